@@ -1,0 +1,16 @@
+#pragma once
+
+// draw3d: paints machine-embroidery designs as shaded, lit thread.
+// Everything a caller of the library uses is declared here.
+
+#include "platform/DrawBuffer.h"
+#include "platform/Export.h"
+#include "platform/GColor.h"
+#include "platform/PixelFormat.h"
+#include "platform/ThreadPalette.h"
+#include "platform/VCoord.h"
+#include "platform/VGUIDWrapper.h"
+#include "platform/VStitch.h"
+#include "render3d/Draw3D.h"
+#include "render3d/Draw3DParam.h"
+#include "stitchstate/StitchDrawState.h"

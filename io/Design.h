@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/ThreadPalette.h"
+#include "platform/VStitch.h"
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A design as read from a file: its stitches in the library's design units
+// (y running down the picture), its threads when the file names them, and the
+// warnings the reader had (a file cut short, say), each a complete sentence.
+struct Design {
+    std::vector<VStitch> stitches;
+    std::vector<ThreadProperty> threads;  // empty when the file carries no colours
+    double unitsPerMillimetre = 10.0;     // 0 when the format's unit is not known
+    std::vector<std::string> warnings;
+};
+
+// A file that cannot be read as a design. The position is a byte offset for
+// binary formats and a line number for text formats.
+class DesignError : public std::runtime_error {
+public:
+    enum class Where { Nowhere, Byte, Line };
+
+    explicit DesignError(const std::string& message, Where where = Where::Nowhere, std::size_t position = 0)
+        : std::runtime_error(message), where_(where), position_(position)
+    {
+    }
+
+    Where where() const { return where_; }
+    std::size_t position() const { return position_; }
+
+private:
+    Where where_;
+    std::size_t position_;
+};
+
+// One design file format: how it is recognised and how it is read.
+struct DesignFormat {
+    const char* name;                     // short upper-case name, e.g. "DST"
+    std::vector<std::string> extensions;  // lower case, without the dot
+    // True when the bytes carry this format's signature; null for formats that have none.
+    bool (*recognises)(const std::vector<unsigned char>& bytes);
+    // Reads the whole file; throws DesignError when it is not a design of this format.
+    Design (*read)(const std::vector<unsigned char>& bytes);
+};
+
+// Every format the readers know, in the order recognition tries them.
+const std::vector<DesignFormat>& designFormats();
+
+// The format of a file: by content where a format's signature matches,
+// otherwise by the path's extension; null when neither says.
+const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/Export.h"
+#include "platform/PixelFormat.h"
+
+#include <cstddef>
+#include <memory>
+
+// A block of width x height pixels, row after row with no gap between rows;
+// the pixel at column x and row y is element y * width + x.
+class DRAW3D_API DrawBuffer {
+public:
+    // Every pixel starts as (0, 0, 0, 0). A side below 1 gives an empty 0 x 0
+    // buffer; a size whose bytes cannot be held throws std::bad_alloc.
+    DrawBuffer(int width, int height);
+
+    DrawBuffer(const DrawBuffer&) = delete;
+    DrawBuffer& operator=(const DrawBuffer&) = delete;
+    DrawBuffer(DrawBuffer&&) noexcept = default;
+    DrawBuffer& operator=(DrawBuffer&&) noexcept = default;
+    ~DrawBuffer() = default;
+
+    _DRAWRGBAQUAD* getPixels() { return pixels_.get(); }
+    const _DRAWRGBAQUAD* getPixels() const { return pixels_.get(); }
+    int getWidth() const { return width_; }
+    int getHeight() const { return height_; }
+    std::size_t pixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
+
+    // Sets every pixel to one value.
+    void fill(_DRAWRGBAQUAD value);
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+    std::unique_ptr<_DRAWRGBAQUAD[]> pixels_;
+};
+
+// An in-memory device context: a surface of device pixels with a mapping from
+// logical units to device pixels, device = (logical - origin) * scale per axis.
+class DRAW3D_API CDC {
+public:
+    CDC(int width, int height);
+
+    int getWidth() const { return surface_.getWidth(); }
+    int getHeight() const { return surface_.getHeight(); }
+    _DRAWRGBAQUAD* getPixels() { return surface_.getPixels(); }
+    const _DRAWRGBAQUAD* getPixels() const { return surface_.getPixels(); }
+    // The pixel at a device position; (0, 0, 0, 0) outside the surface.
+    _DRAWRGBAQUAD getPixel(int x, int y) const;
+    void fill(_DRAWRGBAQUAD value) { surface_.fill(value); }
+
+    void setOrigin(double x, double y);
+    // Scales must be finite and positive; anything else throws std::invalid_argument.
+    void setScale(double x, double y);
+    double getOriginX() const { return originX_; }
+    double getOriginY() const { return originY_; }
+    double getScaleX() const { return scaleX_; }
+    double getScaleY() const { return scaleY_; }
+
+private:
+    DrawBuffer surface_;
+    double originX_ = 0.0;
+    double originY_ = 0.0;
+    double scaleX_ = 1.0;
+    double scaleY_ = 1.0;
+};
+
+// A drawing buffer laid over a rectangle of a device context, given in its
+// logical units. It starts with the device pixels under the rectangle (zero
+// where the rectangle lies off the surface) and blit copies it back.
+class DRAW3D_API CDCBuffer {
+public:
+    CDCBuffer(CDC* dc, int x, int y, int width, int height);
+
+    CDCBuffer(const CDCBuffer&) = delete;
+    CDCBuffer& operator=(const CDCBuffer&) = delete;
+    ~CDCBuffer() = default;
+
+    DrawBuffer* getBuffer() { return &buffer_; }
+    // Copies the buffer back to where it came from, clipped to the surface.
+    // Mode 0 copies every pixel; other modes currently do the same.
+    // Returns 0, or -1 when there is no device context.
+    int blit(int mode);
+
+    // The device position of the buffer's top-left pixel.
+    int getDeviceX() const { return deviceX_; }
+    int getDeviceY() const { return deviceY_; }
+
+private:
+    CDC* dc_;
+    int deviceX_ = 0;
+    int deviceY_ = 0;
+    DrawBuffer buffer_;
+};
