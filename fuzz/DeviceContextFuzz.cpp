@@ -14,7 +14,7 @@ namespace {
 // The entry opens a buffer over the stitches' whole extent at the device
 // context's scale (a caller's matter, see the README); the scale is held low
 // enough that the buffer stays a small picture.
-constexpr double kLargestBufferSide = 512.0;
+constexpr double kLargestBufferSide = 128.0;
 
 double deviceScale(std::uint8_t selector, int extent)
 {
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const _DRAW3DPARAM before = param;
     const int count = negativeCount ? -design.count() : design.count();
-    fuzzCheck(draw3DOnCDC(&dc, &param, design.list(), count, &design.palette, blitMode) == 0,
+    fuzzCheck(draw3DOnCDC(&dc, &param, design.list(), count, design.paletteOrNull(), blitMode) == 0,
               "draw3DOnCDC returns 0");
     fuzzCheck(sameRecord(before, param), "the caller's record is left alone");
     return 0;

@@ -78,18 +78,27 @@ bool sameRecord(const _DRAW3DPARAM& a, const _DRAW3DPARAM& b)
 
 FuzzDesign::FuzzDesign(FuzzInput& in, int maxStitches)
 {
-    const int paletteLength = in.byte() % 6;
+    const std::uint8_t paletteSelector = in.byte();
+    hasPalette = paletteSelector < 240;
+    const int paletteLength = paletteSelector % 6;
     for (int i = 0; i < paletteLength; ++i) {
         palette.add(ThreadProperty(GColor(static_cast<unsigned long>(in.raw<std::uint32_t>()))));
     }
 
     const int wanted = static_cast<int>(in.raw<std::uint16_t>() % (maxStitches + 1));
     stitches.reserve(std::min<std::size_t>(static_cast<std::size_t>(wanted), in.remaining() / 4));
-    while (!in.empty() && static_cast<int>(stitches.size()) < wanted) {
+    // Where each entry of the list points: a stitch, or nothing (-1).
+    std::vector<int> entries;
+    while (!in.empty() && static_cast<int>(entries.size()) < wanted) {
         const short x = in.coordinate();
         const short y = in.coordinate();
         VStitch stitch(x, y, stitchKinds(in), static_cast<unsigned char>(in.byte() % 8));
-        if (in.byte() < 32) {
+        const std::uint8_t extras = in.byte();
+        if (extras >= 32 && extras < 36) {
+            entries.push_back(-1);
+            continue;
+        }
+        if (extras < 32) {
             stitch.setDisplayColor(in.byte());
             stitch.setFlags(in.byte());
             stitch.setData(in.raw<unsigned short>());
@@ -102,10 +111,11 @@ FuzzDesign::FuzzDesign(FuzzInput& in, int maxStitches)
             stitch.setSequinAngle(sequinValue(in, VStitch::NoAngle));
             stitch.setSequinShape(fuzzShape(in));
         }
+        entries.push_back(static_cast<int>(stitches.size()));
         stitches.push_back(stitch);
     }
-    for (VStitch& stitch : stitches) {
-        pointers.push_back(&stitch);
+    for (int entry : entries) {
+        pointers.push_back(entry < 0 ? nullptr : &stitches[static_cast<std::size_t>(entry)]);
     }
 }
 

@@ -17,8 +17,9 @@ _DRAW3DPARAM fuzzRecord(FuzzInput& in);
 // Every field of the two records is the same, bit for bit.
 bool sameRecord(const _DRAW3DPARAM& a, const _DRAW3DPARAM& b);
 
-// Stitches of every kind and setting, and a palette (perhaps empty), decoded
-// from the fuzzer's bytes. The pointers stay valid while the design lives.
+// Stitches of every kind and setting, and a palette (perhaps empty, perhaps
+// none at all), decoded from the fuzzer's bytes. The list may hold null
+// entries; its other pointers stay valid while the design lives.
 class FuzzDesign {
 public:
     FuzzDesign(FuzzInput& in, int maxStitches);
@@ -29,8 +30,10 @@ public:
     std::vector<VStitch> stitches;
     std::vector<VStitch*> pointers;
     ThreadPalette palette;
+    bool hasPalette = true;
 
     int count() const { return static_cast<int>(pointers.size()); }
+    ThreadPalette* paletteOrNull() { return hasPalette ? &palette : nullptr; }
     VStitch** list() { return pointers.empty() ? nullptr : pointers.data(); }
     // True when the stitch is one of this design's.
     bool owns(const VStitch* stitch) const;

@@ -77,7 +77,7 @@ void callSlots(FuzzInput& in, Draw3D& renderer, double threadWidth)
             break;
         case 12: {
             FuzzDesign design(in, 64);
-            fuzzCheck(renderer.drawStitches(design.list(), design.count(), &design.palette, in.raw<int>()) == 0,
+            fuzzCheck(renderer.drawStitches(design.list(), design.count(), design.paletteOrNull(), in.raw<int>()) == 0,
                       "drawStitches returns 0");
             break;
         }
