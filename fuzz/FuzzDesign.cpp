@@ -1,5 +1,7 @@
 #include "fuzz/FuzzDesign.h"
 
+#include "platform/GSequinShapeTable.h"
+
 #include <algorithm>
 
 namespace {
@@ -31,11 +33,14 @@ unsigned short sequinValue(FuzzInput& in, unsigned short notGiven)
 
 VGUIDWrapper fuzzShape(FuzzInput& in)
 {
-    switch (in.byte() % 3) {
+    static const std::vector<GSequinShapeTable::Entry> builtIn = gSequinShapeManager.list();
+    switch (in.byte() % 4) {
     case 0:
         return VGUIDWrapper(0);
     case 1:
         return VGUIDWrapper::roundShape();
+    case 2:
+        return builtIn[in.byte() % builtIn.size()].identifier;
     default:
         return VGUIDWrapper(in.raw<VGUIDWrapper::Bytes>());
     }

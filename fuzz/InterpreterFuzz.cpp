@@ -9,6 +9,7 @@
 #include "render3d/Draw3D.h"
 #include "stitchstate/StitchDrawState.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -35,6 +36,8 @@ public:
     void drawSequin(const VCoord<short>& point, double xRadius, double yRadius, int proportional, double holeRadius,
                     char needle, VGUIDWrapper* shape, double angle, double borderRadius) override
     {
+        largestXRadius = std::max(largestXRadius, xRadius);
+        largestYRadius = std::max(largestYRadius, yRadius);
         fuzzCheck(shape != nullptr, "drawSequin is handed a shape");
         fuzzCheck(xRadius >= 0 && xRadius <= 65535 && yRadius >= 0 && yRadius <= 65535 && holeRadius >= 0 &&
                       holeRadius <= 65535 && angle >= 0 && angle <= 360 && borderRadius >= 0 && borderRadius <= 65535,
@@ -51,6 +54,10 @@ public:
         fuzzCheck(design_.owns(from) && design_.owns(to), "drawMoss reports the design's stitches");
         Callback::drawMoss(from, to, data);
     }
+
+    // The largest radii reported since the interpreter was last reset.
+    double largestXRadius = 0.0;
+    double largestYRadius = 0.0;
 
 private:
     void touch(long value) { sum_ += value; }
@@ -73,6 +80,8 @@ void interpret(FuzzInput& in, FuzzDesign& design)
         switch (in.byte()) {
         case 0:
             state.reset();
+            callback.largestXRadius = 0.0;
+            callback.largestYRadius = 0.0;
             break;
         case 1:
             state.setChenilleMode(in.byte() % 4, in.raw<int>());
@@ -96,6 +105,9 @@ void interpret(FuzzInput& in, FuzzDesign& design)
         }
         const int accepted = state.execute(stitch) != 0 || state.execute(stitch) != 0;
         fuzzCheck(accepted, "every stitch is accepted within two submissions");
+        fuzzCheck(state.getMaxSequinXRadius() >= callback.largestXRadius &&
+                      state.getMaxSequinYRadius() >= callback.largestYRadius,
+                  "the largest sequin radii cover every sequin reported");
     }
 }
 

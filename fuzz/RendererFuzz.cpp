@@ -15,8 +15,32 @@ struct RendererDeleter {
     void operator()(Draw3D* renderer) const { Draw3D::Destroy(renderer); }
 };
 
+// A round sequin is traced a step per design unit of its radius, up to the
+// largest radius drawn (1e6); that cost is by design. The radii of one input
+// are held to a total, so that an input of many huge circles is not taken
+// for a hang. Radii that are refused (not positive, not finite, beyond the
+// largest) pass unchanged.
+class CircleBudget {
+public:
+    double radius(double wanted)
+    {
+        if (!(wanted > 0.0 && wanted <= 1e6)) {
+            return wanted;
+        }
+        if (wanted > left_) {
+            return 0.0;
+        }
+        left_ -= wanted;
+        return wanted;
+    }
+
+private:
+    double left_ = 2e6;
+};
+
 void callSlots(FuzzInput& in, Draw3D& renderer, double threadWidth)
 {
+    CircleBudget budget;
     while (!in.empty()) {
         switch (in.byte() % 14) {
         case 0:
@@ -41,7 +65,7 @@ void callSlots(FuzzInput& in, Draw3D& renderer, double threadWidth)
         case 5: {
             const double x = in.number();
             const double y = in.number();
-            renderer.drawCircle(x, y, in.number());
+            renderer.drawCircle(x, y, budget.radius(in.number()));
             break;
         }
         case 6:
@@ -60,7 +84,7 @@ void callSlots(FuzzInput& in, Draw3D& renderer, double threadWidth)
         case 9: {
             const double x = in.number();
             const double y = in.number();
-            const double xRadius = in.number();
+            const double xRadius = budget.radius(in.number());
             const double yRadius = in.number();
             const int proportional = in.flag() ? in.raw<int>() : 0;
             const double holeRadius = in.number();
@@ -108,5 +132,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzCheck(renderer != nullptr, "a renderer is built");
     fuzzCheck(sameRecord(before, param), "Build leaves the record alone");
     callSlots(in, *renderer, param.threadWidth);
+    renderer.reset();
+
+    // Thread pixels are opaque; the rest of the buffer is as it was made.
+    for (std::size_t i = 0; i < buffer.pixelCount(); ++i) {
+        const unsigned char alpha = buffer.getPixels()[i].alpha;
+        fuzzCheck(alpha == 0 || alpha == 255, "every pixel drawn is opaque");
+    }
     return 0;
 }

@@ -14,10 +14,12 @@
 // may be written twice.
 void BufferDraw3D::drawCircle(double cx, double cy, double r)
 {
-    if (!(r > 0.0) || !isDrawableSequinRadius(r)) {
+    const double r2 = r * r;
+    // A radius so small that its square is zero would never end the walk:
+    // its steps, multiples of the square, do not move.
+    if (!(r > 0.0) || !(r2 > 0.0) || !isDrawableSequinRadius(r)) {
         return;
     }
-    const double r2 = r * r;
     const double step = 2.0 * r2;
     const double k = (1.0 - (r + r)) * r * r;
     for (bool mainIsX : {true, false}) {
