@@ -1,4 +1,5 @@
 #include "RasterCanvas.h"
+#include "raster/RasterWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -197,4 +198,50 @@ TEST(RasterRobustness, NotANumberThreadWidthDrawsNothing)
     guarded.renderer().drawSegment(10, 10, 50, 40);
     guarded.renderer().drawThickSegment(10, 10, 50, 40);
     EXPECT_EQ(guarded.coveredCount(), 0);
+}
+
+TEST(RasterWindow, CutsOnlyWhatLeavesTheWindow)
+{
+    struct Case {
+        const char* name;
+        double x0, y0, x1, y1;
+        bool kept;
+        double cx0, cy0, cx1, cy1;  // after the cut
+    };
+    const double m = raster::kRasterMargin;
+    // A 100 x 50 buffer: the window runs from -m to 100 + m and from -m to 50 + m.
+    const Case cases[] = {
+        {"cut at both sides, direction kept", 1e9, 20, -1e9, 20, true, 100 + m, 20, -m, 20},
+        {"cut at the bottom", 30, -1e7, 30, 10, true, 30, -m, 30, 10},
+        {"slope kept", 0, 0, 4 * (100 + m), 2 * (100 + m), true, 0, 0, 100 + m, (100 + m) / 2},
+        {"wholly outside", -1e9, -1e9, -2e9, 1e9, false, 0, 0, 0, 0},
+        {"point outside", 1e6, 10, 1e6, 10, false, 0, 0, 0, 0},
+        {"not a number", kNaN, 10, 20, 30, false, 0, 0, 0, 0},
+        {"infinite extent", -kInf, 10, kInf, 10, false, 0, 0, 0, 0},
+        {"cut point beyond precision", -1e300, 50, -1e200, 60, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        double x0 = c.x0;
+        double y0 = c.y0;
+        double x1 = c.x1;
+        double y1 = c.y1;
+        ASSERT_EQ(raster::clipToRasterWindow(100, 50, x0, y0, x1, y1), c.kept) << c.name;
+        if (c.kept) {
+            EXPECT_NEAR(x0, c.cx0, 1e-6) << c.name;
+            EXPECT_NEAR(y0, c.cy0, 1e-6) << c.name;
+            EXPECT_NEAR(x1, c.cx1, 1e-6) << c.name;
+            EXPECT_NEAR(y1, c.cy1, 1e-6) << c.name;
+        }
+    }
+
+    // A segment inside the window keeps its values to the last bit.
+    double x0 = -m;
+    double y0 = 0.1;
+    double x1 = 100 + m;
+    double y1 = 49.7;
+    ASSERT_TRUE(raster::clipToRasterWindow(100, 50, x0, y0, x1, y1));
+    EXPECT_EQ(x0, -m);
+    EXPECT_EQ(y0, 0.1);
+    EXPECT_EQ(x1, 100 + m);
+    EXPECT_EQ(y1, 49.7);
 }

@@ -371,3 +371,13 @@ TEST(ThickGeneral, FlagLeavesAxisSegmentsRound)
     }
     EXPECT_NE(drawGeneral({20, 30, 60, 45}, 9.0, true), drawGeneral({20, 30, 60, 45}, 9.0, false));
 }
+
+// A tie of the extents goes to x: the spans then hold rows for columns.
+TEST(ThickGeneral, FortyFiveDegreesWalksAlongX)
+{
+    RasterCanvas canvas(60, 60, 4.0);  // r = 2, k = 3
+    canvas.renderer().drawThickGeneral(10, 30, 20, 40);
+    // Slot k is column 10, the first band line: rows 28 .. 32.
+    EXPECT_EQ(canvas.renderer().spanB[3], 28);
+    EXPECT_EQ(canvas.renderer().spanA[3], 32);
+}
