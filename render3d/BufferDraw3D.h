@@ -68,6 +68,8 @@ public:
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
+    // The step r that picks the variation: from the stitch's coordinates, or rand().
+    int variationValue() const;
 
     // --- shading (shading/) ---
     _DRAWRGBAQUAD shadeAt(double x, double y) const;

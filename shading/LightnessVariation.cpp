@@ -33,9 +33,9 @@ unsigned char withStep(unsigned char lightness, const StepRule* rule, int r)
 {
     // The raise comes after the pattern was chosen from the lightness.
     const int l = std::max<int>(lightness, kLeastLightness);
-    // |r| mod n taken as |r mod n|, defined for every r.
     int step = 0;
     if (rule != nullptr) {
+        // |r| mod n taken as |r mod n|, defined for every r.
         const int k = std::abs(r % rule->modulus);
         step = (rule->offset + rule->sign * k) * l / rule->divisor;
     }

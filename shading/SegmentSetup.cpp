@@ -86,12 +86,28 @@ namespace {
 
 // Truncation toward zero to 32 bits; values beyond that range (or not a
 // number, from coordinates that are not) count as the largest int.
-int variationStep(double v)
+int truncatedStep(double v)
 {
     return v < static_cast<double>(INT_MAX) + 1.0 ? static_cast<int>(v) : INT_MAX;
 }
 
 }  // namespace
+
+int BufferDraw3D::variationValue() const
+{
+    if (!repeatableVariation) {
+        return std::rand();
+    }
+    // From the stitch's own coordinates, so that a picture comes out the same
+    // every time; small values are scaled up to reach a varied digit.
+    double v = std::fabs(((((toY + toX) + fromY) + fromX) + fromY * fromX) + toY * toX);
+    if (!(v < 1e-6)) {
+        for (int i = 0; i < 10 && v <= 10.0; ++i) {
+            v *= 10.0;
+        }
+    }
+    return truncatedStep(v);
+}
 
 _DRAWHLSAQUAD BufferDraw3D::variedColor(_DRAWHLSAQUAD hls) const
 {
@@ -103,22 +119,7 @@ _DRAWHLSAQUAD BufferDraw3D::variedColor(_DRAWHLSAQUAD hls) const
     } else if (color.red > 192 && color.green > 192) {
         pattern = 3;
     }
-
-    double v;
-    if (repeatableVariation) {
-        // From the stitch's own coordinates, so that a picture comes out the
-        // same every time; small values are scaled up to reach a varied digit.
-        v = std::fabs(((((toY + toX) + fromY) + fromX) + fromY * fromX) + toY * toX);
-        if (!(v < 1e-6)) {
-            for (int i = 0; i < 10 && v <= 10.0; ++i) {
-                v *= 10.0;
-            }
-        }
-    } else {
-        v = std::rand();
-    }
-    const int r = variationStep(v);
-
+    const int r = variationValue();
     hls.lightness =
         flatWhenThin ? varyLightnessStrong(l, pattern, r, flat && !endJoined) : varyLightness(l, pattern, r);
     return hls;
