@@ -1,71 +1,40 @@
 #pragma once
 
-#include "platform/DrawBuffer.h"
 #include "render3d/BufferDraw3D.h"
+#include "support/PixelProbe.h"
 
 #include <cmath>
-#include <cstddef>
-#include <memory>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-// A renderer in mask mode over a buffer cleared to (0, 0, 0, 0), with a view
-// of one design unit per pixel and no clamp on the thread width, so that
-// every pixel a rasterizer writes shows as opaque and coordinates in design
-// units equal pixel coordinates.
+// A renderer in mask mode, ghost mode off, with a view of one design unit
+// per pixel and no clamp on the thread width: coordinates in design units
+// equal pixel coordinates, and every pixel a rasterizer writes shows.
 class RasterCanvas {
 public:
     using Pixel = std::pair<int, int>;  // column, row
-    using Pixels = std::set<Pixel>;
+    using Pixels = PixelSet;
 
-    RasterCanvas(int width, int height, double threadPixels) : buffer_(width, height)
+    RasterCanvas(int width, int height, double threadPixels) : canvas_(width, height, 0.0, 0.0, 1.0)
     {
-        param_.buffer = &buffer_;
-        param_.xMin = 0.0;
-        param_.yMin = 0.0;
-        param_.xMax = width;
-        param_.yMax = height;
-        param_.minThreadPixels = 0;
-        param_.maxThreadPixels = 1000;
-        renderer_.reset(static_cast<BufferDraw3D*>(Draw3D::Build(&param_)));
-        renderer_->setThreadWidth(threadPixels);
-        renderer_->setMaskMode(true);
+        canvas_.param.minThreadPixels = 0;
+        canvas_.param.maxThreadPixels = 1000;
+        canvas_.build();
+        renderer().setThreadWidth(threadPixels);
+        renderer().setMaskMode(true);
     }
 
-    BufferDraw3D& renderer() { return *renderer_; }
-    int width() const { return buffer_.getWidth(); }
-    int height() const { return buffer_.getHeight(); }
+    BufferDraw3D& renderer() { return *canvas_.renderer; }
+    int width() const { return canvas_.buffer.getWidth(); }
+    int height() const { return canvas_.buffer.getHeight(); }
 
-    bool covered(int x, int y) const
-    {
-        return buffer_.getPixels()[static_cast<std::size_t>(y) * buffer_.getWidth() + x].alpha != 0;
-    }
-
-    Pixels coveredPixels() const
-    {
-        Pixels result;
-        for (int y = 0; y < buffer_.getHeight(); ++y) {
-            for (int x = 0; x < buffer_.getWidth(); ++x) {
-                if (covered(x, y)) {
-                    result.insert({x, y});
-                }
-            }
-        }
-        return result;
-    }
-
-    void clear() { buffer_.fill(_DRAWRGBAQUAD{0, 0, 0, 0}); }
+    bool covered(int x, int y) const { return !samePixel(canvas_.at(x, y), kUntouched); }
+    Pixels coveredPixels() const { return writtenPixels(canvas_.buffer); }
+    void clear() { canvas_.buffer.fill(kUntouched); }
 
 private:
-    struct Destroyer {
-        void operator()(BufferDraw3D* renderer) const { Draw3D::Destroy(renderer); }
-    };
-
-    DrawBuffer buffer_;
-    _DRAW3DPARAM param_;
-    std::unique_ptr<BufferDraw3D, Destroyer> renderer_;
+    Canvas canvas_;
 };
 
 // Distance from (px, py) to the segment from (x0, y0) to (x1, y1), in long

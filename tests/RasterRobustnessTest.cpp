@@ -20,7 +20,7 @@ public:
     static constexpr int kGuard = 4096;
 
     GuardedRenderer(int width, int height, double xMin, double yMin, double xMax, double yMax)
-        : buffer_(width, height), block_(static_cast<std::size_t>(width) * height + 2 * kGuard, kPattern)
+        : buffer_(width, height), block_(static_cast<std::size_t>(width) * height + 2 * kGuard, kUntouched)
     {
         param_.buffer = &buffer_;
         param_.xMin = xMin;
@@ -29,14 +29,10 @@ public:
         param_.yMax = yMax;
         param_.minThreadPixels = 0;
         param_.maxThreadPixels = 1000;
-        renderer_ = static_cast<BufferDraw3D*>(Draw3D::Build(&param_));
+        renderer_ = buildRenderer(param_);
         renderer_->pixels = block_.data() + kGuard;
         renderer_->setMaskMode(true);
     }
-    ~GuardedRenderer() { Draw3D::Destroy(renderer_); }
-
-    GuardedRenderer(const GuardedRenderer&) = delete;
-    GuardedRenderer& operator=(const GuardedRenderer&) = delete;
 
     BufferDraw3D& renderer() { return *renderer_; }
 
@@ -44,7 +40,7 @@ public:
     {
         const std::size_t inner = block_.size() - 2 * kGuard;
         for (std::size_t i = 0; i < kGuard; ++i) {
-            if (!same(block_[i]) || !same(block_[kGuard + inner + i])) {
+            if (!samePixel(block_[i], kUntouched) || !samePixel(block_[kGuard + inner + i], kUntouched)) {
                 return false;
             }
         }
@@ -55,19 +51,16 @@ public:
     {
         int count = 0;
         for (std::size_t i = kGuard; i < block_.size() - kGuard; ++i) {
-            count += same(block_[i]) ? 0 : 1;
+            count += samePixel(block_[i], kUntouched) ? 0 : 1;
         }
         return count;
     }
 
 private:
-    static constexpr _DRAWRGBAQUAD kPattern{1, 2, 3, 4};
-    static bool same(_DRAWRGBAQUAD p) { return p.blue == 1 && p.green == 2 && p.red == 3 && p.alpha == 4; }
-
     DrawBuffer buffer_;
     std::vector<_DRAWRGBAQUAD> block_;
     _DRAW3DPARAM param_;
-    BufferDraw3D* renderer_;
+    Renderer renderer_;
 };
 
 // A value of any magnitude and sign, now and then not finite.
@@ -161,26 +154,20 @@ TEST(RasterRobustness, HugeThreadWidthStillDrawsTheVisiblePart)
         {"slanted", 9e8, 50 + 3e8, -9e8, 50 - 3e8, 3e4, 50 + 1e4, -3e4, 50 - 1e4},
     };
     for (const Case& c : cases) {
-        DrawBuffer buffer(100, 100);
-        _DRAW3DPARAM param;
-        param.buffer = &buffer;
-        param.xMax = 100.0;
-        param.yMax = 100.0;
-        param.minThreadPixels = 0;
-        param.maxThreadPixels = 4;
-        param.threadWidth = 1e12;
-        Draw3D* built = Draw3D::Build(&param);
-        auto* renderer = static_cast<BufferDraw3D*>(built);
-        EXPECT_EQ(renderer->threadPixels, 4.0);
-        renderer->setMaskMode(true);
-        renderer->drawSegment(c.x0, c.y0, c.x1, c.y1);
-        Draw3D::Destroy(built);
+        Canvas canvas(100, 100, 0.0, 0.0, 1.0);
+        canvas.param.minThreadPixels = 0;
+        canvas.param.maxThreadPixels = 4;
+        canvas.param.threadWidth = 1e12;
+        BufferDraw3D& renderer = canvas.build();
+        EXPECT_EQ(renderer.threadPixels, 4.0);
+        renderer.setMaskMode(true);
+        renderer.drawSegment(c.x0, c.y0, c.x1, c.y1);
 
         int mismatches = 0;
         for (int y = 0; y < 100; ++y) {
             for (int x = 0; x < 100; ++x) {
                 const long double d = distanceToSegment(x, y, c.lineX0, c.lineY0, c.lineX1, c.lineY1);
-                const bool covered = buffer.getPixels()[y * 100 + x].alpha != 0;
+                const bool covered = !samePixel(canvas.at(x, y), kUntouched);
                 if (std::fabs(d - 2.0L) > 1e-6L && covered != (d <= 2.0L)) {
                     ++mismatches;
                 }
