@@ -11,21 +11,6 @@
 
 namespace {
 
-struct KindName {
-    const char* name;
-    unsigned kind;
-};
-
-constexpr KindName kKindNames[] = {
-    {"normal", VStitch::Normal},       {"jump", VStitch::Jump},
-    {"needleup", VStitch::NeedleUp},   {"trim", VStitch::Trim},
-    {"jumptrim", VStitch::JumpTrim},   {"uppertrim", VStitch::UpperTrim},
-    {"color", VStitch::ColorChange},   {"end", VStitch::EndRewind},
-    {"autocleaned", VStitch::AutoCleaned}, {"chain", VStitch::Chain},
-    {"moss", VStitch::Moss},           {"stop", VStitch::Stop},
-    {"drop", VStitch::DropSequin},     {"seqstart", VStitch::SequinStart},
-    {"seqend", VStitch::SequinEnd},    {"changeover", VStitch::ChangeOver},
-};
 
 // A stitch that is no kind at all still needs a word of its own on a line.
 constexpr const char* kNoKind = "none";
@@ -118,7 +103,7 @@ unsigned parseKinds(std::string_view text, std::size_t line)
         const std::size_t comma = text.find(',');
         const std::string_view word = text.substr(0, comma);
         bool known = false;
-        for (const KindName& entry : kKindNames) {
+        for (const StitchKindName& entry : stitchKindNames()) {
             if (word == entry.name) {
                 kinds |= entry.kind;
                 known = true;
@@ -241,7 +226,7 @@ std::string kindsText(unsigned kinds)
         return kNoKind;
     }
     std::string text;
-    for (const KindName& entry : kKindNames) {
+    for (const StitchKindName& entry : stitchKindNames()) {
         if ((kinds & entry.kind) != 0) {
             if (!text.empty()) {
                 text.push_back(',');
@@ -265,6 +250,29 @@ Design readTextBytes(const std::vector<unsigned char>& bytes)
 }
 
 }  // namespace
+
+const std::vector<StitchKindName>& stitchKindNames()
+{
+    static const std::vector<StitchKindName> names = {
+        {"normal", VStitch::Normal},
+        {"jump", VStitch::Jump},
+        {"needleup", VStitch::NeedleUp},
+        {"trim", VStitch::Trim},
+        {"jumptrim", VStitch::JumpTrim},
+        {"uppertrim", VStitch::UpperTrim},
+        {"color", VStitch::ColorChange},
+        {"end", VStitch::EndRewind},
+        {"autocleaned", VStitch::AutoCleaned},
+        {"chain", VStitch::Chain},
+        {"moss", VStitch::Moss},
+        {"stop", VStitch::Stop},
+        {"drop", VStitch::DropSequin},
+        {"seqstart", VStitch::SequinStart},
+        {"seqend", VStitch::SequinEnd},
+        {"changeover", VStitch::ChangeOver},
+    };
+    return names;
+}
 
 Design readTextDesign(std::string_view text)
 {
