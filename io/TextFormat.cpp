@@ -1,6 +1,7 @@
 #include "io/TextFormat.h"
 
 #include "io/FormatReaders.h"
+#include "platform/GSequinShapeTable.h"
 
 #include <charconv>
 #include <cmath>
@@ -48,6 +49,31 @@ const NumericKey kNumericKeys[] = {
 };
 
 constexpr const char* kUnitsKey = "units";
+
+// A shape given by the name of a shape in the table, or by its identifier.
+std::optional<VGUIDWrapper> shapeNamed(std::string_view text)
+{
+    for (const GSequinShapeTable::Entry& entry : gSequinShapeManager.list()) {
+        if (text == entry.name) {
+            return entry.identifier;
+        }
+    }
+    return VGUIDWrapper::fromString(text);
+}
+
+// The shape's name when it reads back as the same shape, else its identifier.
+std::string shapeText(const VGUIDWrapper& shape)
+{
+    for (const GSequinShapeTable::Entry& entry : gSequinShapeManager.list()) {
+        if (entry.identifier == shape) {
+            const bool oneWord = !entry.name.empty() && entry.name.find_first_of(" \t\r\n#=") == std::string::npos;
+            if (oneWord && shapeNamed(entry.name) == shape) {
+                return entry.name;
+            }
+        }
+    }
+    return shape.toString();
+}
 
 DesignError lineError(const std::string& message, std::size_t line)
 {
@@ -180,7 +206,7 @@ public:
             } else if (key == "display") {
                 display = parseField(key, value, 255, line_);
             } else if (key == "shape") {
-                const std::optional<VGUIDWrapper> shape = VGUIDWrapper::fromString(value);
+                const std::optional<VGUIDWrapper> shape = shapeNamed(value);
                 if (!shape) {
                     throw lineError("unknown sequin shape '" + std::string(value) + "'", line_);
                 }
@@ -331,7 +357,7 @@ std::string writeTextDesign(const Design& design)
             }
         }
         if (stitch.getSequinShape().isValid()) {
-            text += " shape=" + stitch.getSequinShape().toString();
+            text += " shape=" + shapeText(stitch.getSequinShape());
         }
         text += "\n";
     }
