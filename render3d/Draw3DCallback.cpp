@@ -4,6 +4,19 @@
 #include "platform/VStitch.h"
 #include "render3d/Draw3D.h"
 
+#include <algorithm>
+
+namespace {
+
+constexpr int kLongestInterpreterLength = 32767;
+
+}  // namespace
+
+short interpreterMaxStitchLength(int maxStitchLength)
+{
+    return static_cast<short>(std::min(maxStitchLength, kLongestInterpreterLength));
+}
+
 unsigned long Draw3DCallback::paletteColor(const ThreadPalette* palette, int index)
 {
     if (palette == nullptr || palette->length() == 0) {

@@ -28,3 +28,8 @@ public:
     Draw3D* draw3d;
     ThreadPalette* palette;
 };
+
+// The renderer's longest-stitch setting as the interpreter takes it: lengths
+// above the largest it can hold (the record's default among them) mean "no
+// limit" and become that largest length; the rest are narrowed as they are.
+short interpreterMaxStitchLength(int maxStitchLength);

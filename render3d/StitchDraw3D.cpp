@@ -4,16 +4,6 @@
 #include "render3d/Draw3DCallback.h"
 #include "stitchstate/StitchDrawState.h"
 
-#include <algorithm>
-
-namespace {
-
-// The longest length the interpreter can hold; longer settings (the record's
-// default among them) mean "no limit" and become this one.
-constexpr int kLongestStitchLength = 32767;
-
-}  // namespace
-
 int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int)
 {
     if (count <= 0 || stitches == nullptr) {
@@ -25,7 +15,7 @@ int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* pal
 
     Draw3DCallback adapter(this, palette);
     StitchDrawState interpreter(&adapter, 1);
-    interpreter.setMaxStitchLength(static_cast<short>(std::min(maxStitchLength, kLongestStitchLength)));
+    interpreter.setMaxStitchLength(interpreterMaxStitchLength(maxStitchLength));
     interpreter.setNumJumpsPerTrim(static_cast<short>(numJumpsPerTrim));
     interpreter.setJumpsAsSequins(jumpsAsSequins);
 
