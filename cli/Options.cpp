@@ -90,25 +90,35 @@ GColor colour(const std::string& option, const std::string& text)
 
 void parseSize(const std::string& option, const std::string& text, RenderSettings& render)
 {
+    const char* expected = "a size WxH in positive whole pixels, such as 800x600";
     const std::size_t x = text.find('x');
     if (x == std::string::npos) {
-        throw UsageError(optionValueError(option, text, "a size WxH in pixels, such as 800x600"));
+        throw UsageError(optionValueError(option, text, expected));
     }
-    render.width = positiveInt(option, text.substr(0, x));
-    render.height = positiveInt(option, text.substr(x + 1));
+    try {
+        render.width = positiveInt(option, text.substr(0, x));
+        render.height = positiveInt(option, text.substr(x + 1));
+    } catch (const UsageError&) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
 }
 
 View parseView(const std::string& option, const std::string& text)
 {
+    const char* expected = "four numbers X0,Y0,X1,Y1";
     double corners[4];
     std::size_t at = 0;
     for (int i = 0; i < 4; ++i) {
         const std::size_t comma = text.find(',', at);
         if ((i < 3) != (comma != std::string::npos)) {
-            throw UsageError(optionValueError(option, text, "four numbers X0,Y0,X1,Y1"));
+            throw UsageError(optionValueError(option, text, expected));
         }
-        corners[i] = realNumber(option, text.substr(at, comma == std::string::npos ? std::string::npos : comma - at),
-                                "four numbers X0,Y0,X1,Y1");
+        const std::string corner = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        try {
+            corners[i] = realNumber(option, corner, expected);
+        } catch (const UsageError&) {
+            throw UsageError(optionValueError(option, text, expected));
+        }
         at = comma + 1;
     }
     const View view{corners[0], corners[1], corners[2], corners[3]};
