@@ -128,6 +128,13 @@ View parseView(const std::string& option, const std::string& text)
     return view;
 }
 
+void checkOneSize(const RenderSettings& render)
+{
+    if (render.width || render.pixelsPerMillimetre) {
+        throw UsageError("give one of --size, --width and --scale, once");
+    }
+}
+
 using Handler = std::function<void(Options&, const std::string& option, const std::string& value)>;
 
 struct OptionSpec {
@@ -145,14 +152,21 @@ const std::vector<OptionSpec>& optionSpecs()
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = positiveInt(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
-        {"size", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { parseSize(n, v, o.render); }},
+        {"size", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             parseSize(n, v, o.render);
+         }},
         {"width", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
              o.render.width = positiveInt(n, v);
-             o.render.height.reset();
          }},
         {"scale", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.pixelsPerMillimetre = positiveReal(n, v); }},
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.pixelsPerMillimetre = positiveReal(n, v);
+         }},
         {"view", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.view = parseView(n, v); }},
         {"background", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {

@@ -252,6 +252,7 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
          "--view: '0,0,0,10' is empty: X1 must be above X0 and Y1 above Y0"},
         {{"render", "a.txt", "--view", "0,0,10"}, "--view: '0,0,10' is not four numbers X0,Y0,X1,Y1"},
         {{"render", "a.txt", "--view", "a,b,c,d"}, "--view: 'a,b,c,d' is not four numbers X0,Y0,X1,Y1"},
+        {{"render", "a.txt", "--width", "10", "--scale", "2"}, "give one of --size, --width and --scale, once"},
         {{"render", "a.txt", "--thread-width", "0"}, "--thread-width: '0' is not a positive number"},
         {{"render", "a.txt", "--background", "blue"}, "--background: 'blue' is not a colour #rrggbb"},
         {{"render", "a.txt", "--entry", "gdi"}, "--entry: 'gdi' is not build or cdc"},
