@@ -81,6 +81,16 @@ public:
 
     // --- pixel writers (shading/): the only code that stores pixels ---
     void plotDesignPoint(double x, double y);
+    // The last pixel a run of design points reached.
+    struct PixelRun {
+        int x = -1;
+        int y = -1;
+    };
+    // The same for one of a run of points that often share a pixel (a ring
+    // far smaller in pixels than in design units): a point on the pixel of
+    // the run's previous point is not shaded again, as it would store the
+    // same colour.
+    void plotDesignPoint(double x, double y, PixelRun& run);
     void plotPixel(double x, double y);
     void fillRow(int x0, int x1, int y);
     void fillRow(double x0, double x1, double y);
@@ -150,4 +160,6 @@ public:
 private:
     // colorHLS follows color; so does segmentHLS before any segment is set up.
     void refreshColorHLS();
+    // Shades and stores one pixel given by its indices, if it lies in the buffer.
+    void plotPixelAt(int xi, int yi);
 };

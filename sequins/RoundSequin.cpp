@@ -22,6 +22,8 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
     }
     const double step = 2.0 * r2;
     const double k = (1.0 - (r + r)) * r * r;
+    // One run per quadrant: at a small scale its consecutive points share pixels.
+    BufferDraw3D::PixelRun runs[4];
     for (bool mainIsX : {true, false}) {
         double m = r;
         double c = 0.0;
@@ -33,10 +35,10 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
         while (stopM >= stopC) {
             const double dx = mainIsX ? m : c;
             const double dy = mainIsX ? c : m;
-            plotDesignPoint(cx + dx, cy + dy);
-            plotDesignPoint(cx - dx, cy + dy);
-            plotDesignPoint(cx + dx, cy - dy);
-            plotDesignPoint(cx - dx, cy - dy);
+            plotDesignPoint(cx + dx, cy + dy, runs[0]);
+            plotDesignPoint(cx - dx, cy + dy, runs[1]);
+            plotDesignPoint(cx + dx, cy - dy, runs[2]);
+            plotDesignPoint(cx - dx, cy - dy, runs[3]);
             c += 1.0;
             stopC += step;
             error += cChange;

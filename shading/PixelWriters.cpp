@@ -42,14 +42,34 @@ void BufferDraw3D::plotDesignPoint(double x, double y)
     plotPixel(pixelX(x), pixelY(y));
 }
 
+void BufferDraw3D::plotDesignPoint(double x, double y, PixelRun& run)
+{
+    const double px = pixelX(x);
+    const double py = pixelY(y);
+    if (std::isnan(px) || std::isnan(py)) {
+        return;
+    }
+    const int xi = pixelIndex(px);
+    const int yi = pixelIndex(py);
+    if (xi == run.x && yi == run.y) {
+        return;
+    }
+    run.x = xi;
+    run.y = yi;
+    plotPixelAt(xi, yi);
+}
+
 void BufferDraw3D::plotPixel(double x, double y)
 {
     // A position that is not a number names no pixel.
     if (std::isnan(x) || std::isnan(y)) {
         return;
     }
-    const int xi = pixelIndex(x);
-    const int yi = pixelIndex(y);
+    plotPixelAt(pixelIndex(x), pixelIndex(y));
+}
+
+void BufferDraw3D::plotPixelAt(int xi, int yi)
+{
     if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
         return;
     }

@@ -23,3 +23,29 @@ TEST(ExtremeInput, RadiusWhoseSquareUnderflowsEndsTheTrace)
     canvas.build().drawCircle(8.0, 8.0, 1e-150);
     EXPECT_EQ(writtenPixels(canvas.buffer), (PixelSet{{8, 8}}));
 }
+
+// A ring far smaller in pixels than in design units puts many consecutive
+// points on one pixel; it was shaded again for each of them (a circle of
+// radius 1e6 in a 256-pixel view took 5.6 million shadings). Points of a run
+// that repeat the run's pixel are no longer shaded, and nothing written changes.
+TEST(ExtremeInput, PointsCrowdingOnePixelWriteWhatSinglePointsWrite)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double points[][2] = {{1.0, 1.0}, {1.2, 1.1}, {1.2, 1.1}, {9.0, 2.0}, {1.0, 1.0},  {-40.0, 3.0},
+                                {nan, 2.0}, {3.0, nan}, {3.0, 2.5}, {7.4, 7.4}, {7.6, 7.4}, {7.6, 7.6}, {1e300, -1e300}};
+    Canvas single(8, 8, 0.0, 0.0, 0.9);
+    Canvas run(8, 8, 0.0, 0.0, 0.9);
+    BufferDraw3D& plain = single.build();
+    BufferDraw3D& crowded = run.build();
+    BufferDraw3D::PixelRun pixelRun;
+    for (const auto& point : points) {
+        plain.plotDesignPoint(point[0], point[1]);
+        crowded.plotDesignPoint(point[0], point[1], pixelRun);
+    }
+    const PixelSet written = writtenPixels(single.buffer);
+    EXPECT_EQ(written, (PixelSet{{1, 1}, {3, 2}, {7, 7}}));
+    EXPECT_EQ(writtenPixels(run.buffer), written);
+    for (const auto& [x, y] : written) {
+        EXPECT_TRUE(samePixel(run.at(x, y), single.at(x, y))) << x << "," << y;
+    }
+}
