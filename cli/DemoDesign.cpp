@@ -146,7 +146,7 @@ Design demoDesign()
         ThreadProperty(GColor(200, 30, 70), "Raspberry"),
         ThreadProperty(GColor(250, 185, 20), "Sunflower"),
         ThreadProperty(GColor(30, 70, 160), "Royal Blue"),
-        ThreadProperty(GColor(180, 180, 190), "Silver"),
+        ThreadProperty(GColor(110, 40, 140), "Purple"),
     };
     const Point flower{0.0, -120.0};
 

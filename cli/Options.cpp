@@ -90,25 +90,35 @@ GColor colour(const std::string& option, const std::string& text)
 
 void parseSize(const std::string& option, const std::string& text, RenderSettings& render)
 {
+    const char* expected = "a size WxH in positive whole pixels, such as 800x600";
     const std::size_t x = text.find('x');
     if (x == std::string::npos) {
-        throw UsageError(optionValueError(option, text, "a size WxH in pixels, such as 800x600"));
+        throw UsageError(optionValueError(option, text, expected));
     }
-    render.width = positiveInt(option, text.substr(0, x));
-    render.height = positiveInt(option, text.substr(x + 1));
+    try {
+        render.width = positiveInt(option, text.substr(0, x));
+        render.height = positiveInt(option, text.substr(x + 1));
+    } catch (const UsageError&) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
 }
 
 View parseView(const std::string& option, const std::string& text)
 {
+    const char* expected = "four numbers X0,Y0,X1,Y1";
     double corners[4];
     std::size_t at = 0;
     for (int i = 0; i < 4; ++i) {
         const std::size_t comma = text.find(',', at);
         if ((i < 3) != (comma != std::string::npos)) {
-            throw UsageError(optionValueError(option, text, "four numbers X0,Y0,X1,Y1"));
+            throw UsageError(optionValueError(option, text, expected));
         }
-        corners[i] = realNumber(option, text.substr(at, comma == std::string::npos ? std::string::npos : comma - at),
-                                "four numbers X0,Y0,X1,Y1");
+        const std::string corner = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        try {
+            corners[i] = realNumber(option, corner, expected);
+        } catch (const UsageError&) {
+            throw UsageError(optionValueError(option, text, expected));
+        }
         at = comma + 1;
     }
     const View view{corners[0], corners[1], corners[2], corners[3]};
@@ -116,6 +126,13 @@ View parseView(const std::string& option, const std::string& text)
         throw UsageError(option + ": '" + text + "' is empty: X1 must be above X0 and Y1 above Y0");
     }
     return view;
+}
+
+void checkOneSize(const RenderSettings& render)
+{
+    if (render.width || render.pixelsPerMillimetre) {
+        throw UsageError("give one of --size, --width and --scale, once");
+    }
 }
 
 using Handler = std::function<void(Options&, const std::string& option, const std::string& value)>;
@@ -135,14 +152,21 @@ const std::vector<OptionSpec>& optionSpecs()
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = positiveInt(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
-        {"size", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { parseSize(n, v, o.render); }},
+        {"size", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             parseSize(n, v, o.render);
+         }},
         {"width", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
              o.render.width = positiveInt(n, v);
-             o.render.height.reset();
          }},
         {"scale", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.pixelsPerMillimetre = positiveReal(n, v); }},
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.pixelsPerMillimetre = positiveReal(n, v);
+         }},
         {"view", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.view = parseView(n, v); }},
         {"background", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {

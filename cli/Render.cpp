@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -21,9 +22,10 @@ struct RendererDeleter {
     void operator()(Draw3D* renderer) const { Draw3D::Destroy(renderer); }
 };
 
-int roundedPixels(double pixels)
+// Picture sides stay doubles until they are known to fit.
+double roundedPixels(double pixels)
 {
-    return static_cast<int>(std::min(std::floor(pixels + 0.5), static_cast<double>(kMaxPictureSide) + 1.0));
+    return std::max(1.0, std::floor(pixels + 0.5));
 }
 
 View extentView(const DesignMeasure& extent, double margin)
@@ -49,13 +51,14 @@ View fittedView(View view, int width, int height)
     return view;
 }
 
-void checkSize(const Frame& frame)
+void checkSize(double width, double height)
 {
-    const long long pixels = static_cast<long long>(frame.width) * frame.height;
-    if (frame.width > kMaxPictureSide || frame.height > kMaxPictureSide || pixels > kMaxPicturePixels) {
-        throw RenderError("the picture would be " + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
-                          " pixels, more than can be held (at most " + std::to_string(kMaxPictureSide) +
-                          " a side and " + std::to_string(kMaxPicturePixels) + " in all)");
+    if (!(width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels)) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
+        throw RenderError(std::string("the picture would be ") + size + " pixels, more than can be held (at most " +
+                          std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
+                          " in all)");
     }
 }
 
@@ -78,8 +81,11 @@ void sizeForView(Frame& frame, const Design& design, const RenderSettings& setti
     } else if (settings.pixelsPerMillimetre) {
         pixelsPerUnit = *settings.pixelsPerMillimetre / unitsPerMillimetre(design);
     }
-    frame.width = settings.width ? *settings.width : std::max(1, roundedPixels(w * pixelsPerUnit));
-    frame.height = std::max(1, roundedPixels(h * pixelsPerUnit));
+    const double width = settings.width ? *settings.width : roundedPixels(w * pixelsPerUnit);
+    const double height = roundedPixels(h * pixelsPerUnit);
+    checkSize(width, height);
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
 }
 
 // Without --view: the build entry shows the sewn extent grown so that no thread
@@ -182,6 +188,7 @@ Frame frameFor(Design& design, const RenderSettings& settings)
 {
     Frame frame{settings.view ? *settings.view : defaultView(design, settings), 0, 0};
     if (settings.height) {
+        checkSize(*settings.width, *settings.height);
         frame.width = *settings.width;
         frame.height = *settings.height;
         if (!settings.view) {
@@ -192,7 +199,6 @@ Frame frameFor(Design& design, const RenderSettings& settings)
         const double longerSide = std::max(frame.view.x1 - frame.view.x0, frame.view.y1 - frame.view.y0);
         sizeForView(frame, design, settings, settings.entry == Entry::DeviceContext ? 1.0 : 1024.0 / longerSide);
     }
-    checkSize(frame);
     return frame;
 }
 

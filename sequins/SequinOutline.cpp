@@ -169,8 +169,9 @@ SequinOutline placeSequinShape(const VSequinShape& shape, double x, double y, do
             appendShifted(polylines[static_cast<std::size_t>(i)], dx, dy, outline);
         }
     }
-    // Only a shape with coordinates near the limit of doubles can overflow
-    // here; such a shape is not drawn at all.
+    // An eccentric shape turned by an angle that is not finite, or a caller's
+    // shape whose scaling overflows, has points that are not finite; it is
+    // not drawn at all.
     for (double v : outline.points) {
         if (!std::isfinite(v)) {
             return SequinOutline();

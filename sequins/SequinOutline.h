@@ -17,7 +17,8 @@ struct SequinOutline {
     std::vector<int> counts;
 };
 
-// Empty (no polylines) when a radius is not drawable or the placed points
-// overflow.
+// Empty (no polylines) when a radius is not drawable, or when a placed point
+// is not finite (an angle that is not finite turning an eccentric shape, or a
+// shape whose scaling overflows).
 SequinOutline placeSequinShape(const VSequinShape& shape, double x, double y, double xRadius, double yRadius,
                                bool proportional, double holeRadius, double angle);

@@ -19,20 +19,12 @@ struct View {
     double pixelsPerUnit;
 };
 
-class Canvas {
-public:
-    explicit Canvas(View view) : buffer(view.size, view.size)
+// A square canvas over the view with its renderer built.
+struct SquareCanvas : Canvas {
+    explicit SquareCanvas(View view) : Canvas(view.size, view.size, view.min, view.min, view.pixelsPerUnit)
     {
-        buffer.fill(kUntouched);
-        param.buffer = &buffer;
-        param.xMin = param.yMin = view.min;
-        param.xMax = param.yMax = view.min + view.size / view.pixelsPerUnit;
-        renderer = buildRenderer(param);
+        build();
     }
-
-    DrawBuffer buffer;
-    _DRAW3DPARAM param;
-    Renderer renderer;
 };
 
 using Offsets = std::vector<std::pair<double, double>>;
@@ -74,7 +66,7 @@ TEST(RoundSequin, TracesTheMidpointOutline)
     };
     const View view{40, 0.0, 2.0};
     for (const auto& c : cases) {
-        Canvas canvas(view);
+        SquareCanvas canvas(view);
         canvas.renderer->drawCircle(10.0, 10.0, c.radius);
         EXPECT_EQ(writtenPixels(canvas.buffer), ringPixels(10.0, 10.0, c.offsets, view)) << c.radius;
     }
@@ -86,7 +78,7 @@ TEST(RoundSequin, RingFollowsTheCircleWithoutGaps)
 {
     const View view{120, -60.0, 1.0};
     for (double radius : {3.0, 7.25, 20.0, 33.5, 50.0}) {
-        Canvas canvas(view);
+        SquareCanvas canvas(view);
         canvas.renderer->drawCircle(0.0, 0.0, radius);
         const PixelSet written = writtenPixels(canvas.buffer);
         for (const auto& [x, y] : written) {
@@ -111,7 +103,7 @@ TEST(RoundSequin, NothingIsDrawnForRadiiThatAreNotPositiveOrNotDrawable)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double radius : {0.0, -0.0, -1.0, -1e9, nan, inf, -inf, 1.000001e6, 1e300}) {
-        Canvas canvas({40, 0.0, 1.0});
+        SquareCanvas canvas({40, 0.0, 1.0});
         canvas.renderer->drawCircle(20.0, 20.0, radius);
         EXPECT_TRUE(writtenPixels(canvas.buffer).empty()) << radius;
     }
@@ -122,7 +114,7 @@ TEST(RoundSequin, NothingIsDrawnForRadiiThatAreNotPositiveOrNotDrawable)
 TEST(RoundSequin, LargeFiniteRadiiAreTraced)
 {
     for (double radius : {65535.0, 1.0e6}) {
-        Canvas canvas({20, radius - 10.0, 1.0});
+        SquareCanvas canvas({20, radius - 10.0, 1.0});
         canvas.renderer->drawCircle(0.0, 10.0 + radius - 10.0, radius);
         const PixelSet written = writtenPixels(canvas.buffer);
         EXPECT_TRUE(written.count({10, 10})) << radius;
@@ -136,9 +128,9 @@ TEST(RoundSequin, LargeFiniteRadiiAreTraced)
 // with the same origin and scale, that falls inside.
 TEST(RoundSequin, RingPartlyOutsideTheBufferKeepsTheInsidePart)
 {
-    Canvas corner({20, 0.0, 1.0});
+    SquareCanvas corner({20, 0.0, 1.0});
     corner.renderer->drawCircle(17.0, 18.0, 6.0);
-    Canvas whole({40, 0.0, 1.0});
+    SquareCanvas whole({40, 0.0, 1.0});
     whole.renderer->drawCircle(17.0, 18.0, 6.0);
     PixelSet expected;
     PixelSet outside;
@@ -152,14 +144,14 @@ TEST(RoundSequin, RingPartlyOutsideTheBufferKeepsTheInsidePart)
 
 TEST(RoundSequin, MaskModeDrawsTheRingInTheMaskColour)
 {
-    Canvas canvas({40, 0.0, 1.0});
+    SquareCanvas canvas({40, 0.0, 1.0});
     canvas.renderer->setMaskColor(0x1EC80AUL);  // red 10, green 200, blue 30
     canvas.renderer->setMaskMode(true);
     canvas.renderer->drawCircle(20.0, 20.0, 9.0);
     const PixelSet written = writtenPixels(canvas.buffer);
     ASSERT_FALSE(written.empty());
     for (const auto& [x, y] : written) {
-        const _DRAWRGBAQUAD p = canvas.buffer.getPixels()[y * 40 + x];
+        const _DRAWRGBAQUAD p = canvas.at(x, y);
         EXPECT_TRUE(samePixel(p, {30, 200, 10, 255})) << x << "," << y;
     }
 }
@@ -168,9 +160,9 @@ TEST(RoundSequin, MaskModeDrawsTheRingInTheMaskColour)
 // ring of recent points are left alone.
 TEST(RoundSequin, DrawingTwiceGivesTheSamePixelsAndKeepsTheRendererState)
 {
-    Canvas once({40, 0.0, 1.0});
+    SquareCanvas once({40, 0.0, 1.0});
     once.renderer->drawCircle(20.0, 20.0, 9.0);
-    Canvas twice({40, 0.0, 1.0});
+    SquareCanvas twice({40, 0.0, 1.0});
     twice.renderer->moveTo(3.0, 4.0);
     const int recentIndex = twice.renderer->recentIndex;
     twice.renderer->drawCircle(20.0, 20.0, 9.0);

@@ -249,8 +249,19 @@ TEST(SequinOutline, RadiiThatCannotBeDrawnGiveNoOutline)
     expectSize(polylineBox(place(shape, largest), 1), 131070.0, 6.0, "largest stitch radius");
 }
 
-TEST(SequinOutline, ShapeThatOverflowsIsNotPlaced)
+// Points that are not finite never reach the pipeline: an eccentric shape
+// turned by an angle that is not finite, or one whose scaling overflows, is
+// not placed at all.
+TEST(SequinOutline, ShapeWhosePointsAreNotFiniteIsNotPlaced)
 {
+    for (double angle : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        Placement turned;
+        turned.angle = angle;
+        EXPECT_TRUE(place(shapeOf({kWide}, VSequinShape::kNoHole, true), turned).counts.empty()) << angle;
+        // A shape that is not eccentric never turns, so the angle does not matter.
+        EXPECT_EQ(place(shapeOf({kWide}, VSequinShape::kNoHole, false), turned).counts.size(), 1u) << angle;
+    }
+
     Placement p;
     p.xRadius = 1e6;
     p.proportional = true;

@@ -1,5 +1,6 @@
 #include "io/Design.h"
 #include "io/DesignBytes.h"
+#include "io/ReadFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -171,16 +172,10 @@ TEST(DstReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
          512 + 270 * 3},
     };
     for (const Case& c : cases) {
-        try {
-            const DesignFormat* format = findDesignFormat(c.bytes, "broken.dst");
-            ASSERT_NE(format, nullptr) << c.what;
-            format->read(c.bytes);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const DesignError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.what;
-            EXPECT_EQ(error.where(), DesignError::Where::Byte) << c.what;
-            EXPECT_EQ(error.position(), c.byte) << c.what;
-        }
+        const DesignFormat* format = findDesignFormat(c.bytes, "broken.dst");
+        ASSERT_NE(format, nullptr) << c.what;
+        EXPECT_TRUE(failsWith([&] { return format->read(c.bytes); }, c.message, DesignError::Where::Byte, c.byte))
+            << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "io/Design.h"
 #include "io/DesignBytes.h"
+#include "io/ReadFailure.h"
 
 #include <gtest/gtest.h>
 
@@ -94,14 +95,8 @@ TEST(ExpReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
          258 * 2},
     };
     for (const Case& c : cases) {
-        try {
-            expFormat().read(c.bytes);
-            ADD_FAILURE() << c.what << ": no error";
-        } catch (const DesignError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.what;
-            EXPECT_EQ(error.where(), DesignError::Where::Byte) << c.what;
-            EXPECT_EQ(error.position(), c.byte) << c.what;
-        }
+        EXPECT_TRUE(failsWith([&] { return expFormat().read(c.bytes); }, c.message, DesignError::Where::Byte, c.byte))
+            << c.what;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "io/Design.h"
 #include "io/DesignBytes.h"
+#include "io/ReadFailure.h"
 #include "io/TextFormat.h"
 #include "platform/GSequinShapeTable.h"
 
@@ -190,27 +191,17 @@ TEST(TextFormat, LinesThatDoNotParseAreErrorsNamingTheLine)
         {"speed=3\n", 1, "expected x and y, or units=N, not 'speed=3'"},
     };
     for (const Case& c : cases) {
-        try {
-            readTextDesign(c.text);
-            ADD_FAILURE() << c.text << ": no error";
-        } catch (const DesignError& error) {
-            EXPECT_STREQ(error.what(), c.message) << c.text;
-            EXPECT_EQ(error.where(), DesignError::Where::Line) << c.text;
-            EXPECT_EQ(error.position(), c.line) << c.text;
-        }
+        EXPECT_TRUE(failsWith([&] { return readTextDesign(c.text); }, c.message, DesignError::Where::Line, c.line))
+            << c.text;
     }
 }
 
 TEST(TextFormat, TextWithoutStitchesIsAnError)
 {
     for (const char* text : {"", "# only a comment\n", "units=10\n\n"}) {
-        try {
-            readTextDesign(text);
-            ADD_FAILURE() << "'" << text << "': no error";
-        } catch (const DesignError& error) {
-            EXPECT_STREQ(error.what(), "no stitches in the text");
-            EXPECT_EQ(error.where(), DesignError::Where::Nowhere);
-        }
+        EXPECT_TRUE(failsWith([&] { return readTextDesign(text); }, "no stitches in the text",
+                              DesignError::Where::Nowhere, 0))
+            << "'" << text << "'";
     }
 }
 

@@ -42,3 +42,31 @@ inline PixelSet writtenPixels(const DrawBuffer& buffer)
     }
     return written;
 }
+
+// A buffer filled with kUntouched and a renderer over it, whose view starts
+// at (xMin, yMin) with the same number of pixels per design unit on both axes.
+class Canvas {
+public:
+    Canvas(int width, int height, double xMin, double yMin, double pixelsPerUnit) : buffer(width, height)
+    {
+        buffer.fill(kUntouched);
+        param.buffer = &buffer;
+        param.xMin = xMin;
+        param.yMin = yMin;
+        param.xMax = xMin + width / pixelsPerUnit;
+        param.yMax = yMin + height / pixelsPerUnit;
+    }
+
+    // Builds the renderer from the record as it then stands.
+    BufferDraw3D& build()
+    {
+        renderer = buildRenderer(param);
+        return *renderer;
+    }
+
+    _DRAWRGBAQUAD at(int x, int y) const { return buffer.getPixels()[y * buffer.getWidth() + x]; }
+
+    DrawBuffer buffer;
+    _DRAW3DPARAM param;
+    Renderer renderer;
+};
