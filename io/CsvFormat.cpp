@@ -253,6 +253,10 @@ bool CsvReader::readEntry(const std::vector<std::string>& row)
 
 Design CsvReader::read(std::string_view text)
 {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, byteOrderMark.size()) == byteOrderMark) {
+        text.remove_prefix(byteOrderMark.size());
+    }
     Design design;
     design.unitsPerMillimetre = kUnitsPerMillimetre;
     bool ended = false;

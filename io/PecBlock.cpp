@@ -53,7 +53,8 @@ PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start
 {
     ByteReader header(bytes, start, "the PEC header");
     if (header.text(3) != "LA:") {
-        throw DesignError("no PEC block at this place (a PEC block begins with \"LA:\")", DesignError::Where::Byte, start);
+        throw DesignError("no PEC block at this place (a PEC block begins with \"LA:\")", DesignError::Where::Byte,
+                          start);
     }
     header.skip(kColourCountOffset - 3);
     const unsigned colourCount = header.u8();

@@ -124,11 +124,10 @@ std::vector<ListedThread> listedThreads(const std::vector<unsigned char>& bytes,
         const unsigned count = reader.u16le();
         std::vector<ListedThread> threads;
         for (unsigned i = 0; i < count; ++i) {
-            ListedThread thread;
             const std::optional<std::string> code = descriptionString(reader);
-            const unsigned red = reader.u8();
-            const unsigned green = reader.u8();
-            const unsigned blue = reader.u8();
+            const auto red = static_cast<unsigned char>(reader.u8());
+            const auto green = static_cast<unsigned char>(reader.u8());
+            const auto blue = static_cast<unsigned char>(reader.u8());
             reader.skip(5);  // a type byte and a number, not needed here
             const std::optional<std::string> chartIndex = descriptionString(reader);
             const std::optional<std::string> brand = descriptionString(reader);
@@ -136,9 +135,7 @@ std::vector<ListedThread> listedThreads(const std::vector<unsigned char>& bytes,
             if (!code || !chartIndex || !brand || !chartName) {
                 return {};
             }
-            threads.push_back(ListedThread{*code, GColor(static_cast<unsigned char>(red), static_cast<unsigned char>(green),
-                                                         static_cast<unsigned char>(blue)),
-                                           *chartIndex, *brand});
+            threads.push_back(ListedThread{*code, GColor(red, green, blue), *chartIndex, *brand});
         }
         return threads;
     } catch (const DesignError&) {

@@ -168,7 +168,8 @@ ThreadProperty chartThread(const ChartThread (&chart)[Size], long index, const c
 {
     if (index < 1 || index > static_cast<long>(Size)) {
         // No known colour: a neutral grey that says which index it stands for.
-        return ThreadProperty(GColor::MediumGrey, std::string("unknown ") + chartName + " thread " + std::to_string(index));
+        return ThreadProperty(GColor::MediumGrey,
+                              std::string("unknown ") + chartName + " thread " + std::to_string(index));
     }
     const ChartThread& entry = chart[index - 1];
     return ThreadProperty(GColor(entry.red, entry.green, entry.blue), entry.name, entry.code);

@@ -184,10 +184,10 @@ Design readVp3(const std::vector<unsigned char>& bytes)
     const long long centreY = -designUnits(reader.s32be());
 
     const std::size_t searchFrom = reader.position();
-    const std::size_t searchTo = std::min(bytes.size(), searchFrom + kDesignBlockSearch);
-    const auto mark = std::search(bytes.begin() + static_cast<long>(searchFrom), bytes.begin() + static_cast<long>(searchTo),
-                                  kThreadSectionMark, kThreadSectionMark + 4);
-    if (mark == bytes.begin() + static_cast<long>(searchTo)) {
+    const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(searchFrom);
+    const auto to = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), searchFrom + kDesignBlockSearch));
+    const auto mark = std::search(from, to, kThreadSectionMark, kThreadSectionMark + 4);
+    if (mark == to) {
         throw DesignError("no thread section (\"xxPP\") in the design block", DesignError::Where::Byte, searchFrom);
     }
     reader.seek(static_cast<std::size_t>(mark - bytes.begin()) + 6);

@@ -76,14 +76,13 @@ TEST(BarudanReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
     for (const Flavour& flavour : kFlavours) {
         const std::size_t header = flavour.headerSize;
-        const Design cut = readAs(BarudanBytes(header).add(0x00, 1, 1).raw({0x80, 0x01}).bytes, flavour.path,
-                                  flavour.name);
-        EXPECT_EQ(cut.stitches.size(), 1u);
-        ASSERT_EQ(cut.warnings.size(), 1u);
-        EXPECT_EQ(cut.warnings[0], "ends inside a record at byte " + std::to_string(header + 3) + "; the rest is ignored");
-        const Design unended = readAs(BarudanBytes(header).add(0x00, 1, 1).bytes, flavour.path, flavour.name);
-        ASSERT_EQ(unended.warnings.size(), 1u);
-        EXPECT_EQ(unended.warnings[0], "no end record before the end of the file at byte " + std::to_string(header + 3));
+        expectCuts({
+                       {"inside a record", BarudanBytes(header).add(0x00, 1, 1).raw({0x80, 0x01}).bytes, 1,
+                        insideRecordAt(header + 3)},
+                       {"without its end", BarudanBytes(header).add(0x00, 1, 1).bytes, 1,
+                        "no end record before the end of the file at byte " + std::to_string(header + 3)},
+                   },
+                   flavour.path, flavour.name);
     }
 }
 

@@ -75,6 +75,12 @@ TEST(CsvReader, ReadsTheJoinedRowsAndRelativeMoves)
     EXPECT_TRUE(design.warnings.empty());
 }
 
+TEST(CsvReader, AByteOrderMarkAndCarriageReturnsAreNotPartOfTheRows)
+{
+    const Design design = readAs(textBytes("\xEF\xBB\xBF*STITCH,1,2\r\n*END,1,2\r\n"), "design.csv", "CSV");
+    expectStitches(design, {{10, -20, VStitch::Normal, 0}, {10, -20, VStitch::EndRewind, 0}});
+}
+
 TEST(CsvReader, MillimetresAreRoundedToTenthsHalfAwayFromZero)
 {
     struct Case {
@@ -92,13 +98,13 @@ TEST(CsvReader, MillimetresAreRoundedToTenthsHalfAwayFromZero)
 
 TEST(CsvReader, AFileCutShortKeepsItsWholeRowsWithAWarning)
 {
-    const Design cut = readAs(textBytes("*STITCH,1,1\n*STITCH,2,2\n*STITCH,3"), "cut.csv", "CSV");
-    EXPECT_EQ(cut.stitches.size(), 2u);
-    ASSERT_EQ(cut.warnings.size(), 1u);
-    EXPECT_EQ(cut.warnings[0], "ends inside line 3; the rest is ignored");
-    const Design unended = readAs(textBytes("*STITCH,1,1\n*STITCH,2,2\n"), "cut.csv", "CSV");
-    ASSERT_EQ(unended.warnings.size(), 1u);
-    EXPECT_EQ(unended.warnings[0], "no END entry; the file ends after line 2");
+    expectCuts({
+                   {"inside a line", textBytes("*STITCH,1,1\n*STITCH,2,2\n*STITCH,3"), 2,
+                    "ends inside line 3; the rest is ignored"},
+                   {"without its end", textBytes("*STITCH,1,1\n*STITCH,2,2\n"), 2,
+                    "no END entry; the file ends after line 2"},
+               },
+               "cut.csv", "CSV");
 }
 
 TEST(CsvReader, RowsThatDoNotParseAreErrorsNamingTheLine)

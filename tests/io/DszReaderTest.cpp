@@ -35,13 +35,12 @@ TEST(DszReader, ReadsEveryRecordKindWithYTurnedDown)
 
 TEST(DszReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
-    const Design cut = readAs(DszBytes().add(0x00, 1, 1).raw({0x01}).bytes, "cut.dsz", "DSZ");
-    EXPECT_EQ(cut.stitches.size(), 1u);
-    ASSERT_EQ(cut.warnings.size(), 1u);
-    EXPECT_EQ(cut.warnings[0], "ends inside a record at byte 515; the rest is ignored");
-    const Design unended = readAs(DszBytes().add(0x00, 1, 1).bytes, "cut.dsz", "DSZ");
-    ASSERT_EQ(unended.warnings.size(), 1u);
-    EXPECT_EQ(unended.warnings[0], "no end record before the end of the file at byte 515");
+    expectCuts({
+                   {"inside a record", DszBytes().add(0x00, 1, 1).raw({0x01}).bytes, 1, insideRecordAt(515)},
+                   {"without its end", DszBytes().add(0x00, 1, 1).bytes, 1,
+                    "no end record before the end of the file at byte 515"},
+               },
+               "cut.dsz", "DSZ");
 }
 
 TEST(DszReader, FilesThatAreNotDszAreErrorsWithTheirPlace)

@@ -66,28 +66,15 @@ TEST(JefReader, AColourCountBeyondTheHeadersTablesIsNotTrusted)
 
 TEST(JefReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
-    struct Case {
-        const char* what;
-        JefBytes bytes;
-        std::size_t stitches;
-        std::string warning;
-    };
-    const Case cases[] = {
-        {"inside a stitch", JefBytes({1}).stitch(1, 1).raw({0x05}), 1,
-         "ends inside a record at byte 126; the rest is ignored"},
-        {"inside a command's code", JefBytes({1}).stitch(1, 1).raw({0x80}), 1,
-         "ends inside a record at byte 126; the rest is ignored"},
-        {"inside a command's move", JefBytes({1}).stitch(1, 1).raw({0x80, 0x02, 0x05}), 1,
-         "ends inside a record at byte 126; the rest is ignored"},
-        {"without its end", JefBytes({1}).stitch(1, 1).command(0x02, 9, 9), 2,
-         "no end record before the end of the file at byte 130"},
-    };
-    for (const Case& c : cases) {
-        const Design design = readAs(c.bytes.bytes, "cut.jef", "JEF");
-        EXPECT_EQ(design.stitches.size(), c.stitches) << c.what;
-        ASSERT_EQ(design.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(design.warnings[0], c.warning) << c.what;
-    }
+    expectCuts({
+                   {"inside a stitch", JefBytes({1}).stitch(1, 1).raw({0x05}).bytes, 1, insideRecordAt(126)},
+                   {"inside a command's code", JefBytes({1}).stitch(1, 1).raw({0x80}).bytes, 1, insideRecordAt(126)},
+                   {"inside a command's move", JefBytes({1}).stitch(1, 1).raw({0x80, 0x02, 0x05}).bytes, 1,
+                    insideRecordAt(126)},
+                   {"without its end", JefBytes({1}).stitch(1, 1).command(0x02, 9, 9).bytes, 2,
+                    "no end record before the end of the file at byte 130"},
+               },
+               "cut.jef", "JEF");
 }
 
 TEST(JefReader, FilesThatAreNotJefAreErrorsWithTheirPlace)

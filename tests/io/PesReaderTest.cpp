@@ -79,28 +79,17 @@ TEST(PecReader, MoreColourBlocksThanTheTableNamesTakeItsThreadsInTurn)
 
 TEST(PecReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
-    struct Case {
-        const char* what;
-        PecBlockBytes block;
-        std::size_t stitches;
-        std::string warning;
-    };
-    const Case cases[] = {
-        {"inside a long coordinate", PecBlockBytes({20}).stitch(1, 1).raw({0x81}), 1,
-         "ends inside a record at byte " + std::to_string(kPecStitches + 2) + "; the rest is ignored"},
-        {"inside the long y", PecBlockBytes({20}).stitch(1, 1).raw({0x05, 0x81}), 1,
-         "ends inside a record at byte " + std::to_string(kPecStitches + 2) + "; the rest is ignored"},
-        {"inside a colour change", PecBlockBytes({20}).stitch(1, 1).raw({0xFE, 0xB0}), 1,
-         "ends inside a record at byte " + std::to_string(kPecStitches + 2) + "; the rest is ignored"},
-        {"without its end", PecBlockBytes({20}).stitch(1, 1).stitch(100, 0), 2,
-         "no end record before the end of the file at byte " + std::to_string(kPecStitches + 6)},
-    };
-    for (const Case& c : cases) {
-        const Design design = readAs(pecFile(c.block), "cut.pec", "PEC");
-        EXPECT_EQ(design.stitches.size(), c.stitches) << c.what;
-        ASSERT_EQ(design.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(design.warnings[0], c.warning) << c.what;
-    }
+    expectCuts({
+                   {"inside a long coordinate", pecFile(PecBlockBytes({20}).stitch(1, 1).raw({0x81})), 1,
+                    insideRecordAt(kPecStitches + 2)},
+                   {"inside the long y", pecFile(PecBlockBytes({20}).stitch(1, 1).raw({0x05, 0x81})), 1,
+                    insideRecordAt(kPecStitches + 2)},
+                   {"inside a colour change", pecFile(PecBlockBytes({20}).stitch(1, 1).raw({0xFE, 0xB0})), 1,
+                    insideRecordAt(kPecStitches + 2)},
+                   {"without its end", pecFile(PecBlockBytes({20}).stitch(1, 1).stitch(100, 0)), 2,
+                    "no end record before the end of the file at byte " + std::to_string(kPecStitches + 6)},
+               },
+               "cut.pec", "PEC");
 }
 
 TEST(PecReader, FilesThatAreNotPecAreErrorsWithTheirPlace)
@@ -229,7 +218,8 @@ TEST(PesReader, APecBlockOffsetOutsideTheFileOrAtNoBlockIsAnError)
                      {"offset at no block", inside, "no PEC block at this place (a PEC block begins with \"LA:\")",
                       Where::Byte, 13},
                      {"no room for the offset", tooShort,
-                      "not a PES file: it does not begin with \"#PES\", a version and the PEC block's offset", Where::Byte, 0},
+                      "not a PES file: it does not begin with \"#PES\", a version and the PEC block's offset",
+                      Where::Byte, 0},
                  },
                  "broken.pes");
 }

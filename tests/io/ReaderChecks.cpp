@@ -54,6 +54,21 @@ std::optional<DesignError> readError(const std::vector<unsigned char>& bytes, co
     return std::nullopt;
 }
 
+void expectCuts(const std::vector<ExpectedCut>& cases, const std::string& path, const char* formatName)
+{
+    for (const ExpectedCut& c : cases) {
+        const Design design = readAs(c.bytes, path, formatName);
+        EXPECT_EQ(design.stitches.size(), c.stitches) << c.what;
+        ASSERT_EQ(design.warnings.size(), 1u) << c.what;
+        EXPECT_EQ(design.warnings[0], c.warning) << c.what;
+    }
+}
+
+std::string insideRecordAt(std::size_t offset)
+{
+    return "ends inside a record at byte " + std::to_string(offset) + "; the rest is ignored";
+}
+
 void expectErrors(const std::vector<ExpectedError>& cases, const std::string& path)
 {
     for (const ExpectedError& c : cases) {

@@ -38,3 +38,15 @@ struct ExpectedError {
     std::size_t position;
 };
 void expectErrors(const std::vector<ExpectedError>& cases, const std::string& path);
+
+// A file cut short: it reads, as this format, to this many stitches and this one warning.
+struct ExpectedCut {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    std::size_t stitches;
+    std::string warning;
+};
+void expectCuts(const std::vector<ExpectedCut>& cases, const std::string& path, const char* formatName);
+
+// "ends inside a record at byte N; the rest is ignored"
+std::string insideRecordAt(std::size_t offset);

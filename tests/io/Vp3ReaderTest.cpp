@@ -61,28 +61,15 @@ TEST(Vp3Reader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
     // thread, two strings of the thread and the brand, the displacement, and
     // the stitch data's tag, length and three bytes.
     const std::size_t longMove = file.blockStarts[0] + 7 + 8 + 10 + 6 + 10 + 7 + 8 + 7 + 3 + 2;
-    struct Case {
-        const char* what;
-        std::size_t size;
-        std::size_t stitches;
-        std::string warning;
+    const auto cutAt = [&](std::size_t size) {
+        return std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     };
-    const Case cases[] = {
-        {"inside the last stitch", whole.size() - 2, 7,
-         "ends inside a record at byte " + std::to_string(whole.size() - 3) + "; the rest is ignored"},
-        {"inside the second block's header", secondBlock + 20, 5,
-         "ends inside a record at byte " + std::to_string(secondBlock) + "; the rest is ignored"},
-        {"inside a long move", longMove + 3, 2,
-         "ends inside a record at byte " + std::to_string(longMove) + "; the rest is ignored"},
-    };
-    for (const Case& c : cases) {
-        std::vector<unsigned char> bytes = whole;
-        bytes.resize(c.size);
-        const Design design = readAs(bytes, "cut.vp3", "VP3");
-        EXPECT_EQ(design.stitches.size(), c.stitches) << c.what;
-        ASSERT_EQ(design.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(design.warnings[0], c.warning) << c.what;
-    }
+    expectCuts({
+                   {"inside the last stitch", cutAt(whole.size() - 2), 7, insideRecordAt(whole.size() - 3)},
+                   {"inside the second block's header", cutAt(secondBlock + 20), 5, insideRecordAt(secondBlock)},
+                   {"inside a long move", cutAt(longMove + 3), 2, insideRecordAt(longMove)},
+               },
+               "cut.vp3", "VP3");
 }
 
 TEST(Vp3Reader, FilesThatAreNotVp3AreErrorsWithTheirPlace)
@@ -121,7 +108,8 @@ TEST(Vp3Reader, FilesThatAreNotVp3AreErrorsWithTheirPlace)
                       "colour block 2 does not begin with its tag 00 05 00", Where::Byte, secondBlock},
                      {"unknown command",
                       Vp3Bytes(0, 0, 1).block(0, 0, 1, 2, 3, "1", "a", {0x01, 0x01, 0x80, 0x07}).bytes,
-                      "unknown command 80 07", Where::Byte, firstBlock + 3 + 4 + 8 + 10 + 3 + 3 + 7 + 8 + 3 + 4 + 3 + 2},
+                      "unknown command 80 07", Where::Byte,
+                      firstBlock + 3 + 4 + 8 + 10 + 3 + 3 + 7 + 8 + 3 + 4 + 3 + 2},
                  },
                  "broken.vp3");
 }

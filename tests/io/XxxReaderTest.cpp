@@ -75,29 +75,18 @@ TEST(XxxReader, TheColoursAreAsManyAsTheHeaderSaysAndTheFileHolds)
 
 TEST(XxxReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
-    struct Case {
-        const char* what;
-        XxxBytes bytes;
-        std::size_t stitches;
-        std::string warning;
-    };
-    const Case cases[] = {
-        {"inside a stitch", XxxBytes(1).stitch(1, 1).raw({0x05}), 1,
-         "ends inside a record at byte 258; the rest is ignored"},
-        {"inside a long move", XxxBytes(1).stitch(1, 1).raw({0x7D, 0x00, 0x01}), 1,
-         "ends inside a record at byte 258; the rest is ignored"},
-        {"inside a command", XxxBytes(1).stitch(1, 1).raw({0x7F, 0x01, 0x00}), 1,
-         "ends inside a record at byte 258; the rest is ignored"},
-        {"without its end", XxxBytes(1).stitch(1, 1).stitch(2, 2), 2,
-         "no end record before the end of the file at byte 260"},
-    };
-    for (const Case& c : cases) {
-        const Design design = readAs(c.bytes.bytes, "cut.xxx", "XXX");
-        EXPECT_EQ(design.stitches.size(), c.stitches) << c.what;
-        EXPECT_TRUE(design.threads.empty()) << c.what;
-        ASSERT_EQ(design.warnings.size(), 1u) << c.what;
-        EXPECT_EQ(design.warnings[0], c.warning) << c.what;
-    }
+    // Without the end there are no colours either.
+    expectCuts({
+                   {"inside a stitch", XxxBytes(1).stitch(1, 1).raw({0x05}).bytes, 1, insideRecordAt(258)},
+                   {"inside a long move", XxxBytes(1).stitch(1, 1).raw({0x7D, 0x00, 0x01}).bytes, 1,
+                    insideRecordAt(258)},
+                   {"inside a command", XxxBytes(1).stitch(1, 1).raw({0x7F, 0x01, 0x00}).bytes, 1,
+                    insideRecordAt(258)},
+                   {"without its end", XxxBytes(1).stitch(1, 1).stitch(2, 2).bytes, 2,
+                    "no end record before the end of the file at byte 260"},
+               },
+               "cut.xxx", "XXX");
+    EXPECT_TRUE(readAs(XxxBytes(1).stitch(1, 1).colour(1, 2, 3).bytes, "cut.xxx", "XXX").threads.empty());
 }
 
 TEST(XxxReader, FilesThatAreNotXxxAreErrorsWithTheirPlace)
