@@ -2,6 +2,7 @@
 #include "io/ColourBlocks.h"
 #include "io/FormatReaders.h"
 #include "io/PecBlock.h"
+#include "io/TextEncoding.h"
 #include "io/ThreadCharts.h"
 
 #include <cstring>
@@ -70,10 +71,12 @@ struct ListedThread {
     std::string brand;
 };
 
-bool isPrintable(const std::string& text)
+// Text, as opposed to binary fields read as text: no control characters.
+bool isText(const std::string& text)
 {
     for (char c : text) {
-        if (c < 0x20 || c > 0x7E) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
             return false;
         }
     }
@@ -85,7 +88,7 @@ bool isPrintable(const std::string& text)
 std::optional<std::string> descriptionString(ByteReader& reader)
 {
     std::string text = reader.text(reader.u8());
-    if (!isPrintable(text)) {
+    if (!isText(text)) {
         return std::nullopt;
     }
     return text;
@@ -135,7 +138,7 @@ std::vector<ListedThread> listedThreads(const std::vector<unsigned char>& bytes,
             if (!code || !chartIndex || !brand || !chartName) {
                 return {};
             }
-            threads.push_back(ListedThread{*code, GColor(red, green, blue), *chartIndex, *brand});
+            threads.push_back(ListedThread{asUtf8(*code), GColor(red, green, blue), *chartIndex, asUtf8(*brand)});
         }
         return threads;
     } catch (const DesignError&) {
@@ -172,7 +175,11 @@ Design readPes(const std::vector<unsigned char>& bytes)
     }
     ByteReader reader(bytes, kPecOffsetField, "the PES header");
     const std::uint32_t pecOffset = reader.u32le();
-    if (pecOffset < kDescriptionStart || pecOffset >= bytes.size()) {
+    if (pecOffset < kDescriptionStart) {
+        throw DesignError("the PEC block's offset " + std::to_string(pecOffset) + " lies inside the PES header",
+                          DesignError::Where::Byte, kPecOffsetField);
+    }
+    if (pecOffset >= bytes.size()) {
         throw DesignError("the PEC block's offset " + std::to_string(pecOffset) + " lies outside the file",
                           DesignError::Where::Byte, kPecOffsetField);
     }

@@ -29,6 +29,7 @@ constexpr char kThreadSectionMark[] = "xxPP";
 constexpr std::size_t kFileBlockFields = 25;
 // How far into the design block the thread section's mark may lie.
 constexpr std::size_t kDesignBlockSearch = 1024;
+// The three bytes (0a f6 00) between the stitch data's length and its first stitch.
 constexpr std::size_t kStitchBlockPrefix = 3;
 
 constexpr unsigned char kEscape = 0x80;

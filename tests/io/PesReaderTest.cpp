@@ -173,6 +173,18 @@ TEST(PesReader, VersionsThatListThreadsGiveTheirColoursAndCodes)
     }
 }
 
+TEST(PesReader, DescriptionStringsMayHoldAnyTextButNoControlCharacters)
+{
+    PecBlockBytes block({20});
+    block.stitch(1, 1).end();
+    std::vector<unsigned char> description = pesDescription("0060", {{"9\xe9", 1, 2, 3, "20"}});
+    description[5] = 0xC9;  // "star" becomes "\xc9tar", Latin-1 text
+    expectThreads(readAs(pesFile("0060", description, block), "design.pes", "PES"),
+                  {ThreadProperty(GColor(1, 2, 3), "Black", "9\xc3\xa9")});
+    description[5] = 0x07;
+    expectThreads(readAs(pesFile("0060", description, block), "design.pes", "PES"), {kBlack});
+}
+
 TEST(PesReader, ADescriptionThatDoesNotReadAsExpectedLeavesTheChartColours)
 {
     PecBlockBytes block({20});
@@ -210,6 +222,8 @@ TEST(PesReader, APecBlockOffsetOutsideTheFileOrAtNoBlockIsAnError)
     beyond[9] = 0xFF;
     std::vector<unsigned char> inside = pesFile("0001", {0, 0, 0, 0}, PecBlockBytes({20}).stitch(1, 1).end());
     inside[8] = 13;
+    std::vector<unsigned char> inHeader = inside;
+    inHeader[8] = 4;
     std::vector<unsigned char> tooShort = textBytes("#PES0001");
     using Where = DesignError::Where;
     expectErrors({
@@ -217,6 +231,8 @@ TEST(PesReader, APecBlockOffsetOutsideTheFileOrAtNoBlockIsAnError)
                       Where::Byte, 8},
                      {"offset at no block", inside, "no PEC block at this place (a PEC block begins with \"LA:\")",
                       Where::Byte, 13},
+                     {"offset into the header", inHeader, "the PEC block's offset 4 lies inside the PES header",
+                      Where::Byte, 8},
                      {"no room for the offset", tooShort,
                       "not a PES file: it does not begin with \"#PES\", a version and the PEC block's offset",
                       Where::Byte, 0},
