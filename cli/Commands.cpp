@@ -71,6 +71,11 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, bool strict, Rep
         reporter.line(describe(path, error));
         return std::nullopt;
     }
+    if (loaded.design.stitches.empty()) {
+        // Every reader refuses such a file itself; nothing below can draw or measure it.
+        reporter.line(path + ": no stitches");
+        return std::nullopt;
+    }
     for (const std::string& warning : loaded.design.warnings) {
         reporter.line(path + (strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
@@ -284,7 +289,8 @@ int runShapes(const Options&)
     for (const GSequinShapeTable::Entry& entry : gSequinShapeManager.list()) {
         const VSequinShape* shape = gSequinShapeManager.lookup(entry.identifier);
         const bool eccentric = shape != nullptr && shape->getIsEccentricFlag() != 0;
-        std::printf("%s %s%s\n", entry.identifier.toString().c_str(), entry.name.c_str(), eccentric ? " eccentric" : "");
+        std::printf("%s %s%s\n", entry.identifier.toString().c_str(), entry.name.c_str(),
+                    eccentric ? " eccentric" : "");
     }
     return 0;
 }

@@ -125,6 +125,9 @@ View parseView(const std::string& option, const std::string& text)
     if (!(view.x1 > view.x0 && view.y1 > view.y0)) {
         throw UsageError(option + ": '" + text + "' is empty: X1 must be above X0 and Y1 above Y0");
     }
+    if (!std::isfinite(view.x1 - view.x0) || !std::isfinite(view.y1 - view.y0)) {
+        throw UsageError(option + ": '" + text + "' is wider than a number can measure");
+    }
     return view;
 }
 

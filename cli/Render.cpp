@@ -51,12 +51,12 @@ View fittedView(View view, int width, int height)
     return view;
 }
 
-void checkSize(double width, double height)
+void checkSize(double width, double height, const char* what = "the picture")
 {
     if (!(width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels)) {
         char size[64];
         std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
-        throw RenderError(std::string("the picture would be ") + size + " pixels, more than can be held (at most " +
+        throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
                           std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
                           " in all)");
     }
@@ -169,10 +169,17 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
 void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
                               const Frame& frame, DrawBuffer& buffer)
 {
+    const double xScale = frame.width / (frame.view.x1 - frame.view.x0);
+    const double yScale = frame.height / (frame.view.y1 - frame.view.y0);
+    // The entry opens its own buffer over all the stitches, however little of them the view shows.
+    const DesignMeasure extent = stitchPointExtent(design.stitches);
+    checkSize(std::floor((extent.maxX - extent.minX) * xScale + 0.5),
+              std::floor((extent.maxY - extent.minY) * yScale + 0.5),
+              "the device-context entry's buffer over the whole design");
     CDC dc(frame.width, frame.height);
     dc.fill(backgroundPixel(settings));
     dc.setOrigin(frame.view.x0, frame.view.y0);
-    dc.setScale(frame.width / (frame.view.x1 - frame.view.x0), frame.height / (frame.view.y1 - frame.view.y0));
+    dc.setScale(xScale, yScale);
     _DRAW3DPARAM param = settings.param;
     std::vector<VStitch*> stitches = stitchPointers(design);
     ThreadPalette threads = palette;

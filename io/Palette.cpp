@@ -99,7 +99,8 @@ std::vector<ThreadProperty> parsePaletteText(std::string_view text)
         if (!colour) {
             throw PaletteError("not a colour: '" + std::string(colourPart) + "' (expected #rrggbb)", lineNumber);
         }
-        const std::string_view name = space == std::string_view::npos ? std::string_view() : trimmed(line.substr(space));
+        const std::string_view name =
+            space == std::string_view::npos ? std::string_view() : trimmed(line.substr(space));
         threads.emplace_back(*colour, std::string(name));
     }
     if (threads.empty()) {

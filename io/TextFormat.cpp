@@ -75,6 +75,25 @@ std::string shapeText(const VGUIDWrapper& shape)
     return shape.toString();
 }
 
+// A word of the file as a message shows it: in quotes, at most 40 bytes, with
+// bytes that are not printable ASCII written as \xHH.
+std::string quoted(std::string_view word)
+{
+    constexpr std::size_t kLongest = 40;
+    std::string text = "'";
+    for (std::size_t i = 0; i < word.size() && i < kLongest; ++i) {
+        const unsigned char c = static_cast<unsigned char>(word[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            text.push_back(static_cast<char>(c));
+        } else {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            text += escaped;
+        }
+    }
+    return text + (word.size() > kLongest ? "'..." : "'");
+}
+
 DesignError lineError(const std::string& message, std::size_t line)
 {
     return DesignError(message, DesignError::Where::Line, line);
@@ -98,7 +117,7 @@ unsigned parseField(std::string_view key, std::string_view text, unsigned maximu
 {
     const std::optional<long long> value = parseInteger(text);
     if (!value) {
-        throw lineError(std::string(key) + " is not a whole number: '" + std::string(text) + "'", line);
+        throw lineError(std::string(key) + " is not a whole number: " + quoted(text), line);
     }
     if (*value < 0 || *value > static_cast<long long>(maximum)) {
         throw lineError(std::string(key) + " " + std::to_string(*value) + " is outside 0.." + std::to_string(maximum),
@@ -111,7 +130,7 @@ short parseCoordinate(const char* axis, std::string_view text, std::size_t line)
 {
     const std::optional<long long> value = parseInteger(text);
     if (!value) {
-        throw lineError(std::string(axis) + " is not a whole number: '" + std::string(text) + "'", line);
+        throw lineError(std::string(axis) + " is not a whole number: " + quoted(text), line);
     }
     if (*value < std::numeric_limits<short>::min() || *value > std::numeric_limits<short>::max()) {
         throw lineError(std::string(axis) + " " + std::to_string(*value) + " is out of range -32768..32767", line);
@@ -136,7 +155,7 @@ unsigned parseKinds(std::string_view text, std::size_t line)
             }
         }
         if (!known) {
-            throw lineError("unknown stitch kind '" + std::string(word) + "'", line);
+            throw lineError("unknown stitch kind " + quoted(word), line);
         }
         if (comma == std::string_view::npos) {
             return kinds;
@@ -169,8 +188,7 @@ double parseUnits(std::string_view text, std::size_t line)
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0.0) {
-        throw lineError("units must be a positive number of design units per millimetre, not '" + std::string(text) +
-                            "'",
+        throw lineError("units must be a positive number of design units per millimetre, not " + quoted(text),
                         line);
     }
     return value;
@@ -196,7 +214,7 @@ public:
             const std::string_view word = words_[next];
             const std::size_t equals = word.find('=');
             if (equals == std::string_view::npos) {
-                throw lineError("expected key=value, not '" + std::string(word) + "'", line_);
+                throw lineError("expected key=value, not " + quoted(word), line_);
             }
             const std::string_view key = word.substr(0, equals);
             const std::string_view value = word.substr(equals + 1);
@@ -208,7 +226,7 @@ public:
             } else if (key == "shape") {
                 const std::optional<VGUIDWrapper> shape = shapeNamed(value);
                 if (!shape) {
-                    throw lineError("unknown sequin shape '" + std::string(value) + "'", line_);
+                    throw lineError("unknown sequin shape " + quoted(value), line_);
                 }
                 stitch.setSequinShape(*shape);
             } else {
@@ -224,7 +242,7 @@ private:
     {
         for (std::string_view seen : seenKeys_) {
             if (seen == key) {
-                throw lineError("key '" + std::string(key) + "' is given twice", line_);
+                throw lineError("key " + quoted(key) + " is given twice", line_);
             }
         }
         seenKeys_.push_back(key);
@@ -238,7 +256,7 @@ private:
                 return;
             }
         }
-        throw lineError("unknown key '" + std::string(key) + "'", line_);
+        throw lineError("unknown key " + quoted(key), line_);
     }
 
     const std::vector<std::string_view>& words_;
@@ -320,7 +338,7 @@ Design readTextDesign(std::string_view text)
         const std::size_t equals = first.find('=');
         if (equals != std::string_view::npos) {
             if (first.substr(0, equals) != kUnitsKey || words.size() != 1) {
-                throw lineError("expected x and y, or units=N, not '" + std::string(first) + "'", lineNumber);
+                throw lineError("expected x and y, or units=N, not " + quoted(first), lineNumber);
             }
             design.unitsPerMillimetre = parseUnits(first.substr(equals + 1), lineNumber);
             continue;

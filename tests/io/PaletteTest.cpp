@@ -26,7 +26,8 @@ TEST(Palette, ColoursAreReadWithOrWithoutTheHash)
 
 TEST(Palette, AFileGivesAColourAndOptionallyANameALine)
 {
-    const std::vector<ThreadProperty> threads = parsePaletteText("#c8102e Scarlet Red\n\n  #1946AA\r\n#00875a\tEmerald  \n");
+    const std::vector<ThreadProperty> threads =
+        parsePaletteText("#c8102e Scarlet Red\n\n  #1946AA\r\n#00875a\tEmerald  \n");
     ASSERT_EQ(threads.size(), 3u);
     EXPECT_EQ(threads[0].getColour(), GColor(200, 16, 46));
     EXPECT_EQ(threads[0].getName(), "Scarlet Red");

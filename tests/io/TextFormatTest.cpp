@@ -189,6 +189,9 @@ TEST(TextFormat, LinesThatDoNotParseAreErrorsNamingTheLine)
         {"# c\nunits=0\n", 2, "units must be a positive number of design units per millimetre, not '0'"},
         {"units=ten\n", 1, "units must be a positive number of design units per millimetre, not 'ten'"},
         {"speed=3\n", 1, "expected x and y, or units=N, not 'speed=3'"},
+        {"0 0 \x01\xff\n", 1, "unknown stitch kind '\\x01\\xff'"},
+        {"0 abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz\n", 1,
+         "y is not a whole number: 'abcdefghijklmnopqrstuvwxyzabcdefghijklmn'..."},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(failsWith([&] { return readTextDesign(c.text); }, c.message, DesignError::Where::Line, c.line))
