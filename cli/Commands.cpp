@@ -214,6 +214,13 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
     std::printf("  kinds: %s\n", kinds.empty() ? "none" : kinds.c_str());
     std::printf("  colour changes: %zu, colours used: %zu, threads in the file: %zu\n", changes, colours.size(),
                 design.threads.size());
+    for (std::size_t i = 0; i < design.threads.size(); ++i) {
+        const ThreadProperty& thread = design.threads[i];
+        std::string line = colourText(thread.getColour());
+        line += thread.getName().empty() ? "" : " " + thread.getName();
+        line += thread.getCode().empty() ? "" : ", code " + thread.getCode();
+        std::printf("  thread %zu: %s\n", i + 1, line.c_str());
+    }
     std::vector<VStitch> stitches = design.stitches;
     const DesignMeasure measure = measureDesign(stitches, settings.param);
     const int width = measure.maxX - measure.minX;

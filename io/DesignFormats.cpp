@@ -28,6 +28,15 @@ const std::vector<DesignFormat>& designFormats()
         dstFormat(),
         expFormat(),
         textFormat(),
+        pesFormat(),
+        pecFormat(),
+        jefFormat(),
+        vp3Format(),
+        xxxFormat(),
+        u01Format(),
+        dsbFormat(),
+        dszFormat(),
+        csvFormat(),
     };
     return formats;
 }

@@ -1,6 +1,7 @@
 #include "io/FormatReaders.h"
 #include "io/Palette.h"
 #include "io/StitchCursor.h"
+#include "io/StitchRecords.h"
 
 #include <string>
 
@@ -98,9 +99,11 @@ Design readDst(const std::vector<unsigned char>& bytes)
     StitchCursor cursor(StitchCursor::YAxis::Up);
     bool sequinMode = false;
     bool ended = false;
+    std::size_t records = 0;
     std::size_t offset = kHeaderSize;
     for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
         const unsigned char* record = &bytes[offset];
+        ++records;
         int dx = 0;
         int dy = 0;
         for (const MoveBit& bit : kMoveBits) {
@@ -112,11 +115,15 @@ Design readDst(const std::vector<unsigned char>& bytes)
         const unsigned char control = record[2];
         unsigned kinds = VStitch::Normal;
         if ((control & kEndMask) == kEndMask) {
-            kinds = VStitch::EndRewind;
-        } else if ((control & (kJumpBit | kColourBit)) == (kJumpBit | kColourBit)) {
-            cursor.nextColour();
-            kinds = VStitch::ColorChange;
-        } else if ((control & kJumpBit) != 0) {
+            addControl(cursor, dx, dy, VStitch::EndRewind, offset);
+            ended = true;
+            break;
+        }
+        if ((control & (kJumpBit | kColourBit)) == (kJumpBit | kColourBit)) {
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            continue;
+        }
+        if ((control & kJumpBit) != 0) {
             // In sequin mode a jump drops a sequin where it lands.
             kinds = sequinMode ? VStitch::DropSequin : VStitch::Jump;
         } else if ((control & kColourBit) != 0) {
@@ -124,13 +131,9 @@ Design readDst(const std::vector<unsigned char>& bytes)
             kinds = sequinMode ? VStitch::SequinStart : VStitch::SequinEnd;
         }
         cursor.add(dx, dy, kinds, offset);
-        if (kinds == VStitch::EndRewind) {
-            ended = true;
-            break;
-        }
     }
 
-    const bool onlyTheEnd = cursor.stitches.size() == 1 && ended;
+    const bool onlyTheEnd = records == 1 && ended;
     if (cursor.stitches.empty() || onlyTheEnd) {
         throw DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize);
     }

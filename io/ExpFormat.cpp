@@ -1,5 +1,6 @@
 #include "io/FormatReaders.h"
 #include "io/StitchCursor.h"
+#include "io/StitchRecords.h"
 
 #include <cstdio>
 #include <string>
@@ -45,8 +46,7 @@ Design readExp(const std::vector<unsigned char>& bytes)
         const int dy = signedByte(bytes[offset + 3]);
         switch (code) {
         case kColourChange:
-            cursor.nextColour();
-            cursor.add(dx, dy, VStitch::ColorChange, offset);
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
             break;
         case kStitch:
             cursor.add(dx, dy, VStitch::Normal, offset);

@@ -7,3 +7,12 @@
 DesignFormat dstFormat();
 DesignFormat expFormat();
 DesignFormat textFormat();
+DesignFormat pesFormat();
+DesignFormat pecFormat();
+DesignFormat jefFormat();
+DesignFormat vp3Format();
+DesignFormat xxxFormat();
+DesignFormat u01Format();
+DesignFormat dsbFormat();
+DesignFormat dszFormat();
+DesignFormat csvFormat();

@@ -61,6 +61,8 @@ TEST(DstReader, ReadsEveryRecordKindWithYTurnedDown)
                                {-75, -139, VStitch::DropSequin, 1},
                                {-45, -139, VStitch::Normal, 1},
                                {-45, -139, VStitch::SequinEnd, 1},
+                               // A colour change that moves the frame travels there first.
+                               {-47, -143, VStitch::Jump, 1},
                                {-47, -143, VStitch::ColorChange, 2},
                                {-47, -143, VStitch::EndRewind, 2},
                            });

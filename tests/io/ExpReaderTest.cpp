@@ -36,7 +36,9 @@ TEST(ExpReader, ReadsStitchesAndEveryCommandWithYTurnedDown)
     const Expected expected[] = {
         {10, -20, VStitch::Normal, 0},     {-117, -147, VStitch::Normal, 0},   {-17, -97, VStitch::Jump, 0},
         {-17, -97, VStitch::Trim, 0},      {-14, -101, VStitch::Normal, 0},    {-14, -101, VStitch::ColorChange, 1},
-        {-15, -100, VStitch::Normal, 1},   {-10, -105, VStitch::ColorChange, 2}, {-10, 23, VStitch::Normal, 2},
+        {-15, -100, VStitch::Normal, 1},
+        // A colour change that moves the frame travels there first.
+        {-10, -105, VStitch::Jump, 1},     {-10, -105, VStitch::ColorChange, 2}, {-10, 23, VStitch::Normal, 2},
     };
     ASSERT_EQ(design.stitches.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
