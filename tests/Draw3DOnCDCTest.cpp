@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace {
@@ -47,7 +48,14 @@ protected:
     ThreadPalette palette{GColor(200, 40, 40)};
     _DRAW3DPARAM param;
 
-    void SetUp() override { dc.fill(kBackground); }
+    void SetUp() override
+    {
+        dc.fill(kBackground);
+        // The record's padding is compared byte for byte below, so it must
+        // hold defined bytes: zero, as a caller that clears its record has.
+        std::memset(static_cast<void*>(&param), 0, sizeof param);
+        ::new (static_cast<void*>(&param)) _DRAW3DPARAM();
+    }
 
     int draw(Design& design) { return draw3DOnCDC(&dc, &param, design.pointers.data(), int(design.pointers.size()), &palette, 0); }
 };
