@@ -60,10 +60,11 @@ public:
     double largestYRadius = 0.0;
 
 private:
-    void touch(long value) { sum_ += value; }
+    void touch(long value) { sum_ = sum_ + value; }
 
     const FuzzDesign& design_;
-    long sum_ = 0;
+    // Volatile, so that the reads that feed it are made.
+    volatile long sum_ = 0;
 };
 
 void interpret(FuzzInput& in, FuzzDesign& design)
@@ -103,7 +104,7 @@ void interpret(FuzzInput& in, FuzzDesign& design)
         default:
             break;
         }
-        const int accepted = state.execute(stitch) != 0 || state.execute(stitch) != 0;
+        const bool accepted = state.execute(stitch) != 0 || state.execute(stitch) != 0;
         fuzzCheck(accepted, "every stitch is accepted within two submissions");
         fuzzCheck(state.getMaxSequinXRadius() >= callback.largestXRadius &&
                       state.getMaxSequinYRadius() >= callback.largestYRadius,
