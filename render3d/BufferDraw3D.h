@@ -68,6 +68,8 @@ public:
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
+    // The step r that picks the variation: from the stitch's coordinates, or rand().
+    int variationValue() const;
 
     // --- shading (shading/) ---
     _DRAWRGBAQUAD shadeAt(double x, double y) const;
@@ -84,6 +86,9 @@ public:
     void fillRow(double x0, double x1, double y);
     void fillColumn(int x, int y0, int y1);
     void fillColumn(double x, double y0, double y1);
+    // A design position in pixels: (x - xMin) * xScale, (y - yMin) * yScale.
+    double pixelX(double x) const;
+    double pixelY(double y) const;
 
     // --- sequins (sequins/) ---
     void drawPolygons(const double* points, const int* counts, int polygonCount);

@@ -1,0 +1,103 @@
+#include "render3d/BufferDraw3D.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstddef>
+
+// The only code that stores pixels. Every run is checked against the buffer
+// and clamped once; the rasterizers above may hand in any row or column.
+
+namespace {
+
+// A pixel position becomes an index by adding 0.5 and truncating toward zero
+// (-0.7 gives 0). Positions beyond the range of int are held at its ends,
+// which lie outside every buffer, so that the conversion stays defined.
+int pixelIndex(double position)
+{
+    const double shifted = position + 0.5;
+    if (shifted >= static_cast<double>(INT_MAX)) {
+        return INT_MAX;
+    }
+    if (shifted <= static_cast<double>(INT_MIN)) {
+        return INT_MIN;
+    }
+    return static_cast<int>(shifted);
+}
+
+}  // namespace
+
+double BufferDraw3D::pixelX(double x) const
+{
+    return (x - xMin) * xScale;
+}
+
+double BufferDraw3D::pixelY(double y) const
+{
+    return (y - yMin) * yScale;
+}
+
+void BufferDraw3D::plotDesignPoint(double x, double y)
+{
+    plotPixel(pixelX(x), pixelY(y));
+}
+
+void BufferDraw3D::plotPixel(double x, double y)
+{
+    // A position that is not a number names no pixel.
+    if (std::isnan(x) || std::isnan(y)) {
+        return;
+    }
+    const int xi = pixelIndex(x);
+    const int yi = pixelIndex(y);
+    if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
+        return;
+    }
+    pixels[static_cast<std::size_t>(yi) * static_cast<std::size_t>(width) + static_cast<std::size_t>(xi)] =
+        shadeAt(xi, yi);
+}
+
+void BufferDraw3D::fillRow(int x0, int x1, int y)
+{
+    if (x0 > x1 || x1 < 0 || x0 >= width || y < 0 || y >= height) {
+        return;
+    }
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, width - 1);
+    std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0);
+    for (int x = x0; x <= x1; ++x, ++at) {
+        pixels[at] = shadeAt(x, y);
+    }
+}
+
+void BufferDraw3D::fillRow(double x0, double x1, double y)
+{
+    if (std::isnan(x0) || std::isnan(x1) || std::isnan(y)) {
+        return;
+    }
+    // After the conversion the integer form's tests and clamping are exactly
+    // those of a run given in doubles.
+    fillRow(pixelIndex(x0), pixelIndex(x1), pixelIndex(y));
+}
+
+void BufferDraw3D::fillColumn(int x, int y0, int y1)
+{
+    if (y0 > y1 || y1 < 0 || y0 >= height || x < 0 || x >= width) {
+        return;
+    }
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height - 1);
+    const std::size_t stride = static_cast<std::size_t>(width);
+    std::size_t at = static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x);
+    for (int y = y0; y <= y1; ++y, at += stride) {
+        pixels[at] = shadeAt(x, y);
+    }
+}
+
+void BufferDraw3D::fillColumn(double x, double y0, double y1)
+{
+    if (std::isnan(x) || std::isnan(y0) || std::isnan(y1)) {
+        return;
+    }
+    fillColumn(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
+}

@@ -1,0 +1,126 @@
+#include "render3d/BufferDraw3D.h"
+#include "shading/LightnessVariation.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+// Everything the per-pixel shading needs that depends on the segment alone,
+// prepared once before the segment is covered.
+
+void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0;
+    const double dy = y1 - y0;
+    const double len = std::sqrt(dx * dx + dy * dy);
+
+    // acrossDistance: the signed distance from the segment's line.
+    acrossA = dy;
+    acrossB = -dx;
+    acrossC = dx * y0 - dy * x0;
+    // alongDistance: 0 at the start point, len at the end point. A (nearly)
+    // vertical segment takes 1.0 for dx so that the slope test never divides
+    // by zero; its along distance then carries an extra (x - x0) / len.
+    alongA = std::fabs(dx) < 1e-6 ? 1.0 : dx;
+    alongB = dy;
+    alongC = -(x0 * alongA) - dy * y0;
+    segmentLength = len;
+
+    if (len < 1e-6) {
+        // A point segment is shaded radially around its point.
+        acrossA = x0;
+        acrossB = y0;
+        segmentLength = 1.0;
+        pointSegment = true;
+    } else {
+        pointSegment = false;
+    }
+    halfReach = (threadPixels + segmentLength) * 0.5;
+    endJoined = endJoinsRecent();
+    segmentHLS = variedColor(colorHLS);
+    segmentPrepared = true;
+}
+
+// The ring of recent end points is walked as a closed cycle of ten
+// neighbouring pairs, newest first; the last pair joins the oldest slot and
+// the newest. The ring holds design units; the pairs are tested in pixels,
+// where the segment's line lives.
+bool BufferDraw3D::endJoinsRecent() const
+{
+    for (int i = 0; i < kRecentPoints; ++i) {
+        const int a = (recentIndex - i + kRecentPoints) % kRecentPoints;
+        const int b = (recentIndex - i + kRecentPoints - 1) % kRecentPoints;
+        if (endLiesAlongPair(pixelX(recentX[a]), pixelY(recentY[a]), pixelX(recentX[b]), pixelY(recentY[b]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether the stitch end (toX, toY) lies alongside the stitch from A to B
+// (pixels), which runs close to and nearly parallel with the segment.
+bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
+{
+    // The signed distances are compared, not their magnitudes.
+    if (!(acrossDistance(xa, ya) <= threadPixels) || !(acrossDistance(xb, yb) <= threadPixels)) {
+        return false;
+    }
+    if (std::fabs(xa - xb) < 1e-6) {
+        return false;
+    }
+    if (!(std::fabs((ya - yb) / (xa - xb) - alongB / alongA) < 0.08)) {
+        return false;
+    }
+    // The end must be nearer the middle of the pair than either of its points.
+    const double ex = pixelX(toX);
+    const double ey = pixelY(toY);
+    const double mx = (xa + xb) * 0.5;
+    const double my = (ya + yb) * 0.5;
+    const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
+    const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
+    const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
+    return toMiddle < toB && toMiddle < toA;
+}
+
+namespace {
+
+// Truncation toward zero to 32 bits; values beyond that range (or not a
+// number, from coordinates that are not) count as the largest int.
+int truncatedStep(double v)
+{
+    return v < static_cast<double>(INT_MAX) + 1.0 ? static_cast<int>(v) : INT_MAX;
+}
+
+}  // namespace
+
+int BufferDraw3D::variationValue() const
+{
+    if (!repeatableVariation) {
+        return std::rand();
+    }
+    // From the stitch's own coordinates, so that a picture comes out the same
+    // every time; small values are scaled up to reach a varied digit.
+    double v = std::fabs(((((toY + toX) + fromY) + fromX) + fromY * fromX) + toY * toX);
+    if (!(v < 1e-6)) {
+        for (int i = 0; i < 10 && v <= 10.0; ++i) {
+            v *= 10.0;
+        }
+    }
+    return truncatedStep(v);
+}
+
+_DRAWHLSAQUAD BufferDraw3D::variedColor(_DRAWHLSAQUAD hls) const
+{
+    const unsigned char l = hls.lightness;
+    int pattern = l / 60;
+    // Near-white and light yellow threads, whatever their lightness.
+    if (color.red > 192 && color.green > 192 && color.blue > 192) {
+        pattern = 4;
+    } else if (color.red > 192 && color.green > 192) {
+        pattern = 3;
+    }
+    const int r = variationValue();
+    hls.lightness =
+        flatWhenThin ? varyLightnessStrong(l, pattern, r, flat && !endJoined) : varyLightness(l, pattern, r);
+    return hls;
+}
