@@ -16,15 +16,27 @@ struct RendererDeleter {
 
 int draw3DOnCDC(CDC* dc, _DRAW3DPARAM* param, VStitch** stitches, int count, ThreadPalette* palette, int blitMode)
 {
-    if (count < 1) {
+    if (count < 1 || stitches == nullptr) {
         return 0;
     }
 
-    int minX = stitches[0]->xval();
+    // Null entries are skipped here as the interpreter skips them; a list of
+    // nothing but nulls has no extent and draws nothing.
+    int first = 0;
+    while (first < count && stitches[first] == nullptr) {
+        ++first;
+    }
+    if (first == count) {
+        return 0;
+    }
+    int minX = stitches[first]->xval();
     int maxX = minX;
-    int minY = stitches[0]->yval();
+    int minY = stitches[first]->yval();
     int maxY = minY;
-    for (int i = 1; i < count; ++i) {
+    for (int i = first + 1; i < count; ++i) {
+        if (stitches[i] == nullptr) {
+            continue;
+        }
         const int x = stitches[i]->xval();
         const int y = stitches[i]->yval();
         minX = std::min(minX, x);

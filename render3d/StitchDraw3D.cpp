@@ -1,7 +1,29 @@
 #include "render3d/StitchDraw3D.h"
 
-// The stitch-list driver is not built yet: no stitch is drawn.
-int StitchDraw3D::drawStitches(VStitch**, int, ThreadPalette*, int)
+#include "platform/VStitch.h"
+#include "render3d/Draw3DCallback.h"
+#include "stitchstate/StitchDrawState.h"
+
+int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int)
 {
+    if (count <= 0 || stitches == nullptr) {
+        return 0;
+    }
+    // A missing first stitch names no colour: it starts in entry 0, like an index beyond the palette.
+    const int firstColor = stitches[0] != nullptr ? stitches[0]->getColor() : 0;
+    setColor(Draw3DCallback::paletteColor(palette, firstColor));
+
+    Draw3DCallback adapter(this, palette);
+    StitchDrawState interpreter(&adapter, 1);
+    interpreter.setMaxStitchLength(interpreterMaxStitchLength(maxStitchLength));
+    interpreter.setNumJumpsPerTrim(static_cast<short>(numJumpsPerTrim));
+    interpreter.setJumpsAsSequins(jumpsAsSequins);
+
+    int k = 0;
+    while (k < count) {
+        if (interpreter.execute(stitches[k]) != 0) {
+            ++k;
+        }
+    }
     return 0;
 }

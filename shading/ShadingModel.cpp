@@ -73,13 +73,11 @@ double BufferDraw3D::roundFactor(double, double across) const
 
 namespace {
 
-// Each channel scaled by adjusted / threadLightness, held at 255 when asked;
-// otherwise the product keeps its low byte.
-_DRAWRGBAQUAD scaleChannels(_DRAWRGBAQUAD color, unsigned char adjusted, int threadLightness, bool held)
+// Each channel scaled by adjusted / threadLightness, held at 255.
+_DRAWRGBAQUAD scaleChannels(_DRAWRGBAQUAD color, unsigned char adjusted, int threadLightness)
 {
     const auto scale = [&](unsigned char channel) {
-        const int value = channel * adjusted / threadLightness;
-        return static_cast<unsigned char>(held ? std::min(value, 255) : value);
+        return static_cast<unsigned char>(std::min(channel * adjusted / threadLightness, 255));
     };
     return _DRAWRGBAQUAD{scale(color.blue), scale(color.green), scale(color.red), 255};
 }
@@ -101,22 +99,23 @@ _DRAWRGBAQUAD BufferDraw3D::shadeColor(double along, double across) const
         return _DRAWRGBAQUAD{s, s, s, 255};
     case 1:
     case 2:
-        // Dark threads are lifted by their own lightness; neither the lifted
-        // lightness nor the channels are held at 255 here.
-        return scaleChannels(color, static_cast<unsigned char>(s + lc), lc, false);
+        // Dark threads are lifted by their own lightness. Inside a band neither
+        // the lifted lightness nor a channel comes near 255; far outside it
+        // (a sequin ring) they are held there rather than wrapped.
+        return scaleChannels(color, static_cast<unsigned char>(std::min(s + lc, 255)), lc);
     case 20:
     case 21:
     case 22:
-        return scaleChannels(color, static_cast<unsigned char>((s + 2 * lc) / 3), lc, true);
+        return scaleChannels(color, static_cast<unsigned char>((s + 2 * lc) / 3), lc);
     case 23:
     case 24:
-        return scaleChannels(color, static_cast<unsigned char>((s + 3 * lc) / 4), lc, true);
+        return scaleChannels(color, static_cast<unsigned char>((s + 3 * lc) / 4), lc);
     default:
         if (lc <= 120) {
             _DRAWHLSAQUAD hls = segmentHLS;
             hls.lightness = s;
             return HLStoRGB(hls);
         }
-        return scaleChannels(color, static_cast<unsigned char>((s + lc) / 2), lc, true);
+        return scaleChannels(color, static_cast<unsigned char>((s + lc) / 2), lc);
     }
 }

@@ -94,4 +94,20 @@ public:
     int state;
     int chenilleMode;
     int chenilleData;
+
+private:
+    // What the stitch of one execute call is, read once per call.
+    struct Terms;
+
+    void applySettings(const VStitch& stitch, const Terms& terms);
+    void clearRunSettings();
+    int executeStart(VStitch* current, const Terms& terms);
+    int executeSewing(VStitch* current, const Terms& terms);
+    int executeJumping(VStitch* current, const Terms& terms);
+    int executeColorChange(VStitch* current);
+    int executeCut(VStitch* current, const Terms& terms);
+    int sewThenDropSequin(VStitch* current);
+    void drawSewnSegment(VStitch* current);
+    void checkLength(VStitch* current, const Terms& terms);
+    void dropSequin(VStitch* current);
 };
