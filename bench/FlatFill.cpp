@@ -48,19 +48,31 @@ Interval discRow(double cx, double cy, double r, double y)
     return {cx - s, cx + s};
 }
 
-// Row y of the points a..b on x that satisfy lo <= p + q * x <= hi.
-Interval slabRow(double p, double q, double lo, double hi, Interval within)
-{
-    if (std::fabs(q) < 1e-12) {
-        return (p >= lo && p <= hi) ? within : Interval{};
+// The points with lo <= c + ax * x + ay * y <= hi, row by row: on row y
+// they run from x = (lo - c - ay y) / ax to (hi - c - ay y) / ax.
+class Slab {
+public:
+    Slab(double c, double ax, double ay, double lo, double hi)
+        : c_(c), ay_(ay), lo_(lo), hi_(hi), inverse_(std::fabs(ax) < 1e-12 ? 0.0 : 1.0 / ax)
+    {
     }
-    double a = (lo - p) / q;
-    double b = (hi - p) / q;
-    if (a > b) {
-        std::swap(a, b);
+
+    Interval row(double y) const
+    {
+        const double rest = c_ + ay_ * y;
+        if (inverse_ == 0.0) {
+            return rest >= lo_ && rest <= hi_ ? Interval{-1e300, 1e300} : Interval{};
+        }
+        const double a = (lo_ - rest) * inverse_;
+        const double b = (hi_ - rest) * inverse_;
+        return a < b ? Interval{a, b} : Interval{b, a};
     }
-    return {std::max(a, within.lo), std::min(b, within.hi)};
-}
+
+private:
+    double c_, ay_, lo_, hi_, inverse_;
+};
+
+Interval intersect(const Interval& a, const Interval& b) { return {std::max(a.lo, b.lo), std::min(a.hi, b.hi)}; }
 
 class FlatPainter {
 public:
@@ -81,25 +93,27 @@ public:
         }
     }
 
-    // The segment with round ends: per row, the union of the two end discs and
-    // the strip between the perpendiculars through the ends.
+    // The segment with round ends: per row, the union of the two end discs
+    // (on the rows they reach) and the strip across the segment between the
+    // perpendiculars through its ends.
     void band(const Band& b, double r)
     {
         const std::uint32_t pixel = pixelOf(b.colour);
         const double dx = b.x1 - b.x0;
         const double dy = b.y1 - b.y0;
         const double length = std::sqrt(dx * dx + dy * dy);
+        // Across: |(x - x0) dy - (y - y0) dx| <= r * length; along: 0 <= (x - x0) dx + (y - y0) dy <= length².
+        const Slab across{b.y0 * dx - b.x0 * dy, dy, -dx, -r * length, r * length};
+        const Slab along{-b.x0 * dx - b.y0 * dy, dx, dy, 0.0, length * length};
         const int yFirst = std::max(static_cast<int>(std::ceil(std::min(b.y0, b.y1) - r)), 0);
         const int yLast = std::min(static_cast<int>(std::floor(std::max(b.y0, b.y1) + r)), height_ - 1);
         for (int y = yFirst; y <= yLast; ++y) {
-            Interval row = discRow(b.x0, b.y0, r, y);
-            row.cover(discRow(b.x1, b.y1, r, y));
-            if (length > 1e-9) {
-                // Across the segment: |(x - x0) dy - (y - y0) dx| / length <= r;
-                // along it: 0 <= (x - x0) dx + (y - y0) dy <= length².
-                const Interval across = slabRow(-b.x0 * dy - (y - b.y0) * dx, dy, -r * length, r * length,
-                                                {-1e300, 1e300});
-                row.cover(slabRow(-b.x0 * dx + (y - b.y0) * dy, dx, 0.0, length * length, across));
+            Interval row = length > 1e-9 ? intersect(across.row(y), along.row(y)) : Interval{};
+            if (std::fabs(y - b.y0) <= r) {
+                row.cover(discRow(b.x0, b.y0, r, y));
+            }
+            if (std::fabs(y - b.y1) <= r) {
+                row.cover(discRow(b.x1, b.y1, r, y));
             }
             fillRun(row, y, pixel);
         }
