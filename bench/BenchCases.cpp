@@ -26,13 +26,7 @@ constexpr double kThreadWidth = 4.0;  // design units: 0.4 mm
 
 PictureSetup squarePicture(int side)
 {
-    PictureSetup setup;
-    setup.width = side;
-    setup.height = side;
-    setup.xMax = kExtent;
-    setup.yMax = kExtent;
-    setup.threadWidth = kThreadWidth;
-    return setup;
+    return PictureSetup{side, side, 0.0, 0.0, kExtent, kExtent, kThreadWidth};
 }
 
 }  // namespace
