@@ -1,5 +1,6 @@
 #include "bench/BenchCases.h"
 
+#include "platform/GSequinShapeTable.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>
@@ -33,11 +34,16 @@ PictureSetup squarePicture(int side)
 
 std::vector<BenchCase> syntheticCases()
 {
+    std::vector<VGUIDWrapper> shapes;
+    for (const GSequinShapeTable::Entry& entry : gSequinShapeManager.list()) {
+        shapes.push_back(entry.identifier);
+    }
     return {
-        {"a", "100,000 stitches, 2048 x 2048", {100000, kExtent, 0.0, 1}, squarePicture(2048)},
-        {"b", "20,000 stitches, 1024 x 1024", {20000, kExtent, 0.0, 2}, squarePicture(1024)},
-        {"c", "100,000 stitches, 256 x 256 thumbnail", {100000, kExtent, 0.0, 3}, squarePicture(256)},
-        {"d", "20,000 stitches, sequin runs, 1024 x 1024", {20000, kExtent, 0.6, 4}, squarePicture(1024)},
+        {"a", "100,000 stitches, 2048 x 2048", {100000, kExtent, 0.0, 1, {}}, squarePicture(2048)},
+        {"b", "20,000 stitches, 1024 x 1024", {20000, kExtent, 0.0, 2, {}}, squarePicture(1024)},
+        {"c", "100,000 stitches, 256 x 256 thumbnail", {100000, kExtent, 0.0, 3, {}}, squarePicture(256)},
+        {"d", "20,000 stitches, sequin runs of every built-in shape, 1024 x 1024", {20000, kExtent, 0.6, 4, shapes},
+         squarePicture(1024)},
     };
 }
 
@@ -77,6 +83,8 @@ void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer
     if (renderer == nullptr) {
         return;
     }
+    renderer->setMaskMode(setup.maskMode);
+    renderer->setGhostMode(setup.ghostMode);
     renderer->drawStitches(design.pointers.data(), static_cast<int>(design.pointers.size()), &design.palette, 0);
     Draw3D::Destroy(renderer);
 }

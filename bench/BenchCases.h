@@ -35,7 +35,8 @@ struct BenchCase {
 // (a) 100,000 stitches on 2048 x 2048 (8-pixel thread);
 // (b) 20,000 stitches on 1024 x 1024 (4 pixels);
 // (c) 100,000 stitches as a 256 x 256 thumbnail (the thread at its 2-pixel minimum);
-// (d) 20,000 stitches, most of them in sequin runs, on 1024 x 1024.
+// (d) 20,000 stitches, most of them in sequin runs of the built-in shapes
+//     (the round one among them), on 1024 x 1024.
 std::vector<BenchCase> syntheticCases();
 
 // The picture for a design read from a file: the view is the stitches' extent
@@ -43,8 +44,8 @@ std::vector<BenchCase> syntheticCases();
 // a 0.4 mm thread.
 PictureSetup fitPicture(const std::vector<VStitch>& stitches, double unitsPerMillimetre, int longestSide);
 
-// One picture of the design by draw3d: a renderer built for `picture`, the
-// whole stitch list drawn, the renderer destroyed.
+// One picture of the design by draw3d: a renderer built for `picture`, its
+// modes set, the whole stitch list drawn, the renderer destroyed.
 void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture);
 
 // FNV-1a over every byte of every pixel: equal pictures give equal values.

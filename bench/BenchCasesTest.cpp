@@ -4,10 +4,14 @@
 #include "bench/BenchCases.h"
 
 #include "platform/PixelFormat.h"
+#include "support/GoldenImage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
 #include <set>
 
 namespace {
@@ -16,7 +20,7 @@ double stitchLength(const VStitch& a, const VStitch& b) { return a.getPoint().di
 
 TEST(SyntheticDesign, SameRecipeGivesSameStitches)
 {
-    const DesignRecipe recipe{5000, 1024, 0.3, 7};
+    const DesignRecipe recipe{5000, 1024, 0.3, 7, {}};
     const SyntheticDesign first = generateDesign(recipe);
     const SyntheticDesign second = generateDesign(recipe);
     ASSERT_EQ(first.stitches.size(), second.stitches.size());
@@ -25,7 +29,7 @@ TEST(SyntheticDesign, SameRecipeGivesSameStitches)
         ASSERT_EQ(first.stitches[i].getKinds(), second.stitches[i].getKinds()) << "stitch " << i;
         ASSERT_EQ(first.stitches[i].getColor(), second.stitches[i].getColor()) << "stitch " << i;
     }
-    EXPECT_NE(generateDesign({5000, 1024, 0.3, 8}).stitches[100].getPoint(), first.stitches[100].getPoint());
+    EXPECT_NE(generateDesign({5000, 1024, 0.3, 8, {}}).stitches[100].getPoint(), first.stitches[100].getPoint());
 }
 
 TEST(SyntheticDesign, HoldsEveryKindOfRecordWithinTheDesign)
@@ -100,6 +104,56 @@ TEST(BenchPalette, HoldsTwoColoursOfEveryLightnessBand)
     }
     EXPECT_TRUE(nearWhite);
     EXPECT_TRUE(lightYellow);
+}
+
+// draw3d's pictures of the benchmark's designs, each looked at and then
+// stored as its checksum: the synthetic cases as the benchmark renders them,
+// and variants that reach the other shading paths (thread widths that are not
+// powers of two, no rounding at 3 pixels, the 20-pixel clamp, flat thread,
+// mask and ghost modes, the random variation).
+struct StoredPicture {
+    const char* name;
+    int benchCase;  // index into syntheticCases()
+    std::function<void(PictureSetup&)> vary;
+    std::uint64_t checksum;
+};
+
+const StoredPicture kStoredPictures[] = {
+    {"a", 0, [](PictureSetup&) {}, 0xc00345b41a8d8205},
+    {"b", 1, [](PictureSetup&) {}, 0xd06c8429f7a601a2},
+    {"c", 2, [](PictureSetup&) {}, 0x37f791f1000f06eb},
+    {"d", 3, [](PictureSetup&) {}, 0x774c9240c4f60493},
+    {"b_thread_5_3px", 1, [](PictureSetup& s) { s.threadWidth = 5.3; }, 0x917a60df05944c32},
+    {"b_thread_6_5px", 1, [](PictureSetup& s) { s.threadWidth = 6.5; }, 0xec5d0f3ca434a627},
+    {"b_thread_3px", 1, [](PictureSetup& s) { s.threadWidth = 3.0; }, 0xe7580b7d3413813a},
+    {"b_thread_20px", 1, [](PictureSetup& s) { s.threadWidth = 30.0; }, 0x364b814bd01211a5},
+    {"b_flat", 1, [](PictureSetup& s) { s.flatWhenThin = true; }, 0xf311d2ae6e612d22},
+    {"c_flat", 2, [](PictureSetup& s) { s.flatWhenThin = true; }, 0x70a4bbf4850bc7d4},
+    {"d_flat_7px", 3, [](PictureSetup& s) { s.flatWhenThin = true; s.threadWidth = 7.0; }, 0x74b2af4b62bd270b},
+    {"b_mask", 1, [](PictureSetup& s) { s.maskMode = true; }, 0x3351abf2ca92fe65},
+    {"b_ghost", 1, [](PictureSetup& s) { s.maskMode = true; s.ghostMode = true; }, 0x80019208d3c21f1a},
+    {"b_random", 1, [](PictureSetup& s) { s.repeatableVariation = false; }, 0x23595eeb3fda967a},
+};
+
+TEST(BenchPictures, Draw3dDrawsTheStoredPictures)
+{
+    const std::vector<BenchCase> cases = syntheticCases();
+    for (const StoredPicture& stored : kStoredPictures) {
+        const BenchCase& bench = cases[static_cast<std::size_t>(stored.benchCase)];
+        PictureSetup setup = bench.setup;
+        stored.vary(setup);
+        BenchDesign design(generateDesign(bench.recipe));
+        DrawBuffer picture(setup.width, setup.height);
+        // The random variation draws on rand: start it from a known state.
+        std::srand(1);
+        renderWithDraw3d(design, setup, picture);
+        const std::uint64_t checksum = pictureChecksum(picture);
+        EXPECT_EQ(checksum, stored.checksum) << stored.name << ": checksum 0x" << std::hex << checksum
+                                             << ", the picture is in bench_" << stored.name << ".actual.png";
+        if (checksum != stored.checksum) {
+            writePngForTest(picture, std::string("bench_") + stored.name + ".actual.png");
+        }
+    }
 }
 
 }  // namespace

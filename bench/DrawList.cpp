@@ -13,6 +13,8 @@ _DRAW3DPARAM PictureSetup::param(DrawBuffer& buffer) const
     p.xMax = xMax;
     p.yMax = yMax;
     p.threadWidth = threadWidth;
+    p.flatWhenThin = flatWhenThin;
+    p.repeatableVariation = repeatableVariation;
     return p;
 }
 
@@ -20,8 +22,9 @@ double PictureSetup::threadPixels() const
 {
     const _DRAW3DPARAM defaults;
     const double pixels = (yScale() + xScale()) * threadWidth * 0.5;
-    const double clamped = std::min<double>(std::max<double>(pixels, defaults.minThreadPixels), defaults.maxThreadPixels);
-    return std::clamp(clamped, 1.0, 1000.0);
+    // Raised to the least width first, then cut to the greatest, as the renderer does.
+    const double raised = std::max<double>(pixels, defaults.minThreadPixels);
+    return std::clamp(std::min<double>(raised, defaults.maxThreadPixels), 1.0, 1000.0);
 }
 
 namespace {

@@ -17,8 +17,14 @@ struct PictureSetup {
     double xMax = 0.0;
     double yMax = 0.0;
     double threadWidth = 0.0;
+    // Parameters and renderer modes that the benchmark leaves at their
+    // defaults; the pixel check turns them on.
+    bool flatWhenThin = false;
+    bool repeatableVariation = true;
+    bool maskMode = false;
+    bool ghostMode = false;
 
-    // The renderer's parameters for this picture in `buffer`; every other field at its default.
+    // The renderer's parameters for this picture in `buffer`; the fields not named here at their defaults.
     _DRAW3DPARAM param(DrawBuffer& buffer) const;
     double xScale() const { return width / (xMax - xMin); }
     double yScale() const { return height / (yMax - yMin); }

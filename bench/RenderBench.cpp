@@ -180,7 +180,7 @@ struct Catalogue {
     {
         for (int i = 0; i < kDesigns; ++i) {
             designs.push_back(std::make_unique<BenchDesign>(
-                generateDesign({kStitches, 1024, 0.0, 100 + static_cast<std::uint64_t>(i)})));
+                generateDesign({kStitches, 1024, 0.0, 100 + static_cast<std::uint64_t>(i), {}})));
         }
         setup = syntheticCases()[1].setup;
         setup.width = setup.height = 512;

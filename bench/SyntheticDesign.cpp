@@ -154,13 +154,14 @@ public:
         stitches_.emplace_back(toUnits(current_.x), toUnits(current_.y), kinds, colour_);
     }
 
-    void sequin(Point p, unsigned short radius, unsigned short angle)
+    void sequin(Point p, unsigned short radius, unsigned short angle, const VGUIDWrapper& shape)
     {
         stitch(p, VStitch::DropSequin);
         if (!stitches_.empty() && stitches_.back().isDropSequin()) {
             stitches_.back().setSequinXRadius(radius);
             stitches_.back().setSequinYRadius(radius);
             stitches_.back().setSequinAngle(angle);
+            stitches_.back().setSequinShape(shape);
         }
     }
 
@@ -323,16 +324,19 @@ void runningStitch(DesignWriter& out, Random& random, const Path& path)
 
 // Sequins along a curve: each dropped on its point and tacked down by two
 // stitches 1 mm to the side, then on to the next.
-void sequinRun(DesignWriter& out, Random& random, const Path& path)
+void sequinRun(DesignWriter& out, Random& random, const Path& path, const std::vector<VGUIDWrapper>& shapes)
 {
     const auto radius = static_cast<unsigned short>(random.between(15, 30));
     const auto angle = static_cast<unsigned short>(random.between(0, 360));
+    const VGUIDWrapper shape =
+        shapes.empty() ? VGUIDWrapper()
+                       : shapes[static_cast<std::size_t>(random.between(0, static_cast<int>(shapes.size()) - 1))];
     out.stitch(path.pointAt(0.0, nullptr), VStitch::Normal | VStitch::SequinStart);
     for (double d = radius; d <= path.length() && !out.full(); d += 2.0 * radius + 4.0) {
         Point direction;
         const Point centre = path.pointAt(d, &direction);
         const Point normal{-direction.y, direction.x};
-        out.sequin(centre, radius, angle);
+        out.sequin(centre, radius, angle, shape);
         out.stitch(centre + normal * 10.0);
         out.stitch(centre + direction * 10.0);
     }
@@ -430,7 +434,7 @@ SyntheticDesign generateDesign(const DesignRecipe& recipe)
                 runningStitch(out, random, curve(150.0, 600.0, 3));
                 break;
             case ObjectKind::Sequins:
-                sequinRun(out, random, curve(150.0, 500.0, 2));
+                sequinRun(out, random, curve(150.0, 500.0, 2), recipe.sequinShapes);
                 break;
             }
             first = false;

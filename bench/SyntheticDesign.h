@@ -15,6 +15,8 @@ struct DesignRecipe {
     // Share of the objects that are runs of sequins (0 to 1).
     double sequinShare = 0.0;
     std::uint64_t seed = 1;
+    // The shapes sequin runs take, one per run, in turn at random; none: round sequins.
+    std::vector<VGUIDWrapper> sequinShapes;
 };
 
 // A generated design and the threads its colour indices name.
@@ -30,7 +32,8 @@ struct SyntheticDesign {
 // - satin columns: zig-zags 1 to 7 mm wide along a curve, 0.4 mm apart;
 // - fill areas: rows 0.4 mm apart of stitches 3 to 7 mm long, staggered row to row;
 // - running stitches 1.5 to 3 mm long along chained curves;
-// - (with sequinShare) sequin runs: sequins 3 to 6 mm across, each tacked down.
+// - (with sequinShare) sequin runs: sequins 3 to 6 mm across, each tacked down,
+//   each run in one of the shapes given.
 // Between objects the frame travels: one jump when the next object is near
 // (the renderer draws that thread), otherwise a trim and jumps of at most 12.1 mm.
 SyntheticDesign generateDesign(const DesignRecipe& recipe);
