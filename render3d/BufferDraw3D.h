@@ -2,8 +2,11 @@
 
 #include "platform/PixelFormat.h"
 #include "render3d/StitchDraw3D.h"
+#include "shading/ShadeTable.h"
 
 #include <memory>
+
+class PixelQueue;
 
 // The renderer that paints shaded thread into a pixel buffer. Its operations
 // are spread over the pipeline's folders: the frame here in render3d/, the
@@ -67,6 +70,7 @@ public:
     void setUpSegment(double x0, double y0, double x1, double y1);
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
+    bool endLiesBesidePair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
     // The step r that picks the variation: from the stitch's coordinates, or rand().
     int variationValue() const;
@@ -146,6 +150,13 @@ public:
     // False until the first segment is set up; until then the segment fields
     // describe a point segment at the origin in the current thread colour.
     bool segmentPrepared = false;
+
+    // The colours of every shaded lightness of the threads drawn lately, so
+    // that a pixel costs a look-up rather than the colour rules (shading/).
+    mutable ShadeTables shadeTables;
+    // While a segment is covered, the queue its runs' pixels are shaded
+    // through (shading/PixelShader.h); null otherwise.
+    PixelQueue* pixelQueue = nullptr;
 
 private:
     // colorHLS follows color; so does segmentHLS before any segment is set up.

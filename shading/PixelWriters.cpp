@@ -1,4 +1,5 @@
 #include "render3d/BufferDraw3D.h"
+#include "shading/PixelShader.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +7,9 @@
 #include <cstddef>
 
 // The only code that stores pixels. Every run is checked against the buffer
-// and clamped once; the rasterizers above may hand in any row or column.
+// and clamped once; the rasterizers above may hand in any row or column. The
+// pixels of a run go through a PixelQueue (the segment's, while one is being
+// covered): each gets what shadeAt gives it.
 
 namespace {
 
@@ -64,9 +67,10 @@ void BufferDraw3D::fillRow(int x0, int x1, int y)
     }
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width - 1);
-    std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0);
-    for (int x = x0; x <= x1; ++x, ++at) {
-        pixels[at] = shadeAt(x, y);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addRow(x0, x1, y);
+    } else {
+        PixelQueue(*this).addRow(x0, x1, y);
     }
 }
 
@@ -87,10 +91,10 @@ void BufferDraw3D::fillColumn(int x, int y0, int y1)
     }
     y0 = std::max(y0, 0);
     y1 = std::min(y1, height - 1);
-    const std::size_t stride = static_cast<std::size_t>(width);
-    std::size_t at = static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x);
-    for (int y = y0; y <= y1; ++y, at += stride) {
-        pixels[at] = shadeAt(x, y);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addColumn(x, y0, y1);
+    } else {
+        PixelQueue(*this).addColumn(x, y0, y1);
     }
 }
 

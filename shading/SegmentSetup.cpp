@@ -44,13 +44,22 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
 // The ring of recent end points is walked as a closed cycle of ten
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
-// where the segment's line lives.
+// where the segment's line lives. Every point belongs to two pairs, so each
+// is brought to pixels and measured against the segment's line once.
 bool BufferDraw3D::endJoinsRecent() const
 {
+    double xs[kRecentPoints];
+    double ys[kRecentPoints];
+    bool near[kRecentPoints];
+    for (int i = 0; i < kRecentPoints; ++i) {
+        xs[i] = pixelX(recentX[i]);
+        ys[i] = pixelY(recentY[i]);
+        near[i] = acrossDistance(xs[i], ys[i]) <= threadPixels;
+    }
     for (int i = 0; i < kRecentPoints; ++i) {
         const int a = (recentIndex - i + kRecentPoints) % kRecentPoints;
         const int b = (recentIndex - i + kRecentPoints - 1) % kRecentPoints;
-        if (endLiesAlongPair(pixelX(recentX[a]), pixelY(recentY[a]), pixelX(recentX[b]), pixelY(recentY[b]))) {
+        if (near[a] && near[b] && endLiesBesidePair(xs[a], ys[a], xs[b], ys[b])) {
             return true;
         }
     }
@@ -62,9 +71,14 @@ bool BufferDraw3D::endJoinsRecent() const
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
 {
     // The signed distances are compared, not their magnitudes.
-    if (!(acrossDistance(xa, ya) <= threadPixels) || !(acrossDistance(xb, yb) <= threadPixels)) {
-        return false;
-    }
+    return acrossDistance(xa, ya) <= threadPixels && acrossDistance(xb, yb) <= threadPixels &&
+           endLiesBesidePair(xa, ya, xb, yb);
+}
+
+// The tests of endLiesAlongPair after the two distances: the pair runs
+// nearly parallel with the segment, and the end lies beside its middle.
+bool BufferDraw3D::endLiesBesidePair(double xa, double ya, double xb, double yb) const
+{
     if (std::fabs(xa - xb) < 1e-6) {
         return false;
     }
