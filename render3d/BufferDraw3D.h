@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class DeferredCoverage;
 class PixelQueue;
 
 // The renderer that paints shaded thread into a pixel buffer. Its operations
@@ -36,6 +37,8 @@ public:
                          VGUIDWrapper* shape, double angle) override;
     double getThreadWidth() override;
     void setThreadWidth(double width) override;
+    // The stitch list drawn back to front (shading/DeferredCoverage.h).
+    int drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused) override;
 
     // The ring of recent distinct end points, read by the joint test.
     void rememberPoint(double x, double y);
@@ -70,7 +73,12 @@ public:
     void setUpSegment(double x0, double y0, double x1, double y1);
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
-    bool endLiesBesidePair(double xa, double ya, double xb, double yb) const;
+    // The joint test's numbers that are the same for every pair: the end in
+    // pixels and the segment's slope.
+    struct PairTest {
+        double ex, ey, slope;
+        bool endLiesBeside(double xa, double ya, double xb, double yb) const;
+    };
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
     // The step r that picks the variation: from the stitch's coordinates, or rand().
     int variationValue() const;
@@ -157,6 +165,9 @@ public:
     // While a segment is covered, the queue its runs' pixels are shaded
     // through (shading/PixelShader.h); null otherwise.
     PixelQueue* pixelQueue = nullptr;
+    // While a stitch list is drawn, the notes of what it covers, carried out
+    // back to front (shading/DeferredCoverage.h); null otherwise.
+    DeferredCoverage* deferredCoverage = nullptr;
 
 private:
     // colorHLS follows color; so does segmentHLS before any segment is set up.

@@ -290,6 +290,7 @@ void PixelShader::shadePixels(int* xs, int* ys, int count, const _DRAWRGBAQUAD* 
 PixelQueue::PixelQueue(BufferDraw3D& r)
     : renderer_(r),
       outer_(r.pixelQueue),
+      claims_(r.deferredCoverage != nullptr && r.deferredCoverage->carryingOut() ? r.deferredCoverage : nullptr),
       shader_(r),
       masked_(r.maskMode && !r.ghostMode),
       colors_(masked_ ? nullptr : r.shadeTables.forThread(r.color, r.colorHLS.lightness, r.segmentHLS))
@@ -303,44 +304,10 @@ PixelQueue::~PixelQueue()
     renderer_.pixelQueue = outer_;
 }
 
-void PixelQueue::addRow(int x0, int x1, int y)
+void PixelQueue::fillMasked(int x, int y)
 {
-    if (masked_) {
-        std::fill_n(renderer_.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(renderer_.width) + x0,
-                    x1 - x0 + 1, renderer_.maskColor);
-        return;
-    }
-    addRun(x0, y, 1, 0, x1 - x0 + 1);
-}
-
-void PixelQueue::addColumn(int x, int y0, int y1)
-{
-    if (masked_) {
-        for (int y = y0; y <= y1; ++y) {
-            renderer_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(renderer_.width) + x] =
-                renderer_.maskColor;
-        }
-        return;
-    }
-    addRun(x, y0, 0, 1, y1 - y0 + 1);
-}
-
-void PixelQueue::addRun(int x, int y, int dx, int dy, int count)
-{
-    while (count > 0) {
-        const int n = std::min(count, kCapacity - count_);
-        for (int i = 0; i < n; ++i) {
-            xs_[count_ + i] = x + i * dx;
-            ys_[count_ + i] = y + i * dy;
-        }
-        count_ += n;
-        count -= n;
-        x += n * dx;
-        y += n * dy;
-        if (count_ == kCapacity) {
-            shadeQueued();
-        }
-    }
+    renderer_.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(renderer_.width) + x] =
+        renderer_.maskColor;
 }
 
 void PixelQueue::shadeQueued()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/PixelFormat.h"
+#include "shading/DeferredCoverage.h"
 
 class BufferDraw3D;
 
@@ -75,18 +76,38 @@ public:
     PixelQueue& operator=(const PixelQueue&) = delete;
 
     // Runs already clamped to the buffer.
-    void addRow(int x0, int x1, int y);
-    void addColumn(int x, int y0, int y1);
+    void addRow(int x0, int x1, int y) { addRun(x0, y, 1, 0, x1 - x0 + 1); }
+    void addColumn(int x, int y0, int y1) { addRun(x, y0, 0, 1, y1 - y0 + 1); }
 
 private:
     static constexpr int kCapacity = 512;
 
-    // count pixels from (x, y), each (dx, dy) on from the one before.
-    void addRun(int x, int y, int dx, int dy, int count);
+    // count pixels from (x, y), each (dx, dy) on from the one before. While
+    // a stitch list is drawn back to front, a pixel that something drawn
+    // later covers is left alone.
+    void addRun(int x, int y, int dx, int dy, int count)
+    {
+        for (int i = 0; i < count; ++i, x += dx, y += dy) {
+            if (claims_ != nullptr && !claims_->claim(x, y)) {
+                continue;
+            }
+            if (masked_) {
+                fillMasked(x, y);
+                continue;
+            }
+            xs_[count_] = x;
+            ys_[count_] = y;
+            if (++count_ == kCapacity) {
+                shadeQueued();
+            }
+        }
+    }
     void shadeQueued();
+    void fillMasked(int x, int y);
 
     BufferDraw3D& renderer_;
     PixelQueue* outer_;
+    DeferredCoverage* claims_;  // while a stitch list is drawn back to front
     PixelShader shader_;
     bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
     const _DRAWRGBAQUAD* colors_;

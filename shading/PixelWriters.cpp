@@ -1,4 +1,5 @@
 #include "render3d/BufferDraw3D.h"
+#include "shading/DeferredCoverage.h"
 #include "shading/PixelShader.h"
 
 #include <algorithm>
@@ -47,6 +48,9 @@ void BufferDraw3D::plotDesignPoint(double x, double y)
 
 void BufferDraw3D::plotPixel(double x, double y)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferPoint(x, y)) {
+        return;
+    }
     // A position that is not a number names no pixel.
     if (std::isnan(x) || std::isnan(y)) {
         return;
@@ -56,12 +60,18 @@ void BufferDraw3D::plotPixel(double x, double y)
     if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
         return;
     }
-    pixels[static_cast<std::size_t>(yi) * static_cast<std::size_t>(width) + static_cast<std::size_t>(xi)] =
-        shadeAt(xi, yi);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addRow(xi, xi, yi);
+    } else {
+        PixelQueue(*this).addRow(xi, xi, yi);
+    }
 }
 
 void BufferDraw3D::fillRow(int x0, int x1, int y)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferRow(x0, x1, y)) {
+        return;
+    }
     if (x0 > x1 || x1 < 0 || x0 >= width || y < 0 || y >= height) {
         return;
     }
@@ -86,6 +96,9 @@ void BufferDraw3D::fillRow(double x0, double x1, double y)
 
 void BufferDraw3D::fillColumn(int x, int y0, int y1)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferColumn(x, y0, y1)) {
+        return;
+    }
     if (y0 > y1 || y1 < 0 || y0 >= height || x < 0 || x >= width) {
         return;
     }

@@ -56,12 +56,15 @@ bool BufferDraw3D::endJoinsRecent() const
         ys[i] = pixelY(recentY[i]);
         near[i] = acrossDistance(xs[i], ys[i]) <= threadPixels;
     }
+    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
+    // Pair i joins slots recentIndex - i and recentIndex - i - 1, both taken round the ring.
+    int a = recentIndex % kRecentPoints;
     for (int i = 0; i < kRecentPoints; ++i) {
-        const int a = (recentIndex - i + kRecentPoints) % kRecentPoints;
-        const int b = (recentIndex - i + kRecentPoints - 1) % kRecentPoints;
-        if (near[a] && near[b] && endLiesBesidePair(xs[a], ys[a], xs[b], ys[b])) {
+        const int b = a == 0 ? kRecentPoints - 1 : a - 1;
+        if (near[a] && near[b] && test.endLiesBeside(xs[a], ys[a], xs[b], ys[b])) {
             return true;
         }
+        a = b;
     }
     return false;
 }
@@ -72,22 +75,21 @@ bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) 
 {
     // The signed distances are compared, not their magnitudes.
     return acrossDistance(xa, ya) <= threadPixels && acrossDistance(xb, yb) <= threadPixels &&
-           endLiesBesidePair(xa, ya, xb, yb);
+           PairTest{pixelX(toX), pixelY(toY), alongB / alongA}.endLiesBeside(xa, ya, xb, yb);
 }
 
 // The tests of endLiesAlongPair after the two distances: the pair runs
-// nearly parallel with the segment, and the end lies beside its middle.
-bool BufferDraw3D::endLiesBesidePair(double xa, double ya, double xb, double yb) const
+// nearly parallel with the segment (whose slope is given), and the end (ex,
+// ey) lies beside its middle.
+bool BufferDraw3D::PairTest::endLiesBeside(double xa, double ya, double xb, double yb) const
 {
     if (std::fabs(xa - xb) < 1e-6) {
         return false;
     }
-    if (!(std::fabs((ya - yb) / (xa - xb) - alongB / alongA) < 0.08)) {
+    if (!(std::fabs((ya - yb) / (xa - xb) - slope) < 0.08)) {
         return false;
     }
     // The end must be nearer the middle of the pair than either of its points.
-    const double ex = pixelX(toX);
-    const double ey = pixelY(toY);
     const double mx = (xa + xb) * 0.5;
     const double my = (ya + yb) * 0.5;
     const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);

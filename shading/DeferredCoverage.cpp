@@ -1,0 +1,188 @@
+#include "shading/DeferredCoverage.h"
+
+#include "render3d/BufferDraw3D.h"
+
+#include <algorithm>
+#include <new>
+
+ShadingState ShadingState::of(const BufferDraw3D& r)
+{
+    ShadingState s;
+    s.threadPixels = r.threadPixels;
+    s.endReach = r.endReach;
+    s.halfReach = r.halfReach;
+    s.alongA = r.alongA;
+    s.alongB = r.alongB;
+    s.alongC = r.alongC;
+    s.acrossA = r.acrossA;
+    s.acrossB = r.acrossB;
+    s.acrossC = r.acrossC;
+    s.segmentLength = r.segmentLength;
+    s.flat = r.flat;
+    s.pointSegment = r.pointSegment;
+    s.endJoined = r.endJoined;
+    s.maskMode = r.maskMode;
+    s.ghostMode = r.ghostMode;
+    s.segmentHLS = r.segmentHLS;
+    s.colorHLS = r.colorHLS;
+    s.color = r.color;
+    s.maskColor = r.maskColor;
+    return s;
+}
+
+void ShadingState::restore(BufferDraw3D& r) const
+{
+    r.threadPixels = threadPixels;
+    r.endReach = endReach;
+    r.halfReach = halfReach;
+    r.alongA = alongA;
+    r.alongB = alongB;
+    r.alongC = alongC;
+    r.acrossA = acrossA;
+    r.acrossB = acrossB;
+    r.acrossC = acrossC;
+    r.segmentLength = segmentLength;
+    r.flat = flat;
+    r.pointSegment = pointSegment;
+    r.endJoined = endJoined;
+    r.maskMode = maskMode;
+    r.ghostMode = ghostMode;
+    r.segmentHLS = segmentHLS;
+    r.colorHLS = colorHLS;
+    r.color = color;
+    r.maskColor = maskColor;
+}
+
+namespace {
+
+bool sameQuad(_DRAWRGBAQUAD a, _DRAWRGBAQUAD b)
+{
+    return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
+}
+
+bool sameQuad(_DRAWHLSAQUAD a, _DRAWHLSAQUAD b)
+{
+    return a.hue == b.hue && a.lightness == b.lightness && a.saturation == b.saturation && a.alpha == b.alpha;
+}
+
+// The memory the notes may take: half the picture, at least 2 MB.
+constexpr std::size_t kLeastBudget = 2u << 20;
+
+}  // namespace
+
+bool ShadingState::sameAs(const ShadingState& o) const
+{
+    return threadPixels == o.threadPixels && endReach == o.endReach && halfReach == o.halfReach &&
+           alongA == o.alongA && alongB == o.alongB && alongC == o.alongC && acrossA == o.acrossA &&
+           acrossB == o.acrossB && acrossC == o.acrossC && segmentLength == o.segmentLength && flat == o.flat &&
+           pointSegment == o.pointSegment && endJoined == o.endJoined && maskMode == o.maskMode &&
+           ghostMode == o.ghostMode && sameQuad(segmentHLS, o.segmentHLS) && sameQuad(colorHLS, o.colorHLS) &&
+           sameQuad(color, o.color) && sameQuad(maskColor, o.maskColor);
+}
+
+DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer)
+    : renderer_(renderer), width_(static_cast<std::size_t>(std::max(renderer.width, 0)))
+{
+    const std::size_t pixels = width_ * static_cast<std::size_t>(std::max(renderer.height, 0));
+    if (pixels == 0 || renderer.pixels == nullptr || renderer.deferredCoverage != nullptr) {
+        return;
+    }
+    const std::size_t budget = std::max(kLeastBudget, pixels * sizeof(_DRAWRGBAQUAD) / 2);
+    const std::size_t capacity = budget / (sizeof(Note) + sizeof(ShadingState));
+    try {
+        notes_.reserve(capacity);
+        states_.reserve(capacity);
+        claimed_.resize((pixels + 63) / 64);
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    capacity_ = capacity;
+    renderer_.deferredCoverage = this;
+}
+
+DeferredCoverage::~DeferredCoverage()
+{
+    if (capacity_ == 0) {
+        return;
+    }
+    try {
+        carryOut();
+    } catch (const std::bad_alloc&) {
+        // Unwinding from an earlier failure: what was noted last stays undrawn.
+    }
+    renderer_.deferredCoverage = nullptr;
+}
+
+void DeferredCoverage::finish()
+{
+    if (capacity_ != 0) {
+        carryOut();
+    }
+}
+
+bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
+{
+    if (carryingOut_ || capacity_ == 0) {
+        return false;
+    }
+    if (notes_.size() == capacity_) {
+        carryOut();
+    }
+    const ShadingState state = ShadingState::of(renderer_);
+    if (states_.empty() || !state.sameAs(states_.back())) {
+        states_.push_back(state);
+    }
+    notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
+    return true;
+}
+
+void DeferredCoverage::carryOut()
+{
+    if (notes_.empty()) {
+        return;
+    }
+    const ShadingState now = ShadingState::of(renderer_);
+    std::fill(claimed_.begin(), claimed_.end(), 0);
+    carryingOut_ = true;
+    std::size_t restored = states_.size();
+    try {
+        for (auto note = notes_.rbegin(); note != notes_.rend(); ++note) {
+            if (note->state != restored) {
+                states_[note->state].restore(renderer_);
+                restored = note->state;
+            }
+            switch (note->kind) {
+            case Kind::Segment:
+                renderer_.drawThickSegment(note->a, note->b, note->c, note->d);
+                break;
+            case Kind::Row:
+                renderer_.fillRow(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));
+                break;
+            case Kind::Column:
+                renderer_.fillColumn(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));
+                break;
+            case Kind::Point:
+                renderer_.plotPixel(note->a, note->b);
+                break;
+            }
+        }
+    } catch (...) {
+        carryingOut_ = false;
+        now.restore(renderer_);
+        notes_.clear();
+        states_.clear();
+        throw;
+    }
+    carryingOut_ = false;
+    now.restore(renderer_);
+    notes_.clear();
+    states_.clear();
+}
+
+int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused)
+{
+    DeferredCoverage deferred(*this);
+    const int result = StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    deferred.finish();
+    return result;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "platform/PixelFormat.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class BufferDraw3D;
+
+// Everything the rasterizers and the shading read from the renderer that a
+// stitch list may change while it is drawn.
+struct ShadingState {
+    static ShadingState of(const BufferDraw3D& renderer);
+    void restore(BufferDraw3D& renderer) const;
+    bool sameAs(const ShadingState& other) const;
+
+    double threadPixels, endReach, halfReach;
+    double alongA, alongB, alongC, acrossA, acrossB, acrossC, segmentLength;
+    bool flat, pointSegment, endJoined, maskMode, ghostMode;
+    _DRAWHLSAQUAD segmentHLS, colorHLS;
+    _DRAWRGBAQUAD color, maskColor;
+};
+
+// Draws a stitch list back to front. Pixels are overwritten, never blended,
+// so each pixel of the picture shows the last thing drawn over it, and
+// nothing can look at the picture before the list is done. So while a list
+// is drawn, every covering (a thick segment, a row, a column, a point) is
+// noted with the state it was made in instead of being carried out; then the
+// notes are carried out last first, each in its own state, and a pixel is
+// shaded only by the first covering that reaches it: the one that would have
+// been drawn over it last. The picture is the same pixel for pixel; the
+// pixels that would have been drawn over are never shaded.
+//
+// The notes are kept within a budget of memory (half the picture, and at
+// least 2 MB); when it is spent they are carried out at once and noting
+// starts afresh, which keeps the picture the same.
+class DeferredCoverage {
+public:
+    // Installs itself on the renderer. Without the memory for the notes and
+    // the pixel marks it stays out of the way and everything is drawn at once.
+    explicit DeferredCoverage(BufferDraw3D& renderer);
+    // Carries out what is still noted, as finish does; an allocation failure
+    // then (while unwinding from another) leaves the rest undrawn.
+    ~DeferredCoverage();
+
+    DeferredCoverage(const DeferredCoverage&) = delete;
+    DeferredCoverage& operator=(const DeferredCoverage&) = delete;
+
+    // Carries out every note; may throw what drawing throws.
+    void finish();
+
+    // Note a covering instead of carrying it out; false when it is to be
+    // carried out now (while the notes are being carried out).
+    bool deferSegment(double x0, double y0, double x1, double y1) { return defer(Kind::Segment, x0, y0, x1, y1); }
+    bool deferRow(int x0, int x1, int y) { return defer(Kind::Row, x0, x1, y, 0.0); }
+    bool deferColumn(int x, int y0, int y1) { return defer(Kind::Column, x, y0, y1, 0.0); }
+    bool deferPoint(double x, double y) { return defer(Kind::Point, x, y, 0.0, 0.0); }
+
+    // While the notes are carried out: takes the pixel for the covering now
+    // being carried out; false when a covering drawn later already has it.
+    bool claim(int x, int y)
+    {
+        const std::size_t index = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
+        std::uint64_t& word = claimed_[index / 64];
+        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
+        if ((word & bit) != 0) {
+            return false;
+        }
+        word |= bit;
+        return true;
+    }
+    bool carryingOut() const { return carryingOut_; }
+
+private:
+    enum class Kind : unsigned char { Segment, Row, Column, Point };
+    // The arguments of the covering, in the order it takes them (whole
+    // numbers are held exactly as doubles).
+    struct Note {
+        double a, b, c, d;
+        std::uint32_t state;
+        Kind kind;
+    };
+
+    bool defer(Kind kind, double a, double b, double c, double d);
+    void carryOut();
+
+    BufferDraw3D& renderer_;
+    std::size_t width_;
+    std::size_t capacity_ = 0;
+    std::vector<ShadingState> states_;
+    std::vector<Note> notes_;
+    std::vector<std::uint64_t> claimed_;  // one bit a pixel, row after row
+    bool carryingOut_ = false;
+};
