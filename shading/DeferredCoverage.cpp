@@ -81,9 +81,11 @@ bool ShadingState::sameAs(const ShadingState& o) const
 }
 
 DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer)
-    : renderer_(renderer), width_(static_cast<std::size_t>(std::max(renderer.width, 0)))
+    : renderer_(renderer), tilesAcross_((static_cast<std::size_t>(std::max(renderer.width, 0)) + 7) / 8)
 {
-    const std::size_t pixels = width_ * static_cast<std::size_t>(std::max(renderer.height, 0));
+    const std::size_t tilesDown = (static_cast<std::size_t>(std::max(renderer.height, 0)) + 7) / 8;
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(renderer.width, 0)) * static_cast<std::size_t>(std::max(renderer.height, 0));
     if (pixels == 0 || renderer.pixels == nullptr || renderer.deferredCoverage != nullptr) {
         return;
     }
@@ -92,7 +94,7 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer)
     try {
         notes_.reserve(capacity);
         states_.reserve(capacity);
-        claimed_.resize((pixels + 63) / 64);
+        claimed_.resize(tilesAcross_ * tilesDown);
     } catch (const std::bad_alloc&) {
         return;
     }

@@ -2,6 +2,7 @@
 
 #include "platform/PixelFormat.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,19 +58,45 @@ public:
     bool deferColumn(int x, int y0, int y1) { return defer(Kind::Column, x, y0, y1, 0.0); }
     bool deferPoint(double x, double y) { return defer(Kind::Point, x, y, 0.0, 0.0); }
 
-    // While the notes are carried out: takes the pixel for the covering now
-    // being carried out; false when a covering drawn later already has it.
-    bool claim(int x, int y)
+    // While the notes are carried out: takes the pixels of a run for the
+    // covering now being carried out and calls take(x) or take(y) for each
+    // pixel it got; a pixel that a covering drawn later has is left out. The
+    // marks are kept in tiles of 8 x 8 pixels, one word a tile and one byte a
+    // tile row, so that a run along a row or a column touches few words.
+    template <typename Take>
+    void claimRow(int x0, int x1, int y, Take take)
     {
-        const std::size_t index = static_cast<std::size_t>(y) * width_ + static_cast<std::size_t>(x);
-        std::uint64_t& word = claimed_[index / 64];
-        const std::uint64_t bit = std::uint64_t{1} << (index % 64);
-        if ((word & bit) != 0) {
-            return false;
+        std::uint64_t* tiles = claimed_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_;
+        const int shift = (y & 7) * 8;
+        for (int tile = x0 >> 3; tile <= x1 >> 3; ++tile) {
+            const int from = std::max(x0, tile * 8) & 7;
+            const int to = std::min(x1, tile * 8 + 7) & 7;
+            const std::uint64_t run = ((0xFFu >> (7 - to)) & (0xFFu << from) & 0xFFu);
+            std::uint64_t fresh = (run << shift) & ~tiles[tile];
+            tiles[tile] |= run << shift;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                take(tile * 8 + (__builtin_ctzll(fresh) & 7));
+            }
         }
-        word |= bit;
-        return true;
     }
+
+    template <typename Take>
+    void claimColumn(int x, int y0, int y1, Take take)
+    {
+        const std::uint64_t column = std::uint64_t{0x0101010101010101} << (x & 7);
+        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y0 >> 3) * tilesAcross_ + (x >> 3);
+        for (int row = y0 >> 3; row <= y1 >> 3; ++row, tile += tilesAcross_) {
+            const int from = std::max(y0, row * 8) & 7;
+            const int to = std::min(y1, row * 8 + 7) & 7;
+            const std::uint64_t rows = (~std::uint64_t{0} >> (56 - to * 8)) & (~std::uint64_t{0} << (from * 8));
+            std::uint64_t fresh = column & rows & ~*tile;
+            *tile |= column & rows;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                take(row * 8 + (__builtin_ctzll(fresh) >> 3));
+            }
+        }
+    }
+
     bool carryingOut() const { return carryingOut_; }
 
 private:
@@ -86,10 +113,10 @@ private:
     void carryOut();
 
     BufferDraw3D& renderer_;
-    std::size_t width_;
+    std::size_t tilesAcross_;
     std::size_t capacity_ = 0;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
-    std::vector<std::uint64_t> claimed_;  // one bit a pixel, row after row
+    std::vector<std::uint64_t> claimed_;  // tiles of 8 x 8 pixels, row after row
     bool carryingOut_ = false;
 };

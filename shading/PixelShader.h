@@ -75,31 +75,42 @@ public:
     PixelQueue(const PixelQueue&) = delete;
     PixelQueue& operator=(const PixelQueue&) = delete;
 
-    // Runs already clamped to the buffer.
-    void addRow(int x0, int x1, int y) { addRun(x0, y, 1, 0, x1 - x0 + 1); }
-    void addColumn(int x, int y0, int y1) { addRun(x, y0, 0, 1, y1 - y0 + 1); }
+    // Runs already clamped to the buffer. While a stitch list is drawn back
+    // to front, a pixel that something drawn later covers is left alone.
+    void addRow(int x0, int x1, int y)
+    {
+        if (claims_ != nullptr) {
+            claims_->claimRow(x0, x1, y, [&](int x) { add(x, y); });
+        } else {
+            for (int x = x0; x <= x1; ++x) {
+                add(x, y);
+            }
+        }
+    }
+    void addColumn(int x, int y0, int y1)
+    {
+        if (claims_ != nullptr) {
+            claims_->claimColumn(x, y0, y1, [&](int y) { add(x, y); });
+        } else {
+            for (int y = y0; y <= y1; ++y) {
+                add(x, y);
+            }
+        }
+    }
 
 private:
     static constexpr int kCapacity = 512;
 
-    // count pixels from (x, y), each (dx, dy) on from the one before. While
-    // a stitch list is drawn back to front, a pixel that something drawn
-    // later covers is left alone.
-    void addRun(int x, int y, int dx, int dy, int count)
+    void add(int x, int y)
     {
-        for (int i = 0; i < count; ++i, x += dx, y += dy) {
-            if (claims_ != nullptr && !claims_->claim(x, y)) {
-                continue;
-            }
-            if (masked_) {
-                fillMasked(x, y);
-                continue;
-            }
-            xs_[count_] = x;
-            ys_[count_] = y;
-            if (++count_ == kCapacity) {
-                shadeQueued();
-            }
+        if (masked_) {
+            fillMasked(x, y);
+            return;
+        }
+        xs_[count_] = x;
+        ys_[count_] = y;
+        if (++count_ == kCapacity) {
+            shadeQueued();
         }
     }
     void shadeQueued();
