@@ -279,12 +279,10 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
 
     // From k lines behind the first band line to k lines beyond the last.
     const int step = static_cast<int>(band.sM);
-    for (int j = 0; j <= count + 2 * band.k; ++j) {
-        const int line = band.first + (j - band.k) * step;
-        if (alongX) {
-            fillColumn(line, spanB[j], spanA[j]);
-        } else {
-            fillRow(spanB[j], spanA[j], line);
-        }
+    const int firstLine = band.first - band.k * step;
+    if (alongX) {
+        fillColumns(firstLine, step, spanB.get(), spanA.get(), slots);
+    } else {
+        fillRows(firstLine, step, spanB.get(), spanA.get(), slots);
     }
 }

@@ -86,7 +86,8 @@ public:
     // --- shading (shading/) ---
     _DRAWRGBAQUAD shadeAt(double x, double y) const;
     double alongDistance(double x, double y) const;
-    double acrossDistance(double x, double y) const;
+    // Defined here, as the joint test measures ten points a segment.
+    double acrossDistance(double x, double y) const { return (x * acrossA + y * acrossB + acrossC) / segmentLength; }
     double endFactor(double along, double across) const;
     double roundFactor(double along, double across) const;
     _DRAWRGBAQUAD shadeColor(double along, double across) const;
@@ -98,9 +99,14 @@ public:
     void fillRow(double x0, double x1, double y);
     void fillColumn(int x, int y0, int y1);
     void fillColumn(double x, double y0, double y1);
-    // A design position in pixels: (x - xMin) * xScale, (y - yMin) * yScale.
-    double pixelX(double x) const;
-    double pixelY(double y) const;
+    // fillColumn(first + j * step, lows[j], highs[j]) for j = 0 .. count - 1,
+    // and the same with fillRow(lows[j], highs[j], first + j * step).
+    void fillColumns(int first, int step, const int* lows, const int* highs, int count);
+    void fillRows(int first, int step, const int* lows, const int* highs, int count);
+    // A design position in pixels. Defined here, as the joint test brings
+    // ten points a segment to pixels.
+    double pixelX(double x) const { return (x - xMin) * xScale; }
+    double pixelY(double y) const { return (y - yMin) * yScale; }
 
     // --- sequins (sequins/) ---
     void drawPolygons(const double* points, const int* counts, int polygonCount);

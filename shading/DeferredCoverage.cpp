@@ -3,6 +3,7 @@
 #include "render3d/BufferDraw3D.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 ShadingState ShadingState::of(const BufferDraw3D& r)
@@ -80,7 +81,7 @@ bool ShadingState::sameAs(const ShadingState& o) const
            sameQuad(color, o.color) && sameQuad(maskColor, o.maskColor);
 }
 
-DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer)
+DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     : renderer_(renderer), tilesAcross_((static_cast<std::size_t>(std::max(renderer.width, 0)) + 7) / 8)
 {
     const std::size_t tilesDown = (static_cast<std::size_t>(std::max(renderer.height, 0)) + 7) / 8;
@@ -89,8 +90,10 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer)
     if (pixels == 0 || renderer.pixels == nullptr || renderer.deferredCoverage != nullptr) {
         return;
     }
-    const std::size_t budget = std::max(kLeastBudget, pixels * sizeof(_DRAWRGBAQUAD) / 2);
-    const std::size_t capacity = budget / (sizeof(Note) + sizeof(ShadingState));
+    if (budget == 0) {
+        budget = std::max(kLeastBudget, pixels * sizeof(_DRAWRGBAQUAD) / 2);
+    }
+    const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
     try {
         notes_.reserve(capacity);
         states_.reserve(capacity);
@@ -138,6 +141,51 @@ bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
     return true;
 }
 
+// Every pixel a thick segment covers lies within its end points' box grown
+// by 2 T + 2 pixels (T the thread width): the band, its round or flat ends and
+// the spare lines around them all lie within T / 2 + 2 pixels of the segment
+// along its main direction and within (1 + sqrt 2) T / 2 + 1 across it. When
+// every pixel of that box is taken, nothing the segment would draw stays
+// visible. Boxes too large to be worth checking count as not hidden.
+bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+{
+    const double margin = reach(threadPixels);
+    const double left = std::min(note.a, note.c) - margin;
+    const double right = std::max(note.a, note.c) + margin;
+    const double low = std::min(note.b, note.d) - margin;
+    const double high = std::max(note.b, note.d) + margin;
+    constexpr double kLargestBox = 256.0;
+    if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
+        return false;
+    }
+    const int x0 = std::max(static_cast<int>(std::floor(left)), 0);
+    const int x1 = std::min(static_cast<int>(std::ceil(right)), renderer_.width - 1);
+    const int y0 = std::max(static_cast<int>(std::floor(low)), 0);
+    const int y1 = std::min(static_cast<int>(std::ceil(high)), renderer_.height - 1);
+    return x0 > x1 || y0 > y1 || allClaimed(x0, x1, y0, y1);
+}
+
+bool DeferredCoverage::allClaimed(int x0, int x1, int y0, int y1) const
+{
+    for (int row = y0 >> 3; row <= y1 >> 3; ++row) {
+        const int from = std::max(y0, row * 8) & 7;
+        const int to = std::min(y1, row * 8 + 7) & 7;
+        const std::uint64_t rows = (~std::uint64_t{0} >> (56 - to * 8)) & (~std::uint64_t{0} << (from * 8));
+        const std::uint64_t* tiles = claimed_.data() + static_cast<std::size_t>(row) * tilesAcross_;
+        for (int tile = x0 >> 3; tile <= x1 >> 3; ++tile) {
+            const int left = std::max(x0, tile * 8) & 7;
+            const int right = std::min(x1, tile * 8 + 7) & 7;
+            const std::uint64_t columns =
+                ((std::uint64_t{0xFF} >> (7 - right)) & (std::uint64_t{0xFF} << left) & 0xFF) * 0x0101010101010101;
+            const std::uint64_t wanted = rows & columns;
+            if ((tiles[tile] & wanted) != wanted) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void DeferredCoverage::carryOut()
 {
     if (notes_.empty()) {
@@ -155,7 +203,9 @@ void DeferredCoverage::carryOut()
             }
             switch (note->kind) {
             case Kind::Segment:
-                renderer_.drawThickSegment(note->a, note->b, note->c, note->d);
+                if (!hidden(*note, states_[note->state].threadPixels)) {
+                    renderer_.drawThickSegment(note->a, note->b, note->c, note->d);
+                }
                 break;
             case Kind::Row:
                 renderer_.fillRow(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));

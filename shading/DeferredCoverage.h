@@ -38,9 +38,11 @@ struct ShadingState {
 // starts afresh, which keeps the picture the same.
 class DeferredCoverage {
 public:
-    // Installs itself on the renderer. Without the memory for the notes and
-    // the pixel marks it stays out of the way and everything is drawn at once.
-    explicit DeferredCoverage(BufferDraw3D& renderer);
+    // Installs itself on the renderer, with notes for at most budget bytes
+    // (by default half the picture, at least 2 MB). Without the memory for
+    // the notes and the pixel marks it stays out of the way and everything
+    // is drawn at once.
+    explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0);
     // Carries out what is still noted, as finish does; an allocation failure
     // then (while unwinding from another) leaves the rest undrawn.
     ~DeferredCoverage();
@@ -99,6 +101,9 @@ public:
 
     bool carryingOut() const { return carryingOut_; }
 
+    // How far beyond its end points' box a thick segment's pixels may lie.
+    static double reach(double threadPixels) { return 2.0 * threadPixels + 2.0; }
+
 private:
     enum class Kind : unsigned char { Segment, Row, Column, Point };
     // The arguments of the covering, in the order it takes them (whole
@@ -111,6 +116,9 @@ private:
 
     bool defer(Kind kind, double a, double b, double c, double d);
     void carryOut();
+    // Whether everything the noted thick segment could cover is taken already.
+    bool hidden(const Note& note, double threadPixels) const;
+    bool allClaimed(int x0, int x1, int y0, int y1) const;
 
     BufferDraw3D& renderer_;
     std::size_t tilesAcross_;

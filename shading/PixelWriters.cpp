@@ -31,16 +31,6 @@ int pixelIndex(double position)
 
 }  // namespace
 
-double BufferDraw3D::pixelX(double x) const
-{
-    return (x - xMin) * xScale;
-}
-
-double BufferDraw3D::pixelY(double y) const
-{
-    return (y - yMin) * yScale;
-}
-
 void BufferDraw3D::plotDesignPoint(double x, double y)
 {
     plotPixel(pixelX(x), pixelY(y));
@@ -117,4 +107,20 @@ void BufferDraw3D::fillColumn(double x, double y0, double y1)
         return;
     }
     fillColumn(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
+}
+
+// The lines of a slanted band in one call, so that the run writers above are
+// inlined into the loop.
+void BufferDraw3D::fillColumns(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        fillColumn(first + j * step, lows[j], highs[j]);
+    }
+}
+
+void BufferDraw3D::fillRows(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        fillRow(lows[j], highs[j], first + j * step);
+    }
 }

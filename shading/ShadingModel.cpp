@@ -21,11 +21,6 @@ double BufferDraw3D::alongDistance(double x, double y) const
     return (x * alongA + y * alongB + alongC) / segmentLength;
 }
 
-double BufferDraw3D::acrossDistance(double x, double y) const
-{
-    return (x * acrossA + y * acrossB + acrossC) / segmentLength;
-}
-
 double BufferDraw3D::endFactor(double along, double) const
 {
     return PixelShader(*this).endFactor(along);
