@@ -58,7 +58,13 @@ bool clipToRasterWindow(int width, int height, double& x0, double& y0, double& x
         x0 = startX + t0 * dx;
         y0 = startY + t0 * dy;
     }
-    return true;
+    // Far beyond the window the cut points lose their precision (a segment
+    // from -1e300 may seem to end inside); such a cut is not drawn. Near it
+    // the rounding stays far below a pixel.
+    const auto nearWindow = [&](double x, double y) {
+        return left - 1.0 <= x && x <= right + 1.0 && low - 1.0 <= y && y <= high + 1.0;
+    };
+    return nearWindow(x0, y0) && nearWindow(x1, y1);
 }
 
 }  // namespace raster

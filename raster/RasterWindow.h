@@ -7,15 +7,17 @@
 // buffer grown by kRasterMargin pixels on every side: more than anything
 // drawn around a point reaches (half the widest thread, 500 pixels), so what
 // lands in the buffer is the same, and a segment that lies inside the window
-// (every segment of an ordinary view) is left exactly as it is.
+// is left exactly as it is. Ordinary views never come near it: their clip
+// lies eight thread widths outside the view, and the window is as far out
+// as the clip of a thread 2048 pixels wide before its clamp.
 
 namespace raster {
 
-constexpr double kRasterMargin = 65536.0;
+constexpr double kRasterMargin = 16384.0;
 
 // Cuts the segment to the window around a width x height buffer, keeping
-// its direction (Liang-Barsky). False when nothing of it lies inside, or a
-// coordinate is not finite.
+// its direction (Liang-Barsky). False when nothing of it lies inside, when
+// a coordinate is not finite, or when the cut points cannot be located.
 bool clipToRasterWindow(int width, int height, double& x0, double& y0, double& x1, double& y1);
 
 }  // namespace raster

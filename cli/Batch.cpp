@@ -1,0 +1,72 @@
+#include "cli/Batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+Reporter::Reporter(std::size_t total) : total_(total), showProgress_(total > 1 && ::isatty(STDERR_FILENO) == 1) {}
+
+void Reporter::line(const std::string& text)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clearProgress();
+    std::fprintf(stderr, "draw3d: %s\n", text.c_str());
+    drawProgress();
+}
+
+void Reporter::advance()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    ++done_;
+    drawProgress();
+}
+
+void Reporter::finish()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    clearProgress();
+    showProgress_ = false;
+}
+
+void Reporter::drawProgress()
+{
+    if (showProgress_) {
+        std::fprintf(stderr, "\rdraw3d: %zu of %zu designs done", done_, total_);
+        std::fflush(stderr);
+    }
+}
+
+void Reporter::clearProgress()
+{
+    if (showProgress_) {
+        std::fputs("\r\033[K", stderr);
+    }
+}
+
+std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
+                          Reporter& reporter)
+{
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> failures{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < count; i = next++) {
+            if (!task(i)) {
+                ++failures;
+            }
+            reporter.advance();
+        }
+    };
+    const std::size_t threads = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(jobs, 1)));
+    std::vector<std::thread> workers;
+    for (std::size_t i = 1; i < threads; ++i) {
+        workers.emplace_back(work);
+    }
+    work();
+    for (std::thread& worker : workers) {
+        worker.join();
+    }
+    return failures;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <mutex>
+#include <string>
+
+// The lines a command writes to standard error, one whole line at a time
+// whichever thread writes it, and a progress line kept below them when
+// standard error is a terminal.
+class Reporter {
+public:
+    explicit Reporter(std::size_t total);
+
+    // "draw3d: " and the text, as one line.
+    void line(const std::string& text);
+    // One more design done, rendered or not.
+    void advance();
+    // Removes the progress line, before a summary.
+    void finish();
+
+private:
+    void drawProgress();
+    void clearProgress();
+
+    std::mutex mutex_;
+    std::size_t total_;
+    std::size_t done_ = 0;
+    bool showProgress_;
+};
+
+// Runs task(0) .. task(count - 1) on up to `jobs` threads (each thread taking
+// the next index in turn) and returns how many tasks returned false.
+std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
+                          Reporter& reporter);

@@ -1,0 +1,337 @@
+#include "cli/Commands.h"
+
+#include "cli/Batch.h"
+#include "cli/DemoDesign.h"
+#include "cli/DesignMeasure.h"
+#include "cli/Files.h"
+#include "cli/Render.h"
+#include "io/Design.h"
+#include "io/Palette.h"
+#include "io/PngWriter.h"
+#include "io/TextFormat.h"
+#include "platform/GSequinShapeTable.h"
+
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <set>
+#include <thread>
+
+namespace {
+
+std::string knownFormats()
+{
+    std::string names;
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
+        names += formats[i].name;
+    }
+    return names;
+}
+
+std::string describe(const std::string& path, const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return path + ":" + std::to_string(error.position()) + ": " + error.what();
+    case DesignError::Where::Byte:
+        return path + ": " + error.what() + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return path + ": " + error.what();
+}
+
+struct LoadedDesign {
+    Design design;
+    const DesignFormat* format;
+};
+
+// Reads one design file. A failure is reported in one line and gives nothing;
+// warnings are reported and, under --strict, are failures.
+std::optional<LoadedDesign> loadDesign(const std::string& path, bool strict, Reporter& reporter)
+{
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = readInputFile(path);
+    } catch (const FileError& error) {
+        reporter.line(path + ": " + error.what());
+        return std::nullopt;
+    }
+    const DesignFormat* format = findDesignFormat(bytes, path);
+    if (format == nullptr) {
+        reporter.line(path + ": unknown format: neither its content nor its extension says " + knownFormats());
+        return std::nullopt;
+    }
+    LoadedDesign loaded{Design(), format};
+    try {
+        loaded.design = format->read(bytes);
+    } catch (const DesignError& error) {
+        reporter.line(describe(path, error));
+        return std::nullopt;
+    }
+    if (loaded.design.stitches.empty()) {
+        // Every reader refuses such a file itself; nothing below can draw or measure it.
+        reporter.line(path + ": no stitches");
+        return std::nullopt;
+    }
+    for (const std::string& warning : loaded.design.warnings) {
+        reporter.line(path + (strict ? ": failed under --strict: " : ": warning: ") + warning);
+    }
+    if (strict && !loaded.design.warnings.empty()) {
+        return std::nullopt;
+    }
+    return loaded;
+}
+
+// The threads of --palette: a file when one is there, else a list of colours.
+std::vector<ThreadProperty> paletteOption(const std::optional<std::string>& palette)
+{
+    if (!palette) {
+        return {};
+    }
+    if (!isRegularFile(*palette)) {
+        try {
+            return parseColourList(*palette);
+        } catch (const PaletteError& error) {
+            throw UsageError("--palette: '" + *palette + "' is neither a palette file nor a list of colours: " +
+                             error.what());
+        }
+    }
+    std::vector<unsigned char> bytes;
+    try {
+        bytes = readInputFile(*palette);
+    } catch (const FileError& error) {
+        throw UsageError("--palette: " + *palette + ": " + error.what());
+    }
+    try {
+        return parsePaletteText(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    } catch (const PaletteError& error) {
+        const std::string where = error.line() > 0 ? ":" + std::to_string(error.line()) : std::string();
+        throw UsageError("--palette: " + *palette + where + ": " + error.what());
+    }
+}
+
+int defaultJobs()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+// One output per input. With one input -o names the file (or a folder to put
+// it in); with several it names a folder. Pictures go beside their inputs
+// otherwise. Two inputs that would share a picture keep their extensions.
+std::vector<std::string> picturePaths(const Options& options)
+{
+    const std::vector<std::string>& inputs = options.inputs;
+    std::string folder;
+    if (options.output) {
+        if (inputs.size() == 1 && !isDirectory(*options.output)) {
+            return {*options.output};
+        }
+        if (isRegularFile(*options.output)) {
+            throw UsageError("-o " + *options.output + ": with several designs -o names a folder, not a file");
+        }
+        try {
+            makeDirectory(*options.output);
+        } catch (const FileError& error) {
+            throw UsageError("-o " + *options.output + ": " + error.what());
+        }
+        folder = *options.output + (options.output->back() == '/' ? "" : "/");
+    }
+    std::vector<std::string> paths;
+    std::map<std::string, int> uses;
+    for (const std::string& input : inputs) {
+        paths.push_back((options.output ? folder : directoryPart(input)) + stemPart(input) + ".png");
+        ++uses[paths.back()];
+    }
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (uses[paths[i]] > 1) {
+            paths[i] = (options.output ? folder : directoryPart(inputs[i])) + stemPart(inputs[i]) +
+                       extensionPart(inputs[i]) + ".png";
+        }
+    }
+    return paths;
+}
+
+// The input that an output would replace, if any.
+std::optional<std::string> inputAt(const std::string& output, const std::vector<std::string>& inputs)
+{
+    for (const std::string& input : inputs) {
+        if (input == output || sameFile(input, output)) {
+            return input;
+        }
+    }
+    return std::nullopt;
+}
+
+bool writePicture(Design& design, const std::vector<ThreadProperty>& threads, const RenderSettings& settings,
+                  const std::string& name, const std::string& output, Reporter& reporter)
+{
+    try {
+        const ThreadPalette palette = paletteFor(design.stitches, threads.empty() ? design.threads : threads);
+        const Picture picture = renderDesign(design, palette, settings);
+        writeFileAtomically(output, encodePng(picture.pixels, picture.density));
+        return true;
+    } catch (const RenderError& error) {
+        reporter.line(name + ": " + error.what());
+    } catch (const FileError& error) {
+        reporter.line(output + ": " + error.what());
+    } catch (const std::exception& error) {
+        reporter.line(name + ": " + error.what());
+    }
+    return false;
+}
+
+std::string millimetres(double units, double unitsPerMillimetre)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", units / unitsPerMillimetre);
+    return text;
+}
+
+void printInfo(const std::string& path, const LoadedDesign& loaded, const RenderSettings& settings)
+{
+    const Design& design = loaded.design;
+    std::printf("%s: %s, %zu stitches\n", path.c_str(), loaded.format->name, design.stitches.size());
+    std::string kinds;
+    std::set<int> colours;
+    for (const StitchKindName& entry : stitchKindNames()) {
+        std::size_t count = 0;
+        for (const VStitch& stitch : design.stitches) {
+            count += (stitch.getKinds() & entry.kind) != 0 ? 1 : 0;
+        }
+        if (count > 0) {
+            kinds += std::string(kinds.empty() ? "" : ", ") + entry.name + " " + std::to_string(count);
+        }
+    }
+    std::size_t changes = 0;
+    for (const VStitch& stitch : design.stitches) {
+        colours.insert(stitch.getColor());
+        changes += stitch.isColorChange() ? 1 : 0;
+    }
+    std::printf("  kinds: %s\n", kinds.empty() ? "none" : kinds.c_str());
+    std::printf("  colour changes: %zu, colours used: %zu, threads in the file: %zu\n", changes, colours.size(),
+                design.threads.size());
+    for (std::size_t i = 0; i < design.threads.size(); ++i) {
+        const ThreadProperty& thread = design.threads[i];
+        std::string line = colourText(thread.getColour());
+        line += thread.getName().empty() ? "" : " " + thread.getName();
+        line += thread.getCode().empty() ? "" : ", code " + thread.getCode();
+        std::printf("  thread %zu: %s\n", i + 1, line.c_str());
+    }
+    std::vector<VStitch> stitches = design.stitches;
+    const DesignMeasure measure = measureDesign(stitches, settings.param);
+    const int width = measure.maxX - measure.minX;
+    const int height = measure.maxY - measure.minY;
+    std::string size = std::to_string(width) + " x " + std::to_string(height) + " units";
+    if (design.unitsPerMillimetre > 0.0) {
+        size += ", " + millimetres(width, design.unitsPerMillimetre) + " x " +
+                millimetres(height, design.unitsPerMillimetre) + " mm";
+    } else {
+        size += ", units not known";
+    }
+    std::printf("  extent: x %d..%d, y %d..%d (%s)\n", measure.minX, measure.maxX, measure.minY, measure.maxY,
+                size.c_str());
+    std::printf("  largest sequin radii: x %u, y %u units\n", static_cast<unsigned>(measure.maxSequinXRadius),
+                static_cast<unsigned>(measure.maxSequinYRadius));
+}
+
+bool endsWithTxt(const std::string& path)
+{
+    std::string extension = extensionPart(path);
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    return extension == ".txt";
+}
+
+}  // namespace
+
+int runRender(const Options& options)
+{
+    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    const std::vector<std::string> outputs = picturePaths(options);
+    const std::size_t count = options.inputs.size();
+    Reporter reporter(count);
+    auto renderOne = [&](std::size_t i) {
+        const std::string& input = options.inputs[i];
+        if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
+            reporter.line(input + ": not rendered: the picture " + outputs[i] + " would replace the input " +
+                          *replaced);
+            return false;
+        }
+        std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
+        return loaded && writePicture(loaded->design, threads, options.render, input, outputs[i], reporter);
+    };
+    const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
+                                               reporter);
+    reporter.finish();
+    if (count > 1) {
+        reporter.line(std::to_string(count - failures) + " of " + std::to_string(count) + " designs rendered" +
+                      (failures > 0 ? ", " + std::to_string(failures) + " failed" : std::string()));
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int runDemo(const Options& options)
+{
+    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    const std::string output = options.output.value_or("demo.png");
+    Reporter reporter(1);
+    Design design = demoDesign();
+    return writePicture(design, threads, options.render, "demo", output, reporter) ? 0 : 1;
+}
+
+int runShapes(const Options&)
+{
+    for (const GSequinShapeTable::Entry& entry : gSequinShapeManager.list()) {
+        const VSequinShape* shape = gSequinShapeManager.lookup(entry.identifier);
+        const bool eccentric = shape != nullptr && shape->getIsEccentricFlag() != 0;
+        std::printf("%s %s%s\n", entry.identifier.toString().c_str(), entry.name.c_str(),
+                    eccentric ? " eccentric" : "");
+    }
+    return 0;
+}
+
+int runInfo(const Options& options)
+{
+    Reporter reporter(1);
+    std::size_t failures = 0;
+    for (const std::string& input : options.inputs) {
+        const std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
+        if (loaded) {
+            printInfo(input, *loaded, options.render);
+        } else {
+            ++failures;
+        }
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int runConvert(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    const std::string& output = options.inputs[1];
+    if (!endsWithTxt(output)) {
+        throw UsageError("convert: the output must be a .txt file, not " + output);
+    }
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(input + ": not converted: " + output + " is the input itself");
+        return 1;
+    }
+    const std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
+    if (!loaded) {
+        return 1;
+    }
+    const std::string text = writeTextDesign(loaded->design);
+    try {
+        writeFileAtomically(output, std::vector<unsigned char>(text.begin(), text.end()));
+    } catch (const FileError& error) {
+        reporter.line(output + ": " + error.what());
+        return 1;
+    }
+    return 0;
+}

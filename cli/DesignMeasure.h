@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/VStitch.h"
+#include "render3d/Draw3DParam.h"
+
+#include <vector>
+
+// What a pass of the stitch interpreter over a design finds: the rectangle
+// covered by sewn thread and sequin centres (every stitch point when nothing
+// is sewn), and the largest sequin radii.
+struct DesignMeasure {
+    int minX = 0;
+    int minY = 0;
+    int maxX = 0;
+    int maxY = 0;
+    unsigned short maxSequinXRadius = 0;
+    unsigned short maxSequinYRadius = 0;
+};
+
+// The interpreter is set up as the renderer sets it up from the record.
+// The stitches must not be empty.
+DesignMeasure measureDesign(std::vector<VStitch>& stitches, const _DRAW3DPARAM& param);
+
+// The rectangle of every stitch point, whatever its kind (as the device-context entry takes it).
+DesignMeasure stitchPointExtent(const std::vector<VStitch>& stitches);

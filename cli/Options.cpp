@@ -1,0 +1,408 @@
+#include "cli/Options.h"
+
+#include "io/Palette.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace {
+
+enum CommandMask : unsigned {
+    ForRender = 1u << 0,
+    ForDemo = 1u << 1,
+    ForInfo = 1u << 2,
+    ForConvert = 1u << 3,
+    ForShapes = 1u << 4,
+    ForDrawing = ForRender | ForDemo,
+    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes,
+};
+
+struct CommandName {
+    const char* name;
+    Command command;
+    unsigned mask;
+};
+
+const CommandName kCommands[] = {
+    {"render", Command::Render, ForRender},    {"demo", Command::Demo, ForDemo},
+    {"shapes", Command::Shapes, ForShapes},    {"info", Command::Info, ForInfo},
+    {"convert", Command::Convert, ForConvert},
+};
+
+std::string optionValueError(const std::string& option, const std::string& value, const char* expected)
+{
+    return option + ": '" + value + "' is not " + expected;
+}
+
+long long wholeNumber(const std::string& option, const std::string& text, long long lowest, long long highest,
+                      const char* expected)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+    return value;
+}
+
+double realNumber(const std::string& option, const std::string& text, const char* expected)
+{
+    double value = 0.0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+    return value;
+}
+
+int positiveInt(const std::string& option, const std::string& text)
+{
+    return static_cast<int>(wholeNumber(option, text, 1, std::numeric_limits<int>::max(), "a positive whole number"));
+}
+
+int pixelCount(const std::string& option, const std::string& text)
+{
+    return static_cast<int>(
+        wholeNumber(option, text, 0, std::numeric_limits<int>::max(), "a whole number of pixels, 0 or more"));
+}
+
+double positiveReal(const std::string& option, const std::string& text)
+{
+    const double value = realNumber(option, text, "a positive number");
+    if (!(value > 0.0)) {
+        throw UsageError(optionValueError(option, text, "a positive number"));
+    }
+    return value;
+}
+
+GColor colour(const std::string& option, const std::string& text)
+{
+    const std::optional<GColor> parsed = parseColour(text);
+    if (!parsed) {
+        throw UsageError(optionValueError(option, text, "a colour #rrggbb"));
+    }
+    return *parsed;
+}
+
+void parseSize(const std::string& option, const std::string& text, RenderSettings& render)
+{
+    const char* expected = "a size WxH in positive whole pixels, such as 800x600";
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+    try {
+        render.width = positiveInt(option, text.substr(0, x));
+        render.height = positiveInt(option, text.substr(x + 1));
+    } catch (const UsageError&) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+}
+
+View parseView(const std::string& option, const std::string& text)
+{
+    const char* expected = "four numbers X0,Y0,X1,Y1";
+    double corners[4];
+    std::size_t at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const std::size_t comma = text.find(',', at);
+        if ((i < 3) != (comma != std::string::npos)) {
+            throw UsageError(optionValueError(option, text, expected));
+        }
+        const std::string corner = text.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        try {
+            corners[i] = realNumber(option, corner, expected);
+        } catch (const UsageError&) {
+            throw UsageError(optionValueError(option, text, expected));
+        }
+        at = comma + 1;
+    }
+    const View view{corners[0], corners[1], corners[2], corners[3]};
+    if (!(view.x1 > view.x0 && view.y1 > view.y0)) {
+        throw UsageError(option + ": '" + text + "' is empty: X1 must be above X0 and Y1 above Y0");
+    }
+    if (!std::isfinite(view.x1 - view.x0) || !std::isfinite(view.y1 - view.y0)) {
+        throw UsageError(option + ": '" + text + "' is wider than a number can measure");
+    }
+    return view;
+}
+
+void checkOneSize(const RenderSettings& render)
+{
+    if (render.width || render.pixelsPerMillimetre) {
+        throw UsageError("give one of --size, --width and --scale, once");
+    }
+}
+
+using Handler = std::function<void(Options&, const std::string& option, const std::string& value)>;
+
+struct OptionSpec {
+    const char* longName;
+    char shortName;  // 0: none
+    bool takesValue;
+    unsigned commands;
+    Handler handle;
+};
+
+const std::vector<OptionSpec>& optionSpecs()
+{
+    static const std::vector<OptionSpec> specs = {
+        {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
+        {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = positiveInt(n, v); }},
+        {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
+        {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
+        {"size", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             parseSize(n, v, o.render);
+         }},
+        {"width", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.width = positiveInt(n, v);
+         }},
+        {"scale", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.pixelsPerMillimetre = positiveReal(n, v);
+         }},
+        {"view", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.view = parseView(n, v); }},
+        {"background", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             if (v == "none") {
+                 o.render.background.reset();
+             } else {
+                 o.render.background = colour(n, v);
+             }
+         }},
+        {"entry", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             if (v == "build") {
+                 o.render.entry = Entry::Build;
+             } else if (v == "cdc") {
+                 o.render.entry = Entry::DeviceContext;
+             } else {
+                 throw UsageError(optionValueError(n, v, "build or cdc"));
+             }
+         }},
+        {"thread-width", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.param.threadWidth = positiveReal(n, v); }},
+        {"min-thread-px", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.param.minThreadPixels = pixelCount(n, v); }},
+        {"max-thread-px", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.param.maxThreadPixels = pixelCount(n, v); }},
+        {"flat-thread-px", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.param.flatThreadPixels = pixelCount(n, v); }},
+        {"flat-when-thin", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.param.flatWhenThin = true; }},
+        {"random-variation", 0, false, ForDrawing,
+         [](Options& o, auto&, auto&) { o.render.param.repeatableVariation = false; }},
+        {"seed", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             o.render.seed = static_cast<unsigned>(
+                 wholeNumber(n, v, 0, std::numeric_limits<unsigned>::max(), "a whole number, 0 or more"));
+         }},
+        {"max-stitch-length", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.param.maxStitchLength = positiveInt(n, v); }},
+        {"jumps-per-trim", 0, true, ForDrawing | ForInfo,
+         [](Options& o, auto& n, auto& v) {
+             o.render.param.numJumpsPerTrim = static_cast<int>(wholeNumber(n, v, 0, 32767, "a count 0..32767"));
+         }},
+        {"jumps-as-sequins", 0, false, ForDrawing | ForInfo,
+         [](Options& o, auto&, auto&) { o.render.param.jumpsAsSequins = true; }},
+        {"mask-color", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.maskColour = colour(n, v); }},
+        {"ghost-color", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.ghostColour = colour(n, v); }},
+        {"mask", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.maskMode = true; }},
+        {"ghost", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.ghostMode = true; }},
+        {"help", 'h', false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Help; }},
+        {"version", 0, false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Version; }},
+    };
+    return specs;
+}
+
+const OptionSpec* findLong(const std::string& name)
+{
+    for (const OptionSpec& spec : optionSpecs()) {
+        if (name == spec.longName) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* findShort(char name)
+{
+    for (const OptionSpec& spec : optionSpecs()) {
+        if (spec.shortName != 0 && spec.shortName == name) {
+            return &spec;
+        }
+    }
+    return nullptr;
+}
+
+void checkInputCount(const Options& options, const char* commandName)
+{
+    const std::size_t count = options.inputs.size();
+    switch (options.command) {
+    case Command::Render:
+    case Command::Info:
+        if (count == 0) {
+            throw UsageError(std::string(commandName) + ": no design file given");
+        }
+        break;
+    case Command::Convert:
+        if (count != 2) {
+            throw UsageError("convert: expected an input design and an output .txt file");
+        }
+        break;
+    default:
+        if (count != 0) {
+            throw UsageError(std::string(commandName) + ": unexpected argument '" + options.inputs.front() + "'");
+        }
+        break;
+    }
+}
+
+// Settings that only one of the two entries can carry out.
+void checkEntry(const RenderSettings& render)
+{
+    if (render.entry != Entry::DeviceContext) {
+        return;
+    }
+    if (render.maskMode || render.ghostMode || render.maskColour || render.ghostColour) {
+        throw UsageError("--mask, --ghost, --mask-color and --ghost-color need --entry build");
+    }
+}
+
+}  // namespace
+
+Options parseOptions(const std::vector<std::string>& arguments)
+{
+    Options options;
+    if (arguments.empty()) {
+        throw UsageError("no command given (try draw3d --help)");
+    }
+    const std::string& first = arguments.front();
+    if (first == "--help" || first == "-h" || first == "help") {
+        options.command = Command::Help;
+        return options;
+    }
+    if (first == "--version") {
+        options.command = Command::Version;
+        return options;
+    }
+    const CommandName* command = nullptr;
+    for (const CommandName& candidate : kCommands) {
+        if (first == candidate.name) {
+            command = &candidate;
+        }
+    }
+    if (command == nullptr) {
+        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert)");
+    }
+    options.command = command->command;
+
+    bool onlyFiles = false;
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (onlyFiles || argument.size() < 2 || argument[0] != '-') {
+            options.inputs.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            onlyFiles = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::string name;
+        std::optional<std::string> value;
+        if (argument[1] == '-') {
+            const std::size_t equals = argument.find('=');
+            name = argument.substr(0, equals);
+            spec = findLong(name.substr(2));
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+            }
+        } else {
+            name = argument.substr(0, 2);
+            spec = findShort(argument[1]);
+            if (argument.size() > 2) {
+                value = argument.substr(2);
+            }
+        }
+        if (spec == nullptr) {
+            throw UsageError("unknown option " + name);
+        }
+        if ((spec->commands & command->mask) == 0) {
+            throw UsageError(std::string(command->name) + ": " + name + " does not apply");
+        }
+        if (spec->takesValue && !value) {
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(name + " needs a value");
+            }
+            value = arguments[++i];
+        } else if (!spec->takesValue && value) {
+            throw UsageError(name + " takes no value");
+        }
+        spec->handle(options, name, value.value_or(std::string()));
+        if (options.command == Command::Help || options.command == Command::Version) {
+            return options;
+        }
+    }
+    checkInputCount(options, command->name);
+    checkEntry(options.render);
+    return options;
+}
+
+const char* usageText()
+{
+    return R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
+
+Paints machine-embroidery designs as shaded thread and writes PNG pictures.
+
+commands:
+  render IN... [-o OUT]   one PNG per design; with several designs -o names a folder
+  demo [-o demo.png]      renders the built-in design
+  shapes                  lists the sequin shapes: identifier, name, eccentric
+  info IN...              stitch counts, colour changes, extent, sequin radii
+  convert IN OUT.txt      writes a design as stitch text
+
+input formats: DST, EXP, and stitch text (.txt); see the README.
+
+options for render and demo:
+  -o, --output PATH       output file (one design) or folder (several)
+  -j, --jobs N            designs rendered at once (default: one per core)
+  --palette FILE|LIST     thread colours: a file of '#rrggbb [name]' lines
+                          or a list '#rrggbb,#rrggbb,...'; repeated as needed
+  --size WxH              picture size in pixels
+  --width W               picture width; the height follows the design
+  --scale PX_PER_MM       pixels per millimetre of the design
+  --view X0,Y0,X1,Y1      the part of the design to draw, design units
+  --background COLOUR     #rrggbb, or none for a transparent picture (default #ffffff)
+  --entry build|cdc       draw through a renderer on a buffer (default) or
+                          through the device-context entry
+  --thread-width UNITS    thread width in design units (default 3)
+  --min-thread-px N       least thread width on screen (default 2)
+  --max-thread-px N       greatest thread width on screen (default 20)
+  --flat-thread-px N      width up to which thin thread may be flat (default 9)
+  --flat-when-thin        draw thin thread flat
+  --random-variation      vary thread lightness at random, not by position
+  --seed N                start of the random variation
+  --max-stitch-length N   longest stitch drawn, design units
+  --jumps-per-trim N      jumps in a row that cut the thread (default 3; 0: never)
+  --jumps-as-sequins      jumps inside a sequin run drop sequins
+  --mask-color COLOUR     colour of every thread pixel in mask mode
+  --ghost-color COLOUR    colour of the thread in ghost mode
+  --mask, --ghost         switch the modes on
+  --strict                a design cut short is a failure, not a warning
+
+  -h, --help              this text
+  --version               the version
+
+exit status: 0 every design rendered, 1 some design failed, 2 usage error.
+)";
+}

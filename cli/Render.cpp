@@ -1,0 +1,235 @@
+#include "cli/Render.h"
+
+#include "cli/DesignMeasure.h"
+#include "render3d/Draw3D.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <new>
+
+namespace {
+
+// The runtime's rand is the one source of the non-repeatable variation: one
+// design at a time may draw with it, so that a seed gives the same picture
+// whatever else runs beside it.
+std::mutex gRandomVariation;
+
+struct RendererDeleter {
+    void operator()(Draw3D* renderer) const { Draw3D::Destroy(renderer); }
+};
+
+// Picture sides stay doubles until they are known to fit.
+double roundedPixels(double pixels)
+{
+    return std::max(1.0, std::floor(pixels + 0.5));
+}
+
+View extentView(const DesignMeasure& extent, double margin)
+{
+    return View{extent.minX - margin, extent.minY - margin, extent.maxX + margin, extent.maxY + margin};
+}
+
+// Widens the shorter side of the view about its centre to the picture's shape.
+View fittedView(View view, int width, int height)
+{
+    const double w = view.x1 - view.x0;
+    const double h = view.y1 - view.y0;
+    const double aspect = static_cast<double>(width) / height;
+    if (w / h < aspect) {
+        const double grow = (h * aspect - w) * 0.5;
+        view.x0 -= grow;
+        view.x1 += grow;
+    } else {
+        const double grow = (w / aspect - h) * 0.5;
+        view.y0 -= grow;
+        view.y1 += grow;
+    }
+    return view;
+}
+
+void checkSize(double width, double height, const char* what = "the picture")
+{
+    if (!(width <= kMaxPictureSide && height <= kMaxPictureSide && width * height <= kMaxPicturePixels)) {
+        char size[64];
+        std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
+        throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
+                          std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
+                          " in all)");
+    }
+}
+
+double unitsPerMillimetre(const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        throw RenderError("--scale needs the design's units, which the file does not give");
+    }
+    return design.unitsPerMillimetre;
+}
+
+// The size for a view when --size does not give it.
+void sizeForView(Frame& frame, const Design& design, const RenderSettings& settings, double defaultPixelsPerUnit)
+{
+    const double w = frame.view.x1 - frame.view.x0;
+    const double h = frame.view.y1 - frame.view.y0;
+    double pixelsPerUnit = defaultPixelsPerUnit;
+    if (settings.width) {
+        pixelsPerUnit = *settings.width / w;
+    } else if (settings.pixelsPerMillimetre) {
+        pixelsPerUnit = *settings.pixelsPerMillimetre / unitsPerMillimetre(design);
+    }
+    const double width = settings.width ? *settings.width : roundedPixels(w * pixelsPerUnit);
+    const double height = roundedPixels(h * pixelsPerUnit);
+    checkSize(width, height);
+    frame.width = static_cast<int>(width);
+    frame.height = static_cast<int>(height);
+}
+
+// Without --view: the build entry shows the sewn extent grown so that no thread
+// or sequin at the edge is cut off; the device-context entry draws over
+// exactly the rectangle of the stitch points.
+View defaultView(Design& design, const RenderSettings& settings)
+{
+    if (settings.entry == Entry::DeviceContext) {
+        const DesignMeasure extent = stitchPointExtent(design.stitches);
+        if (extent.maxX == extent.minX || extent.maxY == extent.minY) {
+            throw RenderError("the design has no width or no height, and the device-context entry draws over "
+                              "exactly its extent");
+        }
+        return extentView(extent, 0.0);
+    }
+    const DesignMeasure measure = measureDesign(design.stitches, settings.param);
+    const double margin =
+        settings.param.threadWidth * 0.5 + std::max(measure.maxSequinXRadius, measure.maxSequinYRadius);
+    return extentView(measure, margin);
+}
+
+std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return std::nullopt;
+    }
+    const double perMetre = design.unitsPerMillimetre * 1000.0;
+    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
+    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
+    constexpr double highest = 4294967295.0;
+    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
+        return std::nullopt;
+    }
+    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
+}
+
+_DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
+{
+    if (!settings.background) {
+        return _DRAWRGBAQUAD{0, 0, 0, 0};
+    }
+    return _DRAWRGBAQUAD{settings.background->blue(), settings.background->green(), settings.background->red(), 255};
+}
+
+std::vector<VStitch*> stitchPointers(Design& design)
+{
+    std::vector<VStitch*> pointers;
+    pointers.reserve(design.stitches.size());
+    for (VStitch& stitch : design.stitches) {
+        pointers.push_back(&stitch);
+    }
+    return pointers;
+}
+
+void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                         const Frame& frame, DrawBuffer& buffer)
+{
+    _DRAW3DPARAM param = settings.param;
+    param.buffer = &buffer;
+    param.xMin = frame.view.x0;
+    param.yMin = frame.view.y0;
+    param.xMax = frame.view.x1;
+    param.yMax = frame.view.y1;
+    std::unique_ptr<Draw3D, RendererDeleter> renderer(Draw3D::Build(&param));
+    if (!renderer) {
+        throw std::bad_alloc();
+    }
+    if (settings.maskColour) {
+        renderer->setMaskColor(static_cast<unsigned long>(*settings.maskColour));
+    }
+    if (settings.ghostColour) {
+        renderer->setGhostColor(static_cast<unsigned long>(*settings.ghostColour));
+    }
+    renderer->setMaskMode(settings.maskMode);
+    renderer->setGhostMode(settings.ghostMode);
+    std::vector<VStitch*> stitches = stitchPointers(design);
+    ThreadPalette threads = palette;
+    renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &threads, 0);
+}
+
+void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                              const Frame& frame, DrawBuffer& buffer)
+{
+    const double xScale = frame.width / (frame.view.x1 - frame.view.x0);
+    const double yScale = frame.height / (frame.view.y1 - frame.view.y0);
+    // The entry opens its own buffer over all the stitches, however little of them the view shows.
+    const DesignMeasure extent = stitchPointExtent(design.stitches);
+    checkSize(std::floor((extent.maxX - extent.minX) * xScale + 0.5),
+              std::floor((extent.maxY - extent.minY) * yScale + 0.5),
+              "the device-context entry's buffer over the whole design");
+    CDC dc(frame.width, frame.height);
+    dc.fill(backgroundPixel(settings));
+    dc.setOrigin(frame.view.x0, frame.view.y0);
+    dc.setScale(xScale, yScale);
+    _DRAW3DPARAM param = settings.param;
+    std::vector<VStitch*> stitches = stitchPointers(design);
+    ThreadPalette threads = palette;
+    if (draw3DOnCDC(&dc, &param, stitches.data(), static_cast<int>(stitches.size()), &threads, 0) != 0) {
+        throw std::bad_alloc();
+    }
+    std::copy(dc.getPixels(), dc.getPixels() + buffer.pixelCount(), buffer.getPixels());
+}
+
+}  // namespace
+
+Frame frameFor(Design& design, const RenderSettings& settings)
+{
+    Frame frame{settings.view ? *settings.view : defaultView(design, settings), 0, 0};
+    if (settings.height) {
+        checkSize(*settings.width, *settings.height);
+        frame.width = *settings.width;
+        frame.height = *settings.height;
+        if (!settings.view) {
+            frame.view = fittedView(frame.view, frame.width, frame.height);
+        }
+    } else {
+        // The device-context entry draws one pixel a design unit unless told otherwise.
+        const double longerSide = std::max(frame.view.x1 - frame.view.x0, frame.view.y1 - frame.view.y0);
+        sizeForView(frame, design, settings, settings.entry == Entry::DeviceContext ? 1.0 : 1024.0 / longerSide);
+    }
+    return frame;
+}
+
+Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings)
+{
+    const Frame frame = frameFor(design, settings);
+    try {
+        Picture picture{DrawBuffer(frame.width, frame.height), densityOf(frame, design)};
+        picture.pixels.fill(backgroundPixel(settings));
+        std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
+        if (!settings.param.repeatableVariation) {
+            randomLock.lock();
+            if (settings.seed) {
+                std::srand(*settings.seed);
+            }
+        }
+        if (settings.entry == Entry::DeviceContext) {
+            drawThroughDeviceContext(design, palette, settings, frame, picture.pixels);
+        } else {
+            drawThroughRenderer(design, palette, settings, frame, picture.pixels);
+        }
+        return picture;
+    } catch (const std::bad_alloc&) {
+        throw RenderError("not enough memory for a " + std::to_string(frame.width) + "x" +
+                          std::to_string(frame.height) + " picture");
+    }
+}

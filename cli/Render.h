@@ -1,0 +1,40 @@
+#pragma once
+
+#include "cli/Options.h"
+#include "io/Design.h"
+#include "io/PngWriter.h"
+#include "platform/DrawBuffer.h"
+#include "platform/ThreadPalette.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// A design that cannot be drawn with the settings given (a picture too large, say).
+class RenderError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The view of the design and the picture's size in pixels.
+struct Frame {
+    View view;
+    int width;
+    int height;
+};
+
+struct Picture {
+    DrawBuffer pixels;
+    std::optional<PixelsPerMetre> density;
+};
+
+// Limits on a picture, so that its pixels and their indices can be held.
+constexpr int kMaxPictureSide = 65535;
+constexpr long long kMaxPicturePixels = 1LL << 28;
+
+// Where the settings put the design and how large they make the picture.
+// Throws RenderError. The stitches must not be empty.
+Frame frameFor(Design& design, const RenderSettings& settings);
+
+// Draws the design through the chosen entry. Throws RenderError.
+Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings);

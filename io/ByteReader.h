@@ -1,0 +1,54 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+// The error of a field that runs past the end of the file (or of its part).
+class FileEndsError : public DesignError {
+public:
+    using DesignError::DesignError;
+};
+
+// Reads the fixed fields of a binary file's headers in order. Every read is
+// checked against the end of the file (or of the part being read, when an end
+// is given): a field that does not fit throws a DesignError at the field's
+// offset (a FileEndsError) saying which part of the file it is in.
+class ByteReader {
+public:
+    ByteReader(const std::vector<unsigned char>& bytes, std::size_t position, std::string part)
+        : ByteReader(bytes, position, std::move(part), bytes.size())
+    {
+    }
+    ByteReader(const std::vector<unsigned char>& bytes, std::size_t position, std::string part, std::size_t end)
+        : bytes_(bytes), end_(end < bytes.size() ? end : bytes.size()), position_(position), part_(std::move(part))
+    {
+    }
+
+    std::size_t position() const { return position_; }
+    // Names the part of the file that the following fields belong to.
+    void setPart(std::string part) { part_ = std::move(part); }
+
+    void seek(std::size_t position);
+    void skip(std::size_t count);
+    unsigned u8();
+    unsigned u16le();
+    unsigned u16be();
+    int s16be();
+    std::uint32_t u32le();
+    std::uint32_t u32be();
+    std::int32_t s32be();
+    std::string text(std::size_t count);
+
+private:
+    const unsigned char* take(std::size_t count);
+
+    const std::vector<unsigned char>& bytes_;
+    std::size_t end_;
+    std::size_t position_;
+    std::string part_;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "io/Design.h"
+
+// The formats read by this library, one function each; the table of
+// DesignFormats.cpp lists them in the order recognition tries them.
+DesignFormat dstFormat();
+DesignFormat expFormat();
+DesignFormat textFormat();
+DesignFormat pesFormat();
+DesignFormat pecFormat();
+DesignFormat jefFormat();
+DesignFormat vp3Format();
+DesignFormat xxxFormat();
+DesignFormat u01Format();
+DesignFormat dsbFormat();
+DesignFormat dszFormat();
+DesignFormat csvFormat();

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <cstddef>
+#include <vector>
+
+// The PEC block, which a PEC file holds after its 8-byte signature and which
+// ends every PES file: a 512-byte header with the label and the colour table,
+// 16 more bytes of sizes, then the stitch data, in 0.1 mm with y running down.
+struct PecBlock {
+    Design design;                      // the stitches and warnings, no threads yet
+    std::vector<unsigned> colourTable;  // the PEC chart index of each colour block
+};
+
+// Reads the block that starts (with "LA:") at byte `start`. Throws DesignError.
+PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start);
+
+// The thread of each colour block through the fixed PEC thread chart.
+std::vector<ThreadProperty> pecChartThreads(const std::vector<unsigned>& colourTable);

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/DrawBuffer.h"
+
+#include <optional>
+#include <vector>
+
+// How many picture pixels cover a metre of the design, along each axis.
+struct PixelsPerMetre {
+    unsigned x;
+    unsigned y;
+};
+
+// The picture as an 8-bit RGBA PNG file, row 0 at the top, with a pHYs chunk
+// when the physical size is known. Throws std::runtime_error when the picture
+// is empty or cannot be encoded.
+std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);

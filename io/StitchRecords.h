@@ -1,0 +1,25 @@
+#pragma once
+
+#include "io/StitchCursor.h"
+
+#include <cstddef>
+#include <string>
+
+// Helpers shared by the readers of the machine formats, on top of StitchCursor.
+
+// A control record (stop, end) that also moves the frame: the frame travels
+// there first, as a jump, and the control follows at the new point, so that
+// no thread is drawn to a point where the needle never went in.
+void addControl(StitchCursor& cursor, int dx, int dy, unsigned kinds, std::size_t offset);
+
+// A colour change to this colour index, travelling first as addControl does;
+// the travel keeps the colour it leaves.
+void addColourChange(StitchCursor& cursor, int dx, int dy, unsigned char colour, std::size_t offset);
+
+// Moves to a position given in the file's axes rather than by a move. A
+// position outside the range of a stitch coordinate throws, as StitchCursor::add does.
+void addAt(StitchCursor& cursor, long long x, long long y, unsigned kinds, std::size_t offset);
+
+// The warning of stitch data that stopped at `offset` without its end record:
+// inside a record when bytes are left there, otherwise at the end of the file.
+std::string unfinishedRecords(std::size_t offset, std::size_t fileSize);

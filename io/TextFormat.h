@@ -1,0 +1,24 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The plain stitch text format: one stitch a line, "x y [kinds] [key=value ...]",
+// x and y integers in design units with y running down; '#' starts a comment.
+// A line "units=N" gives the design units per millimetre.
+
+// The word of each stitch kind, in the order a line lists them.
+struct StitchKindName {
+    const char* name;
+    unsigned kind;
+};
+const std::vector<StitchKindName>& stitchKindNames();
+
+// Reads the text; throws DesignError naming the line.
+Design readTextDesign(std::string_view text);
+
+// Writes every stitch so that reading the text back gives the same stitches.
+std::string writeTextDesign(const Design& design);

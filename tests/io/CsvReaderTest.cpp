@@ -1,0 +1,138 @@
+#include "io/ReaderChecks.h"
+#include "io/ThreadFormatBytes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// As one digitizing program writes it: every field quoted, the row's marker a field of its own.
+const char kQuoted[] =
+    "\"#\",\"Embroidery CSV\"\n"
+    "\n"
+    "\"#\",\"[THREAD_NUMBER]\",\"[RED]\",\"[GREEN]\",\"[BLUE]\",\"[DESCRIPTION]\",\"[CATALOG_NUMBER]\"\n"
+    "\"$\",\"1\",\"255\",  \"0\",  \"0\",\"red\",  \"r1\"\n"
+    "\"$\",\"2\",  \"0\",\"255\",  \"0\",\"green\",\"g2\"\n"
+    "\"*\",\"JUMP\",   \"2.5\",  \"0\"\n"
+    "\"*\",\"STITCH\", \"2.5\",  \"0\"\n"
+    "\"*\",\"STITCH\", \"2.5\", \"5\"\n"
+    "\"*\",\"TRIM\",   \"1\", \"1\"\n"
+    "\"*\",\"COLOR\",  \"1\", \"1\"\n"
+    "\"*\",\"STITCH\", \"-1\", \"-1.2\"\n"
+    "\"*\",\"COLOR\",  \"0\", \"0\"\n"
+    "\"*\",\"STOP\",   \"0\", \"0\"\n"
+    "\"*\",\"STITCH\", \"0.3\", \"0\"\n"
+    "\"*\",\"END\",\"0.0\",\"0.0\"\n"
+    "\"*\",\"STITCH\", \"9\", \"9\"\n";
+
+TEST(CsvReader, ReadsTheQuotedRowsWithYTurnedDownInTenthsOfAMillimetre)
+{
+    const Design design = readAs(textBytes(kQuoted), "design.csv", "CSV");
+    expectStitches(design, {
+                               {25, 0, VStitch::Jump, 0},
+                               {25, 0, VStitch::Normal, 0},
+                               {25, -50, VStitch::Normal, 0},
+                               {10, -10, VStitch::Trim, 0},
+                               {10, -10, VStitch::ColorChange, 1},
+                               {-10, 12, VStitch::Normal, 1},
+                               // A colour change away from the last point travels there first.
+                               {0, 0, VStitch::Jump, 1},
+                               {0, 0, VStitch::ColorChange, 0},
+                               {0, 0, VStitch::Stop, 0},
+                               {3, 0, VStitch::Normal, 0},
+                               {0, 0, VStitch::Jump, 0},
+                               {0, 0, VStitch::EndRewind, 0},
+                           });
+    expectThreads(design, {ThreadProperty(GColor(255, 0, 0), "red", "r1"),
+                           ThreadProperty(GColor(0, 255, 0), "green", "g2")});
+    EXPECT_EQ(design.unitsPerMillimetre, 10.0);
+    EXPECT_TRUE(design.warnings.empty());
+}
+
+// As another writes it: unquoted, the marker joined to the first field, Latin-1
+// text, variables, and relative moves where the absolute ones are blank.
+const char kJoined[] =
+    "\"#CSV Embroidery File\"\r\n"
+    "\"#\xa9 1997-2022 Somebody\r\n"
+    "#Lines beginning with > are variables\r\n"
+    ">\"AX\",\"+    0\"\r\n"
+    "$0,0,255,0,\"Mint Gr\xfcn\",\"Thread 502\"\r\n"
+    "*JUMP,-3.600000,-9.300000,-3.600000,-9.300000,9.972462,-999.000000,-999.000000\r\n"
+    "*STITCH,-3.600000,-9.300000,0.000000,0.000000,0.000000,-999.000000,-999.000000\r\n"
+    "*STITCH,,,1.250000,-0.050000,0,0,0\r\n"
+    "*END,0.000000,0.000000\r\n";
+
+TEST(CsvReader, ReadsTheJoinedRowsAndRelativeMoves)
+{
+    const Design design = readAs(textBytes(kJoined), "design.csv", "CSV");
+    expectStitches(design, {
+                               {-36, 93, VStitch::Jump, 0},
+                               {-36, 93, VStitch::Normal, 0},
+                               {-23, 94, VStitch::Normal, 0},
+                               {0, 0, VStitch::Jump, 0},
+                               {0, 0, VStitch::EndRewind, 0},
+                           });
+    expectThreads(design, {ThreadProperty(GColor(0, 255, 0), "Mint Gr\xc3\xbcn", "Thread 502")});
+    EXPECT_TRUE(design.warnings.empty());
+}
+
+TEST(CsvReader, AByteOrderMarkAndCarriageReturnsAreNotPartOfTheRows)
+{
+    const Design design = readAs(textBytes("\xEF\xBB\xBF*STITCH,1,2\r\n*END,1,2\r\n"), "design.csv", "CSV");
+    expectStitches(design, {{10, -20, VStitch::Normal, 0}, {10, -20, VStitch::EndRewind, 0}});
+}
+
+TEST(CsvReader, MillimetresAreRoundedToTenthsHalfAwayFromZero)
+{
+    struct Case {
+        const char* millimetres;
+        short units;
+    };
+    const Case cases[] = {{"1.25", 13},  {"-1.25", -13}, {"1.249", 12}, {"0.05", 1},
+                          {"-0.04", 0}, {"+2", 20},      {"7.", 70},    {".5", 5}};
+    for (const Case& c : cases) {
+        const std::string text = std::string("*STITCH,") + c.millimetres + ",0\n*END,0,0\n";
+        const Design design = readAs(textBytes(text), "design.csv", "CSV");
+        EXPECT_EQ(design.stitches.front().xval(), c.units) << c.millimetres;
+    }
+}
+
+TEST(CsvReader, AFileCutShortKeepsItsWholeRowsWithAWarning)
+{
+    expectCuts({
+                   {"inside a line", textBytes("*STITCH,1,1\n*STITCH,2,2\n*STITCH,3"), 2,
+                    "ends inside line 3; the rest is ignored"},
+                   {"without its end", textBytes("*STITCH,1,1\n*STITCH,2,2\n"), 2,
+                    "no END entry; the file ends after line 2"},
+               },
+               "cut.csv", "CSV");
+}
+
+TEST(CsvReader, RowsThatDoNotParseAreErrorsNamingTheLine)
+{
+    using Where = DesignError::Where;
+    const char* entryNeedsXY = "an entry needs x and y in millimetres (or, where they are blank, relative x and y)";
+    const char* colourRange = "a thread's red, green and blue are whole numbers from 0 to 255";
+    const char* outside = "the design runs outside the coordinate range -32768..32767 (in tenths of a millimetre)";
+    expectErrors({
+                     {"not a row", textBytes("*STITCH,1,1\nhello\n"),
+                      "not a row of an embroidery CSV (rows begin with #, >, $ or *)", Where::Line, 2},
+                     {"unknown entry", textBytes("*STITCH,1,1\n*HOP,1,1\n"), "unknown stitch-list entry 'HOP'",
+                      Where::Line, 2},
+                     {"no y", textBytes("*STITCH,1\n"), entryNeedsXY, Where::Line, 1},
+                     {"not a number", textBytes("*STITCH,1.2.3,1\n"), entryNeedsXY, Where::Line, 1},
+                     {"an exponent", textBytes("*STITCH,1e3,1\n"), entryNeedsXY, Where::Line, 1},
+                     {"a bad relative move", textBytes("*STITCH,,,x,1\n"), entryNeedsXY, Where::Line, 1},
+                     {"thread row too short", textBytes("$1,2,3\n"),
+                      "a thread row needs its number, red, green and blue", Where::Line, 1},
+                     {"colour too large", textBytes("$1,256,0,0\n"), colourRange, Where::Line, 1},
+                     {"colour negative", textBytes("$1,-1,0,0\n"), colourRange, Where::Line, 1},
+                     {"x too far", textBytes("*STITCH,3276.8,0\n"), outside, Where::Line, 1},
+                     {"y too far down", textBytes("*STITCH,0,-3276.75\n"), outside, Where::Line, 1},
+                     {"y just inside", textBytes("*STITCH,0,3276.8\n*STITCH,3276.8,0\n"), outside, Where::Line, 2},
+                     {"no entries", textBytes("\"#\",\"nothing\"\n$1,2,3,4\n"), "no stitch-list entries", Where::Line,
+                      2},
+                 },
+                 "broken.csv");
+}
+
+}  // namespace

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+// Success when reading throws a DesignError with exactly this message and place.
+::testing::AssertionResult failsWith(const std::function<Design()>& read, const std::string& message,
+                                     DesignError::Where where, std::size_t position);
