@@ -68,17 +68,24 @@ public:
     template <typename Take>
     void claimRow(int x0, int x1, int y, Take take)
     {
-        std::uint64_t* tiles = claimed_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_;
         const int shift = (y & 7) * 8;
-        for (int tile = x0 >> 3; tile <= x1 >> 3; ++tile) {
-            const int from = std::max(x0, tile * 8) & 7;
-            const int to = std::min(x1, tile * 8 + 7) & 7;
-            const std::uint64_t run = ((0xFFu >> (7 - to)) & (0xFFu << from) & 0xFFu);
-            std::uint64_t fresh = (run << shift) & ~tiles[tile];
-            tiles[tile] |= run << shift;
-            for (; fresh != 0; fresh &= fresh - 1) {
-                take(tile * 8 + (__builtin_ctzll(fresh) & 7));
+        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_ + (x0 >> 3);
+        const int lastTile = x1 >> 3;
+        std::uint64_t run = (std::uint64_t{0xFF} << (x0 & 7)) & 0xFF;
+        for (int t = x0 >> 3;; ++t, ++tile) {
+            if (t == lastTile) {
+                run &= std::uint64_t{0xFF} >> (7 - (x1 & 7));
             }
+            const std::uint64_t wanted = run << shift;
+            std::uint64_t fresh = wanted & ~*tile;
+            *tile |= wanted;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                take(t * 8 + (__builtin_ctzll(fresh) - shift));
+            }
+            if (t == lastTile) {
+                break;
+            }
+            run = 0xFF;
         }
     }
 
@@ -87,15 +94,22 @@ public:
     {
         const std::uint64_t column = std::uint64_t{0x0101010101010101} << (x & 7);
         std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y0 >> 3) * tilesAcross_ + (x >> 3);
-        for (int row = y0 >> 3; row <= y1 >> 3; ++row, tile += tilesAcross_) {
-            const int from = std::max(y0, row * 8) & 7;
-            const int to = std::min(y1, row * 8 + 7) & 7;
-            const std::uint64_t rows = (~std::uint64_t{0} >> (56 - to * 8)) & (~std::uint64_t{0} << (from * 8));
-            std::uint64_t fresh = column & rows & ~*tile;
-            *tile |= column & rows;
+        const int lastRow = y1 >> 3;
+        std::uint64_t rows = ~std::uint64_t{0} << ((y0 & 7) * 8);
+        for (int row = y0 >> 3;; ++row, tile += tilesAcross_) {
+            if (row == lastRow) {
+                rows &= ~std::uint64_t{0} >> (56 - (y1 & 7) * 8);
+            }
+            const std::uint64_t wanted = column & rows;
+            std::uint64_t fresh = wanted & ~*tile;
+            *tile |= wanted;
             for (; fresh != 0; fresh &= fresh - 1) {
                 take(row * 8 + (__builtin_ctzll(fresh) >> 3));
             }
+            if (row == lastRow) {
+                break;
+            }
+            rows = ~std::uint64_t{0};
         }
     }
 
