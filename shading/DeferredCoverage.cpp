@@ -127,9 +127,6 @@ void DeferredCoverage::finish()
 
 bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
 {
-    if (carryingOut_ || capacity_ == 0) {
-        return false;
-    }
     if (notes_.size() == capacity_) {
         carryOut();
     }

@@ -55,10 +55,13 @@ public:
 
     // Note a covering instead of carrying it out; false when it is to be
     // carried out now (while the notes are being carried out).
-    bool deferSegment(double x0, double y0, double x1, double y1) { return defer(Kind::Segment, x0, y0, x1, y1); }
-    bool deferRow(int x0, int x1, int y) { return defer(Kind::Row, x0, x1, y, 0.0); }
-    bool deferColumn(int x, int y0, int y1) { return defer(Kind::Column, x, y0, y1, 0.0); }
-    bool deferPoint(double x, double y) { return defer(Kind::Point, x, y, 0.0, 0.0); }
+    bool deferSegment(double x0, double y0, double x1, double y1)
+    {
+        return noting() && defer(Kind::Segment, x0, y0, x1, y1);
+    }
+    bool deferRow(int x0, int x1, int y) { return noting() && defer(Kind::Row, x0, x1, y, 0.0); }
+    bool deferColumn(int x, int y0, int y1) { return noting() && defer(Kind::Column, x, y0, y1, 0.0); }
+    bool deferPoint(double x, double y) { return noting() && defer(Kind::Point, x, y, 0.0, 0.0); }
 
     // While the notes are carried out: takes the pixels of a run for the
     // covering now being carried out and calls take(x) or take(y) for each
@@ -128,6 +131,7 @@ private:
         Kind kind;
     };
 
+    bool noting() const { return !carryingOut_ && capacity_ != 0; }
     bool defer(Kind kind, double a, double b, double c, double d);
     void carryOut();
     // Whether everything the noted thick segment could cover is taken already.
