@@ -138,19 +138,35 @@ bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
     return true;
 }
 
-// Every pixel a thick segment covers lies within its end points' box grown
-// by 2 T + 2 pixels (T the thread width): the band, its round or flat ends and
-// the spare lines around them all lie within T / 2 + 2 pixels of the segment
-// along its main direction and within (1 + sqrt 2) T / 2 + 1 across it. When
-// every pixel of that box is taken, nothing the segment would draw stays
-// visible. Boxes too large to be worth checking count as not hidden.
+// Every pixel a thick segment covers lies within its end points' box grown by
+// the reach (with r half the thread width). Along the segment's main
+// direction (x when |dx| >= |dy|, as the rasterizer has it) the lines written
+// run from k = ceil(r) + 1 lines before the first band line to k after the
+// last: within r + 2 of the end points. Across it, every value stored for a
+// line is a floor or a ceil of: an end point's minor coordinate plus or minus
+// at most r (the end discs and arcs, and the flat cuts, whose reach (1 / m) u
+// is r aM / L); a band edge, half a line's cut w = r L / aM <= r sqrt 2 from
+// the centre line, which on a band line lies between the end points, with the
+// walk's step of one pixel; or those edges continued beyond the ends by
+// m t < m u <= r: within (1 + sqrt 2) r + 1 of the box. Rows, columns and
+// dots stay within r.
+DeferredCoverage::Reach DeferredCoverage::reach(double threadPixels, double x0, double y0, double x1, double y1)
+{
+    const double r = threadPixels * 0.5;
+    const double along = r + 2.0;
+    const double across = 2.5 * r + 1.0;
+    return std::fabs(x1 - x0) >= std::fabs(y1 - y0) ? Reach{along, across} : Reach{across, along};
+}
+
+// When every pixel of the grown box is taken, nothing the segment would draw
+// stays visible. Boxes too large to be worth checking count as not hidden.
 bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
 {
-    const double margin = reach(threadPixels);
-    const double left = std::min(note.a, note.c) - margin;
-    const double right = std::max(note.a, note.c) + margin;
-    const double low = std::min(note.b, note.d) - margin;
-    const double high = std::max(note.b, note.d) + margin;
+    const Reach grown = reach(threadPixels, note.a, note.b, note.c, note.d);
+    const double left = std::min(note.a, note.c) - grown.x;
+    const double right = std::max(note.a, note.c) + grown.x;
+    const double low = std::min(note.b, note.d) - grown.y;
+    const double high = std::max(note.b, note.d) + grown.y;
     constexpr double kLargestBox = 256.0;
     if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
         return false;

@@ -118,8 +118,12 @@ public:
 
     bool carryingOut() const { return carryingOut_; }
 
-    // How far beyond its end points' box a thick segment's pixels may lie.
-    static double reach(double threadPixels) { return 2.0 * threadPixels + 2.0; }
+    // How far beyond its end points' box a thick segment's pixels may lie,
+    // along x and along y: see hidden.
+    struct Reach {
+        double x, y;
+    };
+    static Reach reach(double threadPixels, double x0, double y0, double x1, double y1);
 
 private:
     enum class Kind : unsigned char { Segment, Row, Column, Point };

@@ -175,7 +175,8 @@ public:
         __m256d whole = s_.joined ? pastMiddle : zero;
         t = select(pastMiddle, _mm256_sub_pd(twoHalfReach_, t), t);
         whole = _mm256_or_pd(whole, _mm256_cmp_pd(t, endReach_, _CMP_GT_OQ));
-        const __m256d ramp = s_.reachVanishes ? zero : _mm256_add_pd(magnitude(divide(t, twoReach_)), _mm256_set1_pd(0.5));
+        const __m256d ramp =
+            s_.reachVanishes ? zero : _mm256_add_pd(magnitude(divide(t, twoReach_)), _mm256_set1_pd(0.5));
         const __m256d e = select(whole, one, ramp);
 
         // roundFactor
