@@ -44,8 +44,10 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
 // The ring of recent end points is walked as a closed cycle of ten
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
-// where the segment's line lives. Every point belongs to two pairs, so each
-// is brought to pixels and measured against the segment's line once.
+// where the segment's line lives. The answer is whether any of the ten pairs
+// passes, which does not depend on the order they are tried in; every point
+// belongs to two pairs, so each is brought to pixels and measured against the
+// segment's line once, and every pair is tested through without branching.
 bool BufferDraw3D::endJoinsRecent() const
 {
     double xs[kRecentPoints];
@@ -57,16 +59,11 @@ bool BufferDraw3D::endJoinsRecent() const
         near[i] = acrossDistance(xs[i], ys[i]) <= threadPixels;
     }
     const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
-    // Pair i joins slots recentIndex - i and recentIndex - i - 1, both taken round the ring.
-    int a = recentIndex % kRecentPoints;
-    for (int i = 0; i < kRecentPoints; ++i) {
-        const int b = a == 0 ? kRecentPoints - 1 : a - 1;
-        if (near[a] && near[b] && test.endLiesBeside(xs[a], ys[a], xs[b], ys[b])) {
-            return true;
-        }
-        a = b;
+    bool joined = false;
+    for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
+        joined |= near[a] & near[b] & test.endLiesBeside(xs[a], ys[a], xs[b], ys[b]);
     }
-    return false;
+    return joined;
 }
 
 // Whether the stitch end (toX, toY) lies alongside the stitch from A to B
@@ -80,22 +77,20 @@ bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) 
 
 // The tests of endLiesAlongPair after the two distances: the pair runs
 // nearly parallel with the segment (whose slope is given), and the end (ex,
-// ey) lies beside its middle.
+// ey) lies beside its middle. The tests have no effects, so all are made and
+// combined: a pair with equal x fails its own test whatever the slope test,
+// which divides by zero there, makes of it.
 bool BufferDraw3D::PairTest::endLiesBeside(double xa, double ya, double xb, double yb) const
 {
-    if (std::fabs(xa - xb) < 1e-6) {
-        return false;
-    }
-    if (!(std::fabs((ya - yb) / (xa - xb) - slope) < 0.08)) {
-        return false;
-    }
+    const bool apart = !(std::fabs(xa - xb) < 1e-6);
+    const bool parallel = std::fabs((ya - yb) / (xa - xb) - slope) < 0.08;
     // The end must be nearer the middle of the pair than either of its points.
     const double mx = (xa + xb) * 0.5;
     const double my = (ya + yb) * 0.5;
     const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
     const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
     const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
-    return toMiddle < toB && toMiddle < toA;
+    return apart & parallel & (toMiddle < toB) & (toMiddle < toA);
 }
 
 namespace {
