@@ -73,12 +73,6 @@ public:
     void setUpSegment(double x0, double y0, double x1, double y1);
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
-    // The joint test's numbers that are the same for every pair: the end in
-    // pixels and the segment's slope.
-    struct PairTest {
-        double ex, ey, slope;
-        bool endLiesBeside(double xa, double ya, double xb, double yb) const;
-    };
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
     // The step r that picks the variation: from the stitch's coordinates, or rand().
     int variationValue() const;

@@ -259,21 +259,25 @@ __attribute__((target("avx"))) void shadePixelsWithAvx(const PixelShader& s, con
     }
 }
 
-bool haveAvx()
-{
-    static const bool have = __builtin_cpu_supports("avx");
-    return have;
-}
-
 #endif
 
 }  // namespace
+
+bool processorHasAvx()
+{
+#if defined(__x86_64__)
+    static const bool have = __builtin_cpu_supports("avx");
+    return have;
+#else
+    return false;
+#endif
+}
 
 void PixelShader::shadePixels(int* xs, int* ys, int count, const _DRAWRGBAQUAD* colors, _DRAWRGBAQUAD* pixels,
                               int width) const
 {
 #if defined(__x86_64__)
-    if (haveAvx() && count > 0) {
+    if (processorHasAvx() && count > 0) {
         for (int i = count; i % 4 != 0; ++i) {
             xs[i] = xs[count - 1];
             ys[i] = ys[count - 1];

@@ -41,13 +41,43 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
     segmentPrepared = true;
 }
 
+namespace {
+
+// The tests of endLiesAlongPair after the two distances, which have no
+// effects and so may be made in any order, with the numbers that are the same
+// for every pair: the end (ex, ey) in pixels and the segment's slope.
+struct PairTest {
+    double ex, ey, slope;
+
+    // The pair's points lie apart in x, and the end lies beside the pair's middle.
+    bool besideAndApart(double xa, double ya, double xb, double yb) const
+    {
+        // The end must be nearer the middle of the pair than either of its points.
+        const double mx = (xa + xb) * 0.5;
+        const double my = (ya + yb) * 0.5;
+        const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
+        const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
+        const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
+        return !(std::fabs(xa - xb) < 1e-6) & (toMiddle < toB) & (toMiddle < toA);
+    }
+
+    // The pair runs nearly parallel with the segment. Only for a pair apart
+    // in x: it divides by the difference.
+    bool parallel(double xa, double ya, double xb, double yb) const
+    {
+        return std::fabs((ya - yb) / (xa - xb) - slope) < 0.08;
+    }
+};
+
+}  // namespace
+
 // The ring of recent end points is walked as a closed cycle of ten
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
 // where the segment's line lives. The answer is whether any of the ten pairs
 // passes, which does not depend on the order they are tried in; every point
 // belongs to two pairs, so each is brought to pixels and measured against the
-// segment's line once, and every pair is tested through without branching.
+// segment's line once.
 bool BufferDraw3D::endJoinsRecent() const
 {
     double xs[kRecentPoints];
@@ -59,11 +89,23 @@ bool BufferDraw3D::endJoinsRecent() const
         near[i] = acrossDistance(xs[i], ys[i]) <= threadPixels;
     }
     const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
-    bool joined = false;
+    // The tests without a division first, for every pair; the slope only for
+    // the pairs that passed them.
+    bool maybe[kRecentPoints];
+    bool any = false;
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        joined |= near[a] & near[b] & test.endLiesBeside(xs[a], ys[a], xs[b], ys[b]);
+        maybe[a] = near[a] & near[b] & test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
+        any |= maybe[a];
     }
-    return joined;
+    if (!any) {
+        return false;
+    }
+    for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
+        if (maybe[a] && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the stitch end (toX, toY) lies alongside the stitch from A to B
@@ -71,26 +113,9 @@ bool BufferDraw3D::endJoinsRecent() const
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
 {
     // The signed distances are compared, not their magnitudes.
+    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
     return acrossDistance(xa, ya) <= threadPixels && acrossDistance(xb, yb) <= threadPixels &&
-           PairTest{pixelX(toX), pixelY(toY), alongB / alongA}.endLiesBeside(xa, ya, xb, yb);
-}
-
-// The tests of endLiesAlongPair after the two distances: the pair runs
-// nearly parallel with the segment (whose slope is given), and the end (ex,
-// ey) lies beside its middle. The tests have no effects, so all are made and
-// combined: a pair with equal x fails its own test whatever the slope test,
-// which divides by zero there, makes of it.
-bool BufferDraw3D::PairTest::endLiesBeside(double xa, double ya, double xb, double yb) const
-{
-    const bool apart = !(std::fabs(xa - xb) < 1e-6);
-    const bool parallel = std::fabs((ya - yb) / (xa - xb) - slope) < 0.08;
-    // The end must be nearer the middle of the pair than either of its points.
-    const double mx = (xa + xb) * 0.5;
-    const double my = (ya + yb) * 0.5;
-    const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
-    const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
-    const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
-    return apart & parallel & (toMiddle < toB) & (toMiddle < toA);
+           test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
 }
 
 namespace {
