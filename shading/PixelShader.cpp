@@ -259,19 +259,17 @@ __attribute__((target("avx"))) void shadePixelsWithAvx(const PixelShader& s, con
     }
 }
 
+// Whether the processor runs the AVX instructions (the vector path
+// computes exactly what the scalar path computes).
+bool processorHasAvx()
+{
+    static const bool have = __builtin_cpu_supports("avx");
+    return have;
+}
+
 #endif
 
 }  // namespace
-
-bool processorHasAvx()
-{
-#if defined(__x86_64__)
-    static const bool have = __builtin_cpu_supports("avx");
-    return have;
-#else
-    return false;
-#endif
-}
 
 void PixelShader::shadePixels(int* xs, int* ys, int count, const _DRAWRGBAQUAD* colors, _DRAWRGBAQUAD* pixels,
                               int width) const

@@ -5,10 +5,6 @@
 
 class BufferDraw3D;
 
-// Whether the processor runs the AVX instructions the vector paths use (they
-// compute exactly what the scalar paths compute).
-bool processorHasAvx();
-
 // The per-pixel half of the shading (shadeAt up to the shaded lightness s),
 // with everything that depends on the segment alone taken from the renderer
 // once, so that a run of pixels costs only the per-pixel arithmetic. Every
