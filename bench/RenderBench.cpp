@@ -2,9 +2,11 @@
 // same bands and, when built with cairo, cairo strokes), over the same
 // stitches into the same buffer, and prints draw3d's time as a ratio to each.
 //
-//   draw3d_bench [--design FILE.dst] [benchmark options]
+//   draw3d_bench [--design FILE.dst] [--command-scaling [--command PATH]] [benchmark options]
 //
-// Case (e) renders the design file given, when one is; everything else is generated.
+// Case (e) renders the design file given, when one is; everything else is
+// generated. --command-scaling also times the draw3d command on a catalogue
+// of designs with -j 1 up to one job per core.
 
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
@@ -13,6 +15,13 @@
 #ifdef DRAW3D_BENCH_HAS_READERS
 #include "io/Design.h"
 #include "io/Palette.h"
+#include "io/TextFormat.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #endif
 
 #include <benchmark/benchmark.h>
@@ -259,24 +268,96 @@ std::unique_ptr<CaseRun> designFileCase(const std::string& path)
 }
 #endif
 
-// Takes --design FILE (or --design=FILE) out of the arguments.
-std::string takeDesignArgument(int& argc, char** argv)
-{
-    std::string path;
-    int kept = 1;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--design" && i + 1 < argc) {
-            path = argv[++i];
-        } else if (arg.rfind("--design=", 0) == 0) {
-            path = arg.substr(std::strlen("--design="));
-        } else {
-            argv[kept++] = argv[i];
+// The benchmark's own options, taken out of the arguments before Google
+// Benchmark reads them.
+struct BenchOptions {
+    std::string designPath;   // --design FILE: case (e)
+    bool commandScaling = false;  // --command-scaling: time the command with -j 1 .. cores
+    std::string commandPath;  // --command PATH: the draw3d command to time
+
+    static BenchOptions take(int& argc, char** argv)
+    {
+        BenchOptions options;
+#ifdef DRAW3D_BENCH_COMMAND
+        options.commandPath = DRAW3D_BENCH_COMMAND;
+#endif
+        int kept = 1;
+        for (int i = 1; i < argc; ++i) {
+            const std::string arg = argv[i];
+            if (!options.takeValue(arg, "--design", argc, argv, i, options.designPath) &&
+                !options.takeValue(arg, "--command", argc, argv, i, options.commandPath)) {
+                if (arg == "--command-scaling") {
+                    options.commandScaling = true;
+                } else {
+                    argv[kept++] = argv[i];
+                }
+            }
         }
+        argc = kept;
+        return options;
     }
-    argc = kept;
-    return path;
+
+private:
+    // "--name VALUE" or "--name=VALUE".
+    static bool takeValue(const std::string& arg, const std::string& name, int argc, char** argv, int& i,
+                          std::string& value)
+    {
+        if (arg == name && i + 1 < argc) {
+            value = argv[++i];
+            return true;
+        }
+        if (arg.rfind(name + "=", 0) == 0) {
+            value = arg.substr(name.size() + 1);
+            return true;
+        }
+        return false;
+    }
+};
+
+#ifdef DRAW3D_BENCH_HAS_READERS
+// The catalogue through the draw3d command: the designs written as stitch
+// text, then rendered to 512 x 512 PNG pictures by one command with -j N,
+// timed from start to finish (reading, drawing and writing the pictures); the
+// fastest of three runs counts.
+void timeCommand(const std::string& command, const Catalogue& catalogue)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("draw3d_bench_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "pictures");
+    for (std::size_t i = 0; i < catalogue.designs.size(); ++i) {
+        Design design;
+        design.stitches = catalogue.designs[i]->stitches;
+        design.threads = catalogue.designs[i]->palette.threads();
+        std::ofstream(folder / ("design" + std::to_string(i) + ".txt")) << writeTextDesign(design);
+    }
+    const std::string quiet = " >/dev/null 2>&1";
+    const auto run = [&](const std::string& arguments) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system(("\"" + command + "\" " + arguments + quiet).c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        return status == 0 ? seconds : -1.0;
+    };
+    const std::string designs = "\"" + folder.string() + "\"/*.txt -o \"" + (folder / "pictures").string() + "\"";
+    std::printf("\nthe draw3d command over the same catalogue, read, drawn and written as PNG (wall time):\n");
+    double one = 0.0;
+    for (int jobs : jobCounts()) {
+        double best = -1.0;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const double t = run("render " + designs + " --size 512x512 -j " + std::to_string(jobs));
+            best = best < 0.0 || (t >= 0.0 && t < best) ? t : best;
+        }
+        if (best < 0.0) {
+            std::printf("  %s failed\n", command.c_str());
+            break;
+        }
+        one = jobs == 1 ? best : one;
+        std::printf("  -j %2d: %8.1f ms, %5.2f x -j 1 (%.2f x per job)\n", jobs, best * 1e3, one / best,
+                    one / best / jobs);
+    }
+
+    fs::remove_all(folder);
 }
+#endif
 
 double ratio(double a, double b) { return b > 0.0 ? a / b : 0.0; }
 
@@ -333,9 +414,37 @@ void printReport(const std::vector<std::unique_ptr<CaseRun>>& runs, const Collec
 
 }  // namespace
 
+// Unless told otherwise: three repetitions of each benchmark, run in a
+// random order, so that a busy shared machine slows the three methods alike;
+// the report takes the median.
+std::vector<char*> withDefaultRepetitions(int argc, char** argv)
+{
+    static char repetitions[] = "--benchmark_repetitions=3";
+    static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+    static char minTime[] = "--benchmark_min_time=0.2";
+    std::vector<char*> args(argv, argv + argc);
+    const auto given = [&](const char* flag) {
+        return std::any_of(args.begin(), args.end(), [&](const char* a) { return std::strstr(a, flag) == a; });
+    };
+    if (!given("--benchmark_repetitions")) {
+        args.push_back(repetitions);
+    }
+    if (!given("--benchmark_enable_random_interleaving")) {
+        args.push_back(interleaving);
+    }
+    if (!given("--benchmark_min_time")) {
+        args.push_back(minTime);
+    }
+    args.push_back(nullptr);
+    return args;
+}
+
 int main(int argc, char** argv)
 {
-    const std::string designPath = takeDesignArgument(argc, argv);
+    const BenchOptions options = BenchOptions::take(argc, argv);
+    std::vector<char*> args = withDefaultRepetitions(argc, argv);
+    argc = static_cast<int>(args.size()) - 1;
+    argv = args.data();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;
@@ -345,16 +454,17 @@ int main(int argc, char** argv)
     for (const BenchCase& bench : syntheticCases()) {
         runs.push_back(std::make_unique<CaseRun>(bench, std::make_unique<BenchDesign>(generateDesign(bench.recipe))));
     }
-    if (!designPath.empty()) {
+    if (!options.designPath.empty()) {
 #ifdef DRAW3D_BENCH_HAS_READERS
         try {
-            runs.push_back(designFileCase(designPath));
+            runs.push_back(designFileCase(options.designPath));
         } catch (const std::exception& error) {
             std::fprintf(stderr, "draw3d_bench: %s\n", error.what());
             return 1;
         }
 #else
-        std::fprintf(stderr, "draw3d_bench: built without the design readers; cannot read %s\n", designPath.c_str());
+        std::fprintf(stderr, "draw3d_bench: built without the design readers; cannot read %s\n",
+                     options.designPath.c_str());
         return 1;
 #endif
     }
@@ -368,6 +478,17 @@ int main(int argc, char** argv)
     CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printReport(runs, reporter);
+    if (options.commandScaling) {
+#ifdef DRAW3D_BENCH_HAS_READERS
+        if (options.commandPath.empty()) {
+            std::fprintf(stderr, "draw3d_bench: no draw3d command to time; give --command PATH\n");
+        } else {
+            timeCommand(options.commandPath, catalogue);
+        }
+#else
+        std::fprintf(stderr, "draw3d_bench: built without the design readers; cannot write designs for the command\n");
+#endif
+    }
     benchmark::Shutdown();
     return 0;
 }
