@@ -75,33 +75,33 @@ struct PairTest {
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
 // where the segment's line lives. The answer is whether any of the ten pairs
-// passes, which does not depend on the order they are tried in; every point
-// belongs to two pairs, so each is brought to pixels and measured against the
-// segment's line once.
+// passes, which does not depend on the order they are tried in, nor on the
+// order of the tests within a pair (none has an effect): every point is
+// brought to pixels once, and the tests that divide come last.
 bool BufferDraw3D::endJoinsRecent() const
 {
     double xs[kRecentPoints];
     double ys[kRecentPoints];
-    bool near[kRecentPoints];
     for (int i = 0; i < kRecentPoints; ++i) {
         xs[i] = pixelX(recentX[i]);
         ys[i] = pixelY(recentY[i]);
-        near[i] = acrossDistance(xs[i], ys[i]) <= threadPixels;
     }
     const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
-    // The tests without a division first, for every pair; the slope only for
-    // the pairs that passed them.
+    // The tests without a division first, for every pair; the distances from
+    // the segment's line and the slope only for the pairs that passed them.
     bool maybe[kRecentPoints];
     bool any = false;
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        maybe[a] = near[a] & near[b] & test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
+        maybe[a] = test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
         any |= maybe[a];
     }
     if (!any) {
         return false;
     }
+    // The signed distances are compared, not their magnitudes.
+    const auto near = [&](int i) { return acrossDistance(xs[i], ys[i]) <= threadPixels; };
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        if (maybe[a] && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
+        if (maybe[a] && near(a) && near(b) && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
             return true;
         }
     }
