@@ -66,8 +66,10 @@ bool sameQuad(_DRAWHLSAQUAD a, _DRAWHLSAQUAD b)
     return a.hue == b.hue && a.lightness == b.lightness && a.saturation == b.saturation && a.alpha == b.alpha;
 }
 
-// The memory the notes may take: half the picture, at least 2 MB.
-constexpr std::size_t kLeastBudget = 2u << 20;
+// The memory the notes may take: half the picture, at least 2 MB and at
+// most 64 MB (beyond that, carrying the notes out more often costs little).
+constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
+constexpr std::size_t kMostBudget = std::size_t{64} << 20;
 
 }  // namespace
 
@@ -91,7 +93,7 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
         return;
     }
     if (budget == 0) {
-        budget = std::max(kLeastBudget, pixels * sizeof(_DRAWRGBAQUAD) / 2);
+        budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
     }
     const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
     try {

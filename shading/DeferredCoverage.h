@@ -33,15 +33,14 @@ struct ShadingState {
 // been drawn over it last. The picture is the same pixel for pixel; the
 // pixels that would have been drawn over are never shaded.
 //
-// The notes are kept within a budget of memory (half the picture, and at
-// least 2 MB); when it is spent they are carried out at once and noting
-// starts afresh, which keeps the picture the same.
+// The notes are kept within a budget of memory (half the picture, at least
+// 2 MB and at most 64 MB); when it is spent they are carried out at once and
+// noting starts afresh, which keeps the picture the same.
 class DeferredCoverage {
 public:
     // Installs itself on the renderer, with notes for at most budget bytes
-    // (by default half the picture, at least 2 MB). Without the memory for
-    // the notes and the pixel marks it stays out of the way and everything
-    // is drawn at once.
+    // (0: the budget above). Without the memory for the notes and the pixel
+    // marks it stays out of the way and everything is drawn at once.
     explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0);
     // Carries out what is still noted, as finish does; an allocation failure
     // then (while unwinding from another) leaves the rest undrawn.

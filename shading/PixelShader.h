@@ -7,7 +7,7 @@ class BufferDraw3D;
 
 // The per-pixel half of the shading (shadeAt up to the shaded lightness s),
 // with everything that depends on the segment alone taken from the renderer
-// once, so that a run of pixels costs only the per-pixel arithmetic. Every
+// once, so that each pixel costs only the per-pixel arithmetic. Every
 // value is the one shadeAt's steps give: each operation is kept as written,
 // on the same operands in the same order; what is taken out of the loop is
 // only what is the same for every pixel, and a division by a power of two is
