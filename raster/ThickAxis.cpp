@@ -1,6 +1,8 @@
 #include "raster/LineWalk.h"
 #include "raster/RasterWindow.h"
 #include "render3d/BufferDraw3D.h"
+#include "shading/DeferredCoverage.h"
+#include "shading/PixelShader.h"
 
 #include <cmath>
 
@@ -14,9 +16,14 @@ using raster::floorIndex;
 void BufferDraw3D::drawThickSegment(double x0, double y0, double x1, double y1)
 {
     // threadPixels is NaN only after a NaN thread width; there is nothing to cover then.
+    if (deferredCoverage != nullptr && deferredCoverage->deferSegment(x0, y0, x1, y1)) {
+        return;
+    }
     if (!(threadPixels >= 1.0) || !raster::clipToRasterWindow(width, height, x0, y0, x1, y1)) {
         return;
     }
+    // Covering the segment changes nothing the shading reads: its runs share one queue.
+    const PixelQueue queue(*this);
     const bool sameX = std::fabs(x0 - x1) < 1e-6;
     const bool sameY = std::fabs(y0 - y1) < 1e-6;
     if (sameX && sameY) {

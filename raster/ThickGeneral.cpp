@@ -222,9 +222,6 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
         spanA.reset(new int[static_cast<std::size_t>(spanCapacity)]);
         spanB.reset(new int[static_cast<std::size_t>(spanCapacity)]);
     }
-    // An unwritten slot holds the empty range 0 .. -1.
-    std::fill_n(spanA.get(), spanCapacity, -1);
-    std::fill_n(spanB.get(), spanCapacity, 0);
 
     // The band is measured on the segment given, the same length that the
     // set-up stores for it, so that it covers this segment whoever calls.
@@ -258,6 +255,11 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     if (count < 0) {
         count = 0;
     }
+    // An unwritten slot holds the empty range 0 .. -1. Only the slots the fill
+    // below reads need it; the rest of the buffers is never read for this segment.
+    const int slots = count + 2 * band.k + 1;
+    std::fill_n(spanA.get(), slots, -1);
+    std::fill_n(spanB.get(), slots, 0);
     band.walkBand(count);
 
     // The ends rewrite the slots around both end points; later writes win.
@@ -277,12 +279,10 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
 
     // From k lines behind the first band line to k lines beyond the last.
     const int step = static_cast<int>(band.sM);
-    for (int j = 0; j <= count + 2 * band.k; ++j) {
-        const int line = band.first + (j - band.k) * step;
-        if (alongX) {
-            fillColumn(line, spanB[j], spanA[j]);
-        } else {
-            fillRow(spanB[j], spanA[j], line);
-        }
+    const int firstLine = band.first - band.k * step;
+    if (alongX) {
+        fillColumns(firstLine, step, spanB.get(), spanA.get(), slots);
+    } else {
+        fillRows(firstLine, step, spanB.get(), spanA.get(), slots);
     }
 }

@@ -2,8 +2,12 @@
 
 #include "platform/PixelFormat.h"
 #include "render3d/StitchDraw3D.h"
+#include "shading/ShadeTable.h"
 
 #include <memory>
+
+class DeferredCoverage;
+class PixelQueue;
 
 // The renderer that paints shaded thread into a pixel buffer. Its operations
 // are spread over the pipeline's folders: the frame here in render3d/, the
@@ -33,6 +37,8 @@ public:
                          VGUIDWrapper* shape, double angle) override;
     double getThreadWidth() override;
     void setThreadWidth(double width) override;
+    // The stitch list drawn back to front (shading/DeferredCoverage.h).
+    int drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused) override;
 
     // The ring of recent distinct end points, read by the joint test.
     void rememberPoint(double x, double y);
@@ -74,7 +80,8 @@ public:
     // --- shading (shading/) ---
     _DRAWRGBAQUAD shadeAt(double x, double y) const;
     double alongDistance(double x, double y) const;
-    double acrossDistance(double x, double y) const;
+    // Defined here, as the joint test measures ten points a segment.
+    double acrossDistance(double x, double y) const { return (x * acrossA + y * acrossB + acrossC) / segmentLength; }
     double endFactor(double along, double across) const;
     double roundFactor(double along, double across) const;
     _DRAWRGBAQUAD shadeColor(double along, double across) const;
@@ -96,9 +103,14 @@ public:
     void fillRow(double x0, double x1, double y);
     void fillColumn(int x, int y0, int y1);
     void fillColumn(double x, double y0, double y1);
-    // A design position in pixels: (x - xMin) * xScale, (y - yMin) * yScale.
-    double pixelX(double x) const;
-    double pixelY(double y) const;
+    // fillColumn(first + j * step, lows[j], highs[j]) for j = 0 .. count - 1,
+    // and the same with fillRow(lows[j], highs[j], first + j * step).
+    void fillColumns(int first, int step, const int* lows, const int* highs, int count);
+    void fillRows(int first, int step, const int* lows, const int* highs, int count);
+    // A design position in pixels. Defined here, as the joint test brings
+    // ten points a segment to pixels.
+    double pixelX(double x) const { return (x - xMin) * xScale; }
+    double pixelY(double y) const { return (y - yMin) * yScale; }
 
     // --- sequins (sequins/) ---
     void drawPolygons(const double* points, const int* counts, int polygonCount);
@@ -156,6 +168,16 @@ public:
     // False until the first segment is set up; until then the segment fields
     // describe a point segment at the origin in the current thread colour.
     bool segmentPrepared = false;
+
+    // The colours of every shaded lightness of the threads drawn lately, so
+    // that a pixel costs a look-up rather than the colour rules (shading/).
+    mutable ShadeTables shadeTables;
+    // While a segment is covered, the queue its runs' pixels are shaded
+    // through (shading/PixelShader.h); null otherwise.
+    PixelQueue* pixelQueue = nullptr;
+    // While a stitch list is drawn, the notes of what it covers, carried out
+    // back to front (shading/DeferredCoverage.h); null otherwise.
+    DeferredCoverage* deferredCoverage = nullptr;
 
 private:
     // colorHLS follows color; so does segmentHLS before any segment is set up.

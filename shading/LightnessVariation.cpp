@@ -29,6 +29,39 @@ constexpr StepRule kStrongRules[kPatterns] = {
     {10, 0, 1, 10}, {10, 5, -1, 20}, {5, 0, -1, 15}, {5, 2, -1, 15}, {5, 0, -1, 15}};
 constexpr StepRule kStrongFlatNearWhite = {10, 0, -1, 20};
 
+// v / d and v % d for the few divisors of the rules, each written out so
+// that the compiler divides by a constant (a multiplication) instead of
+// dividing by a number read from the table; the quotients are the same.
+int dividedBy(int v, int d)
+{
+    switch (d) {
+    case 10:
+        return v / 10;
+    case 15:
+        return v / 15;
+    case 20:
+        return v / 20;
+    case 30:
+        return v / 30;
+    case 40:
+        return v / 40;
+    default:
+        return v / d;
+    }
+}
+
+int remainderBy(int v, int d)
+{
+    switch (d) {
+    case 5:
+        return v % 5;
+    case 10:
+        return v % 10;
+    default:
+        return v % d;
+    }
+}
+
 unsigned char withStep(unsigned char lightness, const StepRule* rule, int r)
 {
     // The raise comes after the pattern was chosen from the lightness.
@@ -36,8 +69,8 @@ unsigned char withStep(unsigned char lightness, const StepRule* rule, int r)
     int step = 0;
     if (rule != nullptr) {
         // |r| mod n taken as |r mod n|, defined for every r.
-        const int k = std::abs(r % rule->modulus);
-        step = (rule->offset + rule->sign * k) * l / rule->divisor;
+        const int k = std::abs(remainderBy(r, rule->modulus));
+        step = dividedBy((rule->offset + rule->sign * k) * l, rule->divisor);
     }
     return static_cast<unsigned char>(std::min(l + step, kMostLightness));
 }

@@ -1,4 +1,6 @@
 #include "render3d/BufferDraw3D.h"
+#include "shading/DeferredCoverage.h"
+#include "shading/PixelShader.h"
 
 #include <algorithm>
 #include <climits>
@@ -6,7 +8,9 @@
 #include <cstddef>
 
 // The only code that stores pixels. Every run is checked against the buffer
-// and clamped once; the rasterizers above may hand in any row or column.
+// and clamped once; the rasterizers above may hand in any row or column. The
+// pixels of a run go through a PixelQueue (the segment's, while one is being
+// covered): each gets what shadeAt gives it.
 
 namespace {
 
@@ -26,16 +30,6 @@ int pixelIndex(double position)
 }
 
 }  // namespace
-
-double BufferDraw3D::pixelX(double x) const
-{
-    return (x - xMin) * xScale;
-}
-
-double BufferDraw3D::pixelY(double y) const
-{
-    return (y - yMin) * yScale;
-}
 
 void BufferDraw3D::plotDesignPoint(double x, double y)
 {
@@ -61,6 +55,9 @@ void BufferDraw3D::plotDesignPoint(double x, double y, PixelRun& run)
 
 void BufferDraw3D::plotPixel(double x, double y)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferPoint(x, y)) {
+        return;
+    }
     // A position that is not a number names no pixel.
     if (std::isnan(x) || std::isnan(y)) {
         return;
@@ -73,20 +70,27 @@ void BufferDraw3D::plotPixelAt(int xi, int yi)
     if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
         return;
     }
-    pixels[static_cast<std::size_t>(yi) * static_cast<std::size_t>(width) + static_cast<std::size_t>(xi)] =
-        shadeAt(xi, yi);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addRow(xi, xi, yi);
+    } else {
+        PixelQueue(*this).addRow(xi, xi, yi);
+    }
 }
 
 void BufferDraw3D::fillRow(int x0, int x1, int y)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferRow(x0, x1, y)) {
+        return;
+    }
     if (x0 > x1 || x1 < 0 || x0 >= width || y < 0 || y >= height) {
         return;
     }
     x0 = std::max(x0, 0);
     x1 = std::min(x1, width - 1);
-    std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x0);
-    for (int x = x0; x <= x1; ++x, ++at) {
-        pixels[at] = shadeAt(x, y);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addRow(x0, x1, y);
+    } else {
+        PixelQueue(*this).addRow(x0, x1, y);
     }
 }
 
@@ -102,15 +106,18 @@ void BufferDraw3D::fillRow(double x0, double x1, double y)
 
 void BufferDraw3D::fillColumn(int x, int y0, int y1)
 {
+    if (deferredCoverage != nullptr && deferredCoverage->deferColumn(x, y0, y1)) {
+        return;
+    }
     if (y0 > y1 || y1 < 0 || y0 >= height || x < 0 || x >= width) {
         return;
     }
     y0 = std::max(y0, 0);
     y1 = std::min(y1, height - 1);
-    const std::size_t stride = static_cast<std::size_t>(width);
-    std::size_t at = static_cast<std::size_t>(y0) * stride + static_cast<std::size_t>(x);
-    for (int y = y0; y <= y1; ++y, at += stride) {
-        pixels[at] = shadeAt(x, y);
+    if (pixelQueue != nullptr) {
+        pixelQueue->addColumn(x, y0, y1);
+    } else {
+        PixelQueue(*this).addColumn(x, y0, y1);
     }
 }
 
@@ -120,4 +127,20 @@ void BufferDraw3D::fillColumn(double x, double y0, double y1)
         return;
     }
     fillColumn(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
+}
+
+// The lines of a slanted band in one call, so that the run writers above are
+// inlined into the loop.
+void BufferDraw3D::fillColumns(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        fillColumn(first + j * step, lows[j], highs[j]);
+    }
+}
+
+void BufferDraw3D::fillRows(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        fillRow(lows[j], highs[j], first + j * step);
+    }
 }

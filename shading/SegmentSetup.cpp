@@ -41,16 +41,67 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
     segmentPrepared = true;
 }
 
+namespace {
+
+// The tests of endLiesAlongPair after the two distances, which have no
+// effects and so may be made in any order, with the numbers that are the same
+// for every pair: the end (ex, ey) in pixels and the segment's slope.
+struct PairTest {
+    double ex, ey, slope;
+
+    // The pair's points lie apart in x, and the end lies beside the pair's middle.
+    bool besideAndApart(double xa, double ya, double xb, double yb) const
+    {
+        // The end must be nearer the middle of the pair than either of its points.
+        const double mx = (xa + xb) * 0.5;
+        const double my = (ya + yb) * 0.5;
+        const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
+        const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
+        const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
+        return !(std::fabs(xa - xb) < 1e-6) & (toMiddle < toB) & (toMiddle < toA);
+    }
+
+    // The pair runs nearly parallel with the segment. Only for a pair apart
+    // in x: it divides by the difference.
+    bool parallel(double xa, double ya, double xb, double yb) const
+    {
+        return std::fabs((ya - yb) / (xa - xb) - slope) < 0.08;
+    }
+};
+
+}  // namespace
+
 // The ring of recent end points is walked as a closed cycle of ten
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
-// where the segment's line lives.
+// where the segment's line lives. The answer is whether any of the ten pairs
+// passes, which does not depend on the order they are tried in, nor on the
+// order of the tests within a pair (none has an effect): every point is
+// brought to pixels once, and the tests that divide come last.
 bool BufferDraw3D::endJoinsRecent() const
 {
+    double xs[kRecentPoints];
+    double ys[kRecentPoints];
     for (int i = 0; i < kRecentPoints; ++i) {
-        const int a = (recentIndex - i + kRecentPoints) % kRecentPoints;
-        const int b = (recentIndex - i + kRecentPoints - 1) % kRecentPoints;
-        if (endLiesAlongPair(pixelX(recentX[a]), pixelY(recentY[a]), pixelX(recentX[b]), pixelY(recentY[b]))) {
+        xs[i] = pixelX(recentX[i]);
+        ys[i] = pixelY(recentY[i]);
+    }
+    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
+    // The tests without a division first, for every pair; the distances from
+    // the segment's line and the slope only for the pairs that passed them.
+    bool maybe[kRecentPoints];
+    bool any = false;
+    for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
+        maybe[a] = test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
+        any |= maybe[a];
+    }
+    if (!any) {
+        return false;
+    }
+    // The signed distances are compared, not their magnitudes.
+    const auto near = [&](int i) { return acrossDistance(xs[i], ys[i]) <= threadPixels; };
+    for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
+        if (maybe[a] && near(a) && near(b) && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
             return true;
         }
     }
@@ -62,24 +113,9 @@ bool BufferDraw3D::endJoinsRecent() const
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
 {
     // The signed distances are compared, not their magnitudes.
-    if (!(acrossDistance(xa, ya) <= threadPixels) || !(acrossDistance(xb, yb) <= threadPixels)) {
-        return false;
-    }
-    if (std::fabs(xa - xb) < 1e-6) {
-        return false;
-    }
-    if (!(std::fabs((ya - yb) / (xa - xb) - alongB / alongA) < 0.08)) {
-        return false;
-    }
-    // The end must be nearer the middle of the pair than either of its points.
-    const double ex = pixelX(toX);
-    const double ey = pixelY(toY);
-    const double mx = (xa + xb) * 0.5;
-    const double my = (ya + yb) * 0.5;
-    const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
-    const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
-    const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
-    return toMiddle < toB && toMiddle < toA;
+    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
+    return acrossDistance(xa, ya) <= threadPixels && acrossDistance(xb, yb) <= threadPixels &&
+           test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
 }
 
 namespace {

@@ -311,10 +311,10 @@ TEST(ThickGeneral, SpareSlotsAroundTheBand)
     EXPECT_EQ(spanB[11], 15);
     EXPECT_EQ(spanA[12], 15);
     EXPECT_EQ(spanB[12], 15);
-    for (int j = 13; j < canvas.renderer().spanCapacity; ++j) {
-        ASSERT_EQ(spanA[j], -1) << j;
-        ASSERT_EQ(spanB[j], 0) << j;
-    }
+    // The last slot the fill reads, count + 2k = 13, is empty too; the slots
+    // beyond it are never read for this segment.
+    EXPECT_EQ(spanA[13], -1);
+    EXPECT_EQ(spanB[13], 0);
     EXPECT_TRUE(canvas.covered(21, 15));
     EXPECT_FALSE(canvas.covered(9, 10));
 }

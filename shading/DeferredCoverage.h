@@ -1,0 +1,151 @@
+#pragma once
+
+#include "platform/PixelFormat.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+class BufferDraw3D;
+
+// Everything the rasterizers and the shading read from the renderer that a
+// stitch list may change while it is drawn.
+struct ShadingState {
+    static ShadingState of(const BufferDraw3D& renderer);
+    void restore(BufferDraw3D& renderer) const;
+    bool sameAs(const ShadingState& other) const;
+
+    double threadPixels, endReach, halfReach;
+    double alongA, alongB, alongC, acrossA, acrossB, acrossC, segmentLength;
+    bool flat, pointSegment, endJoined, maskMode, ghostMode;
+    _DRAWHLSAQUAD segmentHLS, colorHLS;
+    _DRAWRGBAQUAD color, maskColor;
+};
+
+// Draws a stitch list back to front. Pixels are overwritten, never blended,
+// so each pixel of the picture shows the last thing drawn over it, and
+// nothing can look at the picture before the list is done. So while a list
+// is drawn, every covering (a thick segment, a row, a column, a point) is
+// noted with the state it was made in instead of being carried out; then the
+// notes are carried out last first, each in its own state, and a pixel is
+// shaded only by the first covering that reaches it: the one that would have
+// been drawn over it last. The picture is the same pixel for pixel; the
+// pixels that would have been drawn over are never shaded.
+//
+// The notes are kept within a budget of memory (half the picture, at least
+// 2 MB and at most 64 MB); when it is spent they are carried out at once and
+// noting starts afresh, which keeps the picture the same.
+class DeferredCoverage {
+public:
+    // Installs itself on the renderer, with notes for at most budget bytes
+    // (0: the budget above). Without the memory for the notes and the pixel
+    // marks it stays out of the way and everything is drawn at once.
+    explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0);
+    // Carries out what is still noted, as finish does; an allocation failure
+    // then (while unwinding from another) leaves the rest undrawn.
+    ~DeferredCoverage();
+
+    DeferredCoverage(const DeferredCoverage&) = delete;
+    DeferredCoverage& operator=(const DeferredCoverage&) = delete;
+
+    // Carries out every note; may throw what drawing throws.
+    void finish();
+
+    // Note a covering instead of carrying it out; false when it is to be
+    // carried out now (while the notes are being carried out).
+    bool deferSegment(double x0, double y0, double x1, double y1)
+    {
+        return noting() && defer(Kind::Segment, x0, y0, x1, y1);
+    }
+    bool deferRow(int x0, int x1, int y) { return noting() && defer(Kind::Row, x0, x1, y, 0.0); }
+    bool deferColumn(int x, int y0, int y1) { return noting() && defer(Kind::Column, x, y0, y1, 0.0); }
+    bool deferPoint(double x, double y) { return noting() && defer(Kind::Point, x, y, 0.0, 0.0); }
+
+    // While the notes are carried out: takes the pixels of a run for the
+    // covering now being carried out and calls take(x) or take(y) for each
+    // pixel it got; a pixel that a covering drawn later has is left out. The
+    // marks are kept in tiles of 8 x 8 pixels, one word a tile and one byte a
+    // tile row, so that a run along a row or a column touches few words.
+    template <typename Take>
+    void claimRow(int x0, int x1, int y, Take take)
+    {
+        const int shift = (y & 7) * 8;
+        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_ + (x0 >> 3);
+        const int lastTile = x1 >> 3;
+        std::uint64_t run = (std::uint64_t{0xFF} << (x0 & 7)) & 0xFF;
+        for (int t = x0 >> 3;; ++t, ++tile) {
+            if (t == lastTile) {
+                run &= std::uint64_t{0xFF} >> (7 - (x1 & 7));
+            }
+            const std::uint64_t wanted = run << shift;
+            std::uint64_t fresh = wanted & ~*tile;
+            *tile |= wanted;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                take(t * 8 + (__builtin_ctzll(fresh) - shift));
+            }
+            if (t == lastTile) {
+                break;
+            }
+            run = 0xFF;
+        }
+    }
+
+    template <typename Take>
+    void claimColumn(int x, int y0, int y1, Take take)
+    {
+        const std::uint64_t column = std::uint64_t{0x0101010101010101} << (x & 7);
+        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y0 >> 3) * tilesAcross_ + (x >> 3);
+        const int lastRow = y1 >> 3;
+        std::uint64_t rows = ~std::uint64_t{0} << ((y0 & 7) * 8);
+        for (int row = y0 >> 3;; ++row, tile += tilesAcross_) {
+            if (row == lastRow) {
+                rows &= ~std::uint64_t{0} >> (56 - (y1 & 7) * 8);
+            }
+            const std::uint64_t wanted = column & rows;
+            std::uint64_t fresh = wanted & ~*tile;
+            *tile |= wanted;
+            for (; fresh != 0; fresh &= fresh - 1) {
+                take(row * 8 + (__builtin_ctzll(fresh) >> 3));
+            }
+            if (row == lastRow) {
+                break;
+            }
+            rows = ~std::uint64_t{0};
+        }
+    }
+
+    bool carryingOut() const { return carryingOut_; }
+
+    // How far beyond its end points' box a thick segment's pixels may lie,
+    // along x and along y: see hidden.
+    struct Reach {
+        double x, y;
+    };
+    static Reach reach(double threadPixels, double x0, double y0, double x1, double y1);
+
+private:
+    enum class Kind : unsigned char { Segment, Row, Column, Point };
+    // The arguments of the covering, in the order it takes them (whole
+    // numbers are held exactly as doubles).
+    struct Note {
+        double a, b, c, d;
+        std::uint32_t state;
+        Kind kind;
+    };
+
+    bool noting() const { return !carryingOut_ && capacity_ != 0; }
+    bool defer(Kind kind, double a, double b, double c, double d);
+    void carryOut();
+    // Whether everything the noted thick segment could cover is taken already.
+    bool hidden(const Note& note, double threadPixels) const;
+    bool allClaimed(int x0, int x1, int y0, int y1) const;
+
+    BufferDraw3D& renderer_;
+    std::size_t tilesAcross_;
+    std::size_t capacity_ = 0;
+    std::vector<ShadingState> states_;
+    std::vector<Note> notes_;
+    std::vector<std::uint64_t> claimed_;  // tiles of 8 x 8 pixels, row after row
+    bool carryingOut_ = false;
+};
