@@ -182,6 +182,4 @@ public:
 private:
     // colorHLS follows color; so does segmentHLS before any segment is set up.
     void refreshColorHLS();
-    // Shades and stores one pixel given by its indices, if it lies in the buffer.
-    void plotPixelAt(int xi, int yi);
 };

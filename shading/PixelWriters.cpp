@@ -50,7 +50,7 @@ void BufferDraw3D::plotDesignPoint(double x, double y, PixelRun& run)
     }
     run.x = xi;
     run.y = yi;
-    plotPixelAt(xi, yi);
+    plotPixel(px, py);
 }
 
 void BufferDraw3D::plotPixel(double x, double y)
@@ -62,11 +62,8 @@ void BufferDraw3D::plotPixel(double x, double y)
     if (std::isnan(x) || std::isnan(y)) {
         return;
     }
-    plotPixelAt(pixelIndex(x), pixelIndex(y));
-}
-
-void BufferDraw3D::plotPixelAt(int xi, int yi)
-{
+    const int xi = pixelIndex(x);
+    const int yi = pixelIndex(y);
     if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
         return;
     }
