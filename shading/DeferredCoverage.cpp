@@ -173,11 +173,14 @@ bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
     if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
         return false;
     }
-    const int x0 = std::max(static_cast<int>(std::floor(left)), 0);
-    const int x1 = std::min(static_cast<int>(std::ceil(right)), renderer_.width - 1);
-    const int y0 = std::max(static_cast<int>(std::floor(low)), 0);
-    const int y1 = std::min(static_cast<int>(std::ceil(high)), renderer_.height - 1);
-    return x0 > x1 || y0 > y1 || allClaimed(x0, x1, y0, y1);
+    // Clamped to the buffer before they become ints: a small box may still lie
+    // far beyond the range of int.
+    const double x0 = std::max(std::floor(left), 0.0);
+    const double x1 = std::min(std::ceil(right), renderer_.width - 1.0);
+    const double y0 = std::max(std::floor(low), 0.0);
+    const double y1 = std::min(std::ceil(high), renderer_.height - 1.0);
+    return x0 > x1 || y0 > y1 ||
+           allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
 }
 
 bool DeferredCoverage::allClaimed(int x0, int x1, int y0, int y1) const

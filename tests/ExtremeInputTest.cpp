@@ -2,12 +2,15 @@
 // reproducer of a fault that fuzzing found; named after the fault.
 
 #include "platform/DrawBuffer.h"
+#include "platform/ThreadPalette.h"
+#include "platform/VStitch.h"
 #include "render3d/BufferDraw3D.h"
 #include "support/PixelProbe.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 // The circle trace advances by multiples of the radius squared; a positive
 // radius whose square underflows to zero never ended it.
@@ -47,5 +50,29 @@ TEST(ExtremeInput, PointsCrowdingOnePixelWriteWhatSinglePointsWrite)
     EXPECT_EQ(writtenPixels(run.buffer), written);
     for (const auto& [x, y] : written) {
         EXPECT_TRUE(samePixel(run.at(x, y), single.at(x, y))) << x << "," << y;
+    }
+}
+
+// A stitch list is drawn back to front, and a segment whose pixels lie far
+// off the buffer is checked for being hidden by its small box; that box was
+// turned into ints before it was clamped to the buffer, beyond the range of
+// int for a segment 6.4e9 pixels away (a tiny view, a huge thread width).
+TEST(ExtremeInput, HiddenTestOfASegmentFarBeyondIntRange)
+{
+    Canvas canvas(64, 64, 0.0, 0.0, 640000.0);
+    canvas.param.threadWidth = 1e5;
+    // A dot at the origin, the thread cut, then a dot 10000 units away.
+    std::vector<VStitch> stitches = {VStitch(0, 0),         VStitch(0, 0),     VStitch(0, 0, VStitch::Trim),
+                                     VStitch(10000, 0, VStitch::Jump), VStitch(10000, 0), VStitch(10000, 0)};
+    std::vector<VStitch*> pointers;
+    for (VStitch& stitch : stitches) {
+        pointers.push_back(&stitch);
+    }
+    ThreadPalette palette{GColor(200, 40, 40)};
+    canvas.build().drawStitches(pointers.data(), static_cast<int>(pointers.size()), &palette, 0);
+    const PixelSet written = writtenPixels(canvas.buffer);
+    ASSERT_FALSE(written.empty());
+    for (const auto& [x, y] : written) {
+        EXPECT_TRUE(x <= 10 && y <= 10) << x << "," << y;
     }
 }
