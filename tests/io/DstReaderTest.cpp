@@ -1,6 +1,7 @@
 #include "io/Design.h"
 #include "io/DesignBytes.h"
 #include "io/ReadFailure.h"
+#include "io/ReaderChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -10,30 +11,7 @@ using Record = DstBytes::Record;
 
 Design readDst(const std::vector<unsigned char>& bytes)
 {
-    const DesignFormat* format = findDesignFormat(bytes, "design.dst");
-    EXPECT_NE(format, nullptr);
-    EXPECT_STREQ(format->name, "DST");
-    return format->read(bytes);
-}
-
-struct Expected {
-    short x;
-    short y;
-    unsigned kinds;
-    unsigned char colour;
-};
-
-void expectStitches(const Design& design, const std::vector<Expected>& expected)
-{
-    ASSERT_EQ(design.stitches.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const VStitch& stitch = design.stitches[i];
-        EXPECT_EQ(stitch.xval(), expected[i].x) << "stitch " << i;
-        EXPECT_EQ(stitch.yval(), expected[i].y) << "stitch " << i;
-        EXPECT_EQ(stitch.getKinds(), expected[i].kinds) << "stitch " << i;
-        EXPECT_EQ(stitch.getColor(), expected[i].colour) << "stitch " << i;
-        EXPECT_EQ(stitch.getDisplayColor(), expected[i].colour) << "stitch " << i;
-    }
+    return readAs(bytes, "design.dst", "DST");
 }
 
 TEST(DstReader, ReadsEveryRecordKindWithYTurnedDown)
