@@ -32,7 +32,8 @@ list(REMOVE_ITEM extra ${expected})
 if(missing OR extra)
     list(JOIN missing "\n  " missing_text)
     list(JOIN extra "\n  " extra_text)
-    message(FATAL_ERROR "${LIBRARY} exports differ from ${EXPECTED}\nmissing:\n  ${missing_text}\nextra:\n  ${extra_text}")
+    message(FATAL_ERROR "${LIBRARY} exports differ from ${EXPECTED}\n"
+        "not exported:\n  ${missing_text}\nexported, not listed:\n  ${extra_text}")
 endif()
 # The system's DLLs; the compiler's runtimes (libstdc++, libgcc, winpthread) are linked in.
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
