@@ -77,8 +77,8 @@ public:
         }
 
         const __m256d shaded = _mm256_mul_pd(_mm256_mul_pd(segmentLightness_, f), e);
-        const __m256d limit = _mm256_set1_pd(255.0);
-        return _mm256_cvttpd_epi32(select(_mm256_cmp_pd(shaded, limit, _CMP_LT_OQ), shaded, limit));
+        return _mm256_cvttpd_epi32(
+            select(_mm256_cmp_pd(shaded, segmentLightness_, _CMP_LT_OQ), shaded, segmentLightness_));
     }
 
 private:

@@ -92,10 +92,13 @@ unsigned char PixelShader::lightness(double along, double across) const
 {
     const double e = endFactor(along);
     const double f = flat ? e : roundFactor(across);
-    // Far outside the band (a sequin ring shaded with the last segment) the
-    // factors exceed 1; the lightness is held at 255 rather than wrapped.
+    // Inside the band both factors are at most 1. Far outside it (a round
+    // sequin's ring, shaded with the last segment) they grow without bound:
+    // the lightness is held at the segment's own, so the ring keeps the
+    // thread's colour instead of turning white.
     const double shaded = (segmentLightness * f) * e;
-    return shaded < 255.0 ? static_cast<unsigned char>(shaded) : 255;
+    return shaded < segmentLightness ? static_cast<unsigned char>(shaded)
+                                     : static_cast<unsigned char>(segmentLightness);
 }
 
 unsigned char PixelShader::lightnessAt(double x, double y) const

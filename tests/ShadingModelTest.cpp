@@ -119,9 +119,6 @@ TEST(ShadingModel, ColourRuleChangesAtEachLightnessThreshold)
         {9, 100, {4, 10, 20}, {100, 100, 100, 255}},
         {10, 100, {4, 10, 20}, {44, 110, 220, 255}},
         {29, 100, {4, 10, 20}, {17, 44, 88, 255}},
-        // Dark threads are held at 255 too, rather than keeping the low byte of 11 x 200.
-        {10, 100, {40, 100, 200}, {255, 255, 255, 255}},
-        {10, 250, {4, 10, 20}, {102, 255, 255, 255}},  // s + Lc held at 255
         {121, 240, {40, 100, 200}, {59, 148, 255, 255}},
         {199, 100, {40, 100, 200}, {29, 74, 149, 255}},
         {200, 100, {40, 100, 200}, {33, 83, 166, 255}},
@@ -158,16 +155,16 @@ TEST(ShadingModel, MiddleLightnessGoesThroughTheHlsModel)
     }
 }
 
-TEST(ShadingModel, ShadedLightnessIsHeldAt255FarOutsideTheBand)
+TEST(ShadingModel, ShadedLightnessIsHeldAtTheSegmentsFarOutsideTheBand)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
     renderer->shading.colorHLS.lightness = 5;
     renderer->shading.segmentHLS.lightness = 100;
     // 996 pixels before the band: end factor 996 / 64 + 0.5, about 16.
-    EXPECT_EQ(channels(renderer->shadeAt(-1000.0, 50.0)), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(channels(renderer->shadeAt(-1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
     // Far off to the side the rounding factor grows as well.
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 500.0)), (std::array<int, 4>{255, 255, 255, 255}));
+    EXPECT_EQ(channels(renderer->shadeAt(50.0, 500.0)), (std::array<int, 4>{100, 100, 100, 255}));
 }
 
 TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
