@@ -1,0 +1,48 @@
+#include "api/DesignLoading.h"
+
+namespace {
+
+std::string knownFormats()
+{
+    std::string names;
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
+        names += formats[i].name;
+    }
+    return names;
+}
+
+std::string describe(const std::string& path, const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return path + ":" + std::to_string(error.position()) + ": " + error.what();
+    case DesignError::Where::Byte:
+        return path + ": " + error.what() + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return path + ": " + error.what();
+}
+
+}  // namespace
+
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    const DesignFormat* format = findDesignFormat(bytes, path);
+    if (format == nullptr) {
+        throw LoadError(path + ": unknown format: neither its content nor its extension says " + knownFormats());
+    }
+    LoadedDesign loaded{Design(), format};
+    try {
+        loaded.design = format->read(bytes);
+    } catch (const DesignError& error) {
+        throw LoadError(describe(path, error));
+    }
+    if (loaded.design.stitches.empty()) {
+        // Every reader refuses such a file itself; nothing below can draw or measure it.
+        throw LoadError(path + ": no stitches");
+    }
+    return loaded;
+}
