@@ -1,3 +1,4 @@
+#include "io/BadRecord.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
 
@@ -47,29 +48,32 @@ Design readDsz(const std::vector<unsigned char>& bytes)
     bool sewn = false;
     bool ended = false;
     std::size_t offset = kHeaderSize;
-    for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
-        const unsigned char control = bytes[offset + 2];
-        const int dy = (control & kNegativeY) != 0 ? -bytes[offset] : bytes[offset];
-        const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
-        if ((control & kEnd) != 0) {
-            addControl(cursor, dx, dy, VStitch::EndRewind, offset);
-            ended = true;
-            break;
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
+            const unsigned char control = bytes[offset + 2];
+            const int dy = (control & kNegativeY) != 0 ? -bytes[offset] : bytes[offset];
+            const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
+            if ((control & kEnd) != 0) {
+                addControl(cursor, dx, dy, VStitch::EndRewind, offset);
+                ended = true;
+                break;
+            }
+            if ((control & kCommand) != 0) {
+                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            } else if ((control & kJump) != 0) {
+                cursor.add(dx, dy, VStitch::Jump, offset);
+            } else {
+                cursor.add(dx, dy, VStitch::Normal, offset);
+                sewn = true;
+            }
         }
-        if ((control & kCommand) != 0) {
-            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-        } else if ((control & kJump) != 0) {
-            cursor.add(dx, dy, VStitch::Jump, offset);
-        } else {
-            cursor.add(dx, dy, VStitch::Normal, offset);
-            sewn = true;
-        }
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (!sewn) {
-        throw DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize);
+        throwNothingRead(fault,
+                         DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize));
     }
     design.stitches = std::move(cursor.stitches);
     return design;

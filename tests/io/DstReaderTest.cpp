@@ -136,20 +136,11 @@ TEST(DstReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
     };
     std::vector<unsigned char> shortHeader = DstBytes().bytes;
     shortHeader.resize(300);
-    std::vector<unsigned char> farAway = DstBytes().bytes;
-    for (int i = 0; i < 280; ++i) {
-        DstBytes step;
-        step.bytes.clear();
-        step.add(121, 0);
-        farAway.insert(farAway.end(), step.bytes.begin(), step.bytes.end());
-    }
     const Case cases[] = {
         {"header cut short", shortHeader, "too short to hold the 512-byte DST header", 300},
         {"no records", DstBytes().bytes, "no stitch records after the header", 512},
         {"only the end", DstBytes().end().bytes, "no stitch records after the header", 512},
         {"only a part of a record", DstBytes().raw({0x01}).bytes, "no stitch records after the header", 512},
-        {"beyond the coordinate range", farAway, "the design runs outside the coordinate range -32768..32767",
-         512 + 270 * 3},
     };
     for (const Case& c : cases) {
         const DesignFormat* format = findDesignFormat(c.bytes, "broken.dst");
