@@ -130,7 +130,7 @@ bool recognisesDsb(const std::vector<unsigned char>& bytes)
             return false;
         }
         if ((bytes[i] & kCommandMask) == kEnd) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;

@@ -60,22 +60,29 @@ std::string unsyncedRecords(std::size_t count, std::size_t first)
            "; they are read all the same";
 }
 
+// Every record up to the end record (or the padding or the end of the file)
+// carries the sync bits, and the end record ends the file.
 bool hasDstSyncBits(const std::vector<unsigned char>& bytes)
 {
-    for (std::size_t i = kHeaderSize; i + kRecordSize <= bytes.size(); i += kRecordSize) {
+    const std::size_t padding = trailingZeros(bytes);
+    if (padding <= kHeaderSize) {
+        return false;
+    }
+    for (std::size_t i = kHeaderSize; i + kRecordSize <= bytes.size() && i < padding; i += kRecordSize) {
         const unsigned char b2 = bytes[i + 2];
         if ((b2 & kSyncBits) != kSyncBits) {
             return false;
         }
         if ((b2 & kEndMask) == kEndMask) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;
 }
 
 // Other formats share the "LA:" header; only a body whose records all carry
-// the two set bits of DST's third byte says that this is DST.
+// the two set bits of DST's third byte says that this is DST. A body that
+// does not (a damaged record, say) leaves it to the file's extension.
 bool recognisesDst(const std::vector<unsigned char>& bytes)
 {
     return bytes.size() >= kHeaderSize + kRecordSize && bytes[0] == 'L' && bytes[1] == 'A' && bytes[2] == ':' &&

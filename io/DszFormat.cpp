@@ -32,7 +32,7 @@ bool recognisesDsz(const std::vector<unsigned char>& bytes)
             return false;
         }
         if ((bytes[i + 2] & kEnd) != 0) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;

@@ -150,6 +150,25 @@ TEST(DstReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
     }
 }
 
+TEST(DstReader, RecordsWithoutTheirSyncBitsAndZeroPaddingAreReadWithAWarning)
+{
+    std::vector<unsigned char> unsynced = DstBytes().add(5, 5).add(5, 5).add(5, 5).add(5, 5).end().bytes;
+    unsynced[512 + 3 + 2] &= 0xFC;
+    std::vector<unsigned char> twice = unsynced;
+    twice[512 + 9 + 2] &= 0xFE;
+    std::vector<unsigned char> padded = DstBytes().add(5, 5).add(5, 5).bytes;
+    padded.resize(padded.size() + 300, 0x00);
+    const std::string bits = " the two set bits (03) of the third byte that DST records carry";
+    expectCuts({
+                   {"one record", unsynced, 5, "the record at byte 515 lacks" + bits + "; it is read all the same"},
+                   {"two records", twice, 5,
+                    "2 records, the first at byte 515, lack" + bits + "; they are read all the same"},
+                   {"zero padding", padded, 2,
+                    "no end record; the zero bytes from byte 518 to the end of the file are taken for padding"},
+               },
+               "design.dst", "DST");
+}
+
 TEST(DstReader, IsRecognisedByItsContentWhateverTheFileIsCalled)
 {
     const std::vector<unsigned char> bytes = DstBytes().add(1, 1).end().bytes;
