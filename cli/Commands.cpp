@@ -1,10 +1,11 @@
 #include "cli/Commands.h"
 
+#include "api/DemoDesign.h"
+#include "api/DesignLoading.h"
+#include "api/DesignMeasure.h"
+#include "api/Files.h"
+#include "api/Render.h"
 #include "cli/Batch.h"
-#include "cli/DemoDesign.h"
-#include "cli/DesignMeasure.h"
-#include "cli/Files.h"
-#include "cli/Render.h"
 #include "io/Design.h"
 #include "io/Palette.h"
 #include "io/PngWriter.h"
@@ -19,38 +20,6 @@
 
 namespace {
 
-std::string knownFormats()
-{
-    std::string names;
-    const std::vector<DesignFormat>& formats = designFormats();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
-        names += formats[i].name;
-    }
-    return names;
-}
-
-// The error names the format the file was read as: the content or the
-// extension may have chosen it, and either can mislead.
-std::string describe(const std::string& path, const DesignFormat& format, const DesignError& error)
-{
-    const std::string what = std::string("read as ") + format.name + ": " + error.what();
-    switch (error.where()) {
-    case DesignError::Where::Line:
-        return path + ":" + std::to_string(error.position()) + ": " + what;
-    case DesignError::Where::Byte:
-        return path + ": " + what + " (at byte " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Nowhere:
-        break;
-    }
-    return path + ": " + what;
-}
-
-struct LoadedDesign {
-    Design design;
-    const DesignFormat* format;
-};
-
 // Reads one design file. A failure is reported in one line and gives nothing;
 // warnings are reported and, under --strict, are failures.
 std::optional<LoadedDesign> loadDesign(const std::string& path, bool strict, Reporter& reporter)
@@ -62,27 +31,17 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, bool strict, Rep
         reporter.line(path + ": " + error.what());
         return std::nullopt;
     }
-    const DesignFormat* format = findDesignFormat(bytes, path);
-    if (format == nullptr) {
-        reporter.line(path + ": unknown format: neither its content nor its extension says " + knownFormats());
-        return std::nullopt;
-    }
-    LoadedDesign loaded{Design(), format};
+    std::optional<LoadedDesign> loaded;
     try {
-        loaded.design = format->read(bytes);
-    } catch (const DesignError& error) {
-        reporter.line(describe(path, *format, error));
+        loaded = readDesignBytes(bytes, path);
+    } catch (const LoadError& error) {
+        reporter.line(error.what());
         return std::nullopt;
     }
-    if (loaded.design.stitches.empty()) {
-        // Every reader refuses such a file itself; nothing below can draw or measure it.
-        reporter.line(path + ": no stitches");
-        return std::nullopt;
-    }
-    for (const std::string& warning : loaded.design.warnings) {
+    for (const std::string& warning : loaded->design.warnings) {
         reporter.line(path + (strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
-    if (strict && !loaded.design.warnings.empty()) {
+    if (strict && !loaded->design.warnings.empty()) {
         return std::nullopt;
     }
     return loaded;
@@ -169,12 +128,11 @@ std::optional<std::string> inputAt(const std::string& output, const std::vector<
     return std::nullopt;
 }
 
-bool writePicture(Design& design, const std::vector<ThreadProperty>& threads, const RenderSettings& settings,
-                  const std::string& name, const std::string& output, Reporter& reporter)
+bool writePicture(Design& design, const RenderSettings& settings, const std::string& name, const std::string& output,
+                  Reporter& reporter)
 {
     try {
-        const ThreadPalette palette = paletteFor(design.stitches, threads.empty() ? design.threads : threads);
-        const Picture picture = renderDesign(design, palette, settings);
+        const Picture picture = renderDesign(design, settings);
         writeFileAtomically(output, encodePng(picture.pixels, picture.density));
         return true;
     } catch (const RenderError& error) {
@@ -254,7 +212,8 @@ bool endsWithTxt(const std::string& path)
 
 int runRender(const Options& options)
 {
-    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
     const std::vector<std::string> outputs = picturePaths(options);
     const std::size_t count = options.inputs.size();
     Reporter reporter(count);
@@ -266,7 +225,7 @@ int runRender(const Options& options)
             return false;
         }
         std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
-        return loaded && writePicture(loaded->design, threads, options.render, input, outputs[i], reporter);
+        return loaded && writePicture(loaded->design, settings, input, outputs[i], reporter);
     };
     const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
                                                reporter);
@@ -280,11 +239,12 @@ int runRender(const Options& options)
 
 int runDemo(const Options& options)
 {
-    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
     const std::string output = options.output.value_or("demo.png");
     Reporter reporter(1);
     Design design = demoDesign();
-    return writePicture(design, threads, options.render, "demo", output, reporter) ? 0 : 1;
+    return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)

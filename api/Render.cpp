@@ -1,6 +1,7 @@
-#include "cli/Render.h"
+#include "api/Render.h"
 
-#include "cli/DesignMeasure.h"
+#include "api/DesignMeasure.h"
+#include "io/Palette.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>
@@ -209,10 +210,12 @@ Frame frameFor(Design& design, const RenderSettings& settings)
     return frame;
 }
 
-Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings)
+Picture renderDesign(Design& design, const RenderSettings& settings)
 {
     const Frame frame = frameFor(design, settings);
     try {
+        const ThreadPalette palette =
+            paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
         Picture picture{DrawBuffer(frame.width, frame.height), densityOf(frame, design)};
         picture.pixels.fill(backgroundPixel(settings));
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);

@@ -1,4 +1,4 @@
-#include "cli/Files.h"
+#include "api/Files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "cli/Options.h"
+#include "api/RenderSettings.h"
 #include "io/Design.h"
 #include "io/PngWriter.h"
 #include "platform/DrawBuffer.h"
-#include "platform/ThreadPalette.h"
 
 #include <optional>
 #include <stdexcept>
@@ -36,5 +35,6 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 // Throws RenderError. The stitches must not be empty.
 Frame frameFor(Design& design, const RenderSettings& settings);
 
-// Draws the design through the chosen entry. Throws RenderError.
-Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings);
+// Draws the design in the settings' threads (or its own) through the chosen
+// entry. Throws RenderError. The stitches must not be empty.
+Picture renderDesign(Design& design, const RenderSettings& settings);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A design file that cannot be drawn. The message is one line that starts
+// with the file's name and, when a reader failed, the format it read the file
+// as: "FILE:LINE: read as TXT: ..." for a text line, "FILE: read as DST: ... (at
+// byte N)" for a binary file.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LoadedDesign {
+    Design design;
+    const DesignFormat* format;
+};
+
+// Reads the bytes of the file `path` in the format its content, or else its
+// extension, names. The design has stitches; its warnings are left for the
+// caller to report. Throws LoadError.
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path);
