@@ -13,23 +13,28 @@ std::string unknownBytes(const char* what, std::initializer_list<unsigned> bytes
     return message;
 }
 
+std::string badRecordWarning(const BadRecord& fault)
+{
+    std::string place;
+    switch (fault.where()) {
+    case DesignError::Where::Byte:
+        place = " at byte " + std::to_string(fault.position());
+        break;
+    case DesignError::Where::Line:
+        place = " on line " + std::to_string(fault.position());
+        break;
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return fault.what() + place + "; the rest is ignored";
+}
+
 std::optional<BadRecord> readUpToBadRecord(Design& design, const std::function<void()>& readRecords)
 {
     try {
         readRecords();
     } catch (const BadRecord& fault) {
-        std::string place;
-        switch (fault.where()) {
-        case DesignError::Where::Byte:
-            place = " at byte " + std::to_string(fault.position());
-            break;
-        case DesignError::Where::Line:
-            place = " on line " + std::to_string(fault.position());
-            break;
-        case DesignError::Where::Nowhere:
-            break;
-        }
-        design.warnings.push_back(fault.what() + place + "; the rest is ignored");
+        design.warnings.push_back(badRecordWarning(fault));
         return fault;
     }
     return std::nullopt;

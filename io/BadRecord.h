@@ -20,6 +20,10 @@ public:
 // unknownBytes("control byte", {0x1f}) is "unknown control byte 1f".
 std::string unknownBytes(const char* what, std::initializer_list<unsigned> bytes);
 
+// The warning of a record that ended the reading: the fault and its place,
+// "unknown control byte 1f at byte 530; the rest is ignored".
+std::string badRecordWarning(const BadRecord& fault);
+
 // Runs `readRecords`, a reader's loop over its stitch records. A BadRecord
 // thrown there ends the reading at that record: the stitches read before it
 // stay, and the fault becomes one of the design's warnings, naming its place

@@ -1,4 +1,5 @@
 #include "io/BadRecord.h"
+#include "io/DstRecords.h"
 #include "io/FormatReaders.h"
 #include "io/Palette.h"
 #include "io/StitchCursor.h"
@@ -125,12 +126,19 @@ Design readDst(const std::vector<unsigned char>& bytes)
     if (bytes.size() < kHeaderSize) {
         throw DesignError("too short to hold the 512-byte DST header", DesignError::Where::Byte, bytes.size());
     }
-    Design design;
-    design.unitsPerMillimetre = 10.0;
-    design.threads = headerThreads(bytes);
-
     // The header's counts and extents are written for the operator and often
     // disagree with the records; only the records are read.
+    Design design = readDstRecords(bytes, kHeaderSize);
+    design.threads = headerThreads(bytes);
+    return design;
+}
+
+}  // namespace
+
+Design readDstRecords(const std::vector<unsigned char>& bytes, std::size_t start)
+{
+    Design design;
+    design.unitsPerMillimetre = 10.0;
     StitchCursor cursor(StitchCursor::YAxis::Up);
     bool sequinMode = false;
     bool ended = false;
@@ -138,8 +146,8 @@ Design readDst(const std::vector<unsigned char>& bytes)
     std::size_t records = 0;
     std::size_t unsynced = 0;
     std::size_t firstUnsynced = 0;
-    std::size_t offset = kHeaderSize;
-    const std::size_t padding = std::max(trailingZeros(bytes), kHeaderSize);
+    std::size_t offset = start;
+    const std::size_t padding = std::max(trailingZeros(bytes), start);
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
             const unsigned char* record = &bytes[offset];
@@ -183,8 +191,8 @@ Design readDst(const std::vector<unsigned char>& bytes)
 
     const bool onlyTheEnd = records == 1 && ended;
     if (cursor.stitches.empty() || onlyTheEnd) {
-        throwNothingRead(fault,
-                         DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize));
+        throwNothingRead(fault, DesignError(start > 0 ? "no stitch records after the header" : "no stitch records",
+                                            DesignError::Where::Byte, start));
     }
     if (unsynced > 0) {
         design.warnings.push_back(unsyncedRecords(unsynced, firstUnsynced));
@@ -197,8 +205,6 @@ Design readDst(const std::vector<unsigned char>& bytes)
     design.stitches = std::move(cursor.stitches);
     return design;
 }
-
-}  // namespace
 
 DesignFormat dstFormat()
 {
