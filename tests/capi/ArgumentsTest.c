@@ -138,7 +138,7 @@ static void testRead(void)
     CHECK(design == NULL);
     CHECK(strncmp(message, "notes.zzz: unknown format: ", 27) == 0);
     /* A text line the reader refuses: the line is named. */
-    CHECK_CODE(draw3d_read("0 0\nzero 1\n", 11, "bad.txt", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK_CODE(draw3d_read("# 0 0\nzero 1\n", 13, "bad.txt", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
     CHECK(strncmp(message, "bad.txt:2: ", 11) == 0);
     /* Cut to the room given, always terminated. */
     CHECK_CODE(draw3d_read("hello", 5, "notes.zzz", &design, small, sizeof small), DRAW3D_ERROR_DESIGN);
