@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,29 @@ Design& readOnly(const draw3d_design* design)
     return const_cast<Design&>(design->design);
 }
 
+// Renders the picture and hands its pixels to deliver, whose result is the
+// call's; every failure becomes its code.
+template <typename Deliver>
+int renderPicture(const draw3d_design* design, const draw3d_options& known, int width, int height, Deliver deliver)
+{
+    try {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        settings.width = width;
+        settings.height = height;
+        const Picture picture = renderDesign(readOnly(design), settings);
+        return deliver(picture.pixels);
+    } catch (const RenderError& error) {
+        return codeOf(error);
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 }  // namespace
 
 extern "C" {
@@ -367,15 +391,8 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
-    try {
-        RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
-            return code;
-        }
-        settings.width = width;
-        settings.height = height;
-        const Picture picture = renderDesign(readOnly(design), settings);
-        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+    return renderPicture(design, known, width, height, [&](const DrawBuffer& pixels) {
+        const _DRAWRGBAQUAD* pixel = pixels.getPixels();
         for (int y = 0; y < height; ++y) {
             unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x, ++pixel, out += 4) {
@@ -386,13 +403,7 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
             }
         }
         return DRAW3D_OK;
-    } catch (const RenderError& error) {
-        return codeOf(error);
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_picture_size(const draw3d_design* design, const draw3d_options* options, int width, double pixels_per_mm,
@@ -463,6 +474,36 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
         return DRAW3D_ERROR_INTERNAL;
     }
 }
+
+#if defined(_WIN32)
+int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_options* options, int x, int y, int width,
+                     int height, unsigned long rop)
+{
+    if (design == nullptr || dc == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4)) {
+        return code;
+    }
+    return renderPicture(design, known, width, height, [&](const DrawBuffer& pixels) {
+        try {
+            // The DC's device pixels one for one, whatever its own mapping.
+            CDC device(dc);
+            device.setOrigin(0.0, 0.0);
+            device.setScale(1.0, 1.0);
+            CDCBuffer buffer(&device, x, y, width, height);
+            std::memcpy(buffer.getBuffer()->getPixels(), pixels.getPixels(), pixels.pixelCount() * sizeof(_DRAWRGBAQUAD));
+            return buffer.blit(static_cast<int>(rop)) == 0 ? DRAW3D_OK : DRAW3D_ERROR_ARGUMENT;
+        } catch (const std::invalid_argument&) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+    });
+}
+#endif
 
 const char* draw3d_error_text(int code)
 {

@@ -16,3 +16,16 @@
 #else
 #define DRAW3D_API __attribute__((visibility("default")))
 #endif
+
+// The same for the C interface, a library of its own built with DRAW3D_C_BUILDING.
+#if defined(_WIN32)
+#if defined(DRAW3D_C_STATIC)
+#define DRAW3D_C_API
+#elif defined(DRAW3D_C_BUILDING)
+#define DRAW3D_C_API __declspec(dllexport)
+#else
+#define DRAW3D_C_API __declspec(dllimport)
+#endif
+#else
+#define DRAW3D_C_API __attribute__((visibility("default")))
+#endif
