@@ -52,6 +52,8 @@ const std::vector<DesignFormat>& designFormats()
         emdFormat(),
         broFormat(),
         jpxFormat(),
+        tapFormat(),
+        exyFormat(),
     };
     return formats;
 }

@@ -31,3 +31,5 @@ DesignFormat stxFormat();
 DesignFormat emdFormat();
 DesignFormat broFormat();
 DesignFormat jpxFormat();
+DesignFormat tapFormat();
+DesignFormat exyFormat();
