@@ -33,6 +33,7 @@ struct RenderSettings {
     std::optional<double> pixelsPerMillimetre;
     std::optional<View> view;
     std::optional<GColor> background = GColor(255, 255, 255);  // none: transparent
+    unsigned char backgroundAlpha = 255;
     std::optional<GColor> maskColour;
     std::optional<GColor> ghostColour;
     bool maskMode = false;
@@ -48,6 +49,7 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
     std::optional<std::string> palette;
+    std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;
     int jobs = 0;  // 0: one per core
@@ -57,4 +59,4 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.
-const char* usageText();
+std::string usageText();
