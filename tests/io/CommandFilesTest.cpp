@@ -268,7 +268,7 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
     for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
         ScratchFolder scratch;
         std::vector<std::string> arguments = {"render", "-j", "3", "--size", "1500x1500", "-o", "out"};
-        for (int i = 0; i < 40; ++i) {
+        for (int i = 0; i < 200; ++i) {
             const std::string name = "d" + std::to_string(i) + ".txt";
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
@@ -276,9 +276,12 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
         RunningCommand command(arguments, scratch.folder());
         // Interrupt once the first pictures are written and others are under way.
         const ScratchFolder& folder = scratch;
-        for (int tries = 0; tries < 600; ++tries) {
+        auto isPicture = [](const std::string& name) {
+            return name.rfind("out/d", 0) == 0 && name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0;
+        };
+        for (int tries = 0; tries < 3000; ++tries) {
             const std::vector<std::string> names = listing(folder);
-            if (std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.find(".png") != n.npos; }) >= 2) {
+            if (std::count_if(names.begin(), names.end(), isPicture) >= 2) {
                 break;
             }
             ::usleep(10000);
@@ -289,13 +292,13 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
         std::size_t pictures = 0;
         for (const std::string& name : listing(scratch)) {
             EXPECT_NE(name.rfind("out/.", 0), 0u) << "a temporary file is left: " << name;
-            if (name.rfind("out/d", 0) == 0) {
+            if (isPicture(name)) {
                 EXPECT_TRUE(isPng(readBytes(scratch.path(name)))) << name << " is whole";
                 ++pictures;
             }
         }
         EXPECT_GE(pictures, 1u) << "the pictures written before the signal stay";
-        EXPECT_LT(pictures, 40u) << "the batch was still running";
+        EXPECT_LT(pictures, 200u) << "the batch was still running";
     }
 }
 

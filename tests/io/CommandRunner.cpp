@@ -185,6 +185,7 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     // Writing to a pipe the command has closed must fail, not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
 
+    const uid_t ownUser = static_cast<uid_t>(200000 + ::getpid() % 100000);
     pid_ = ::fork();
     if (pid_ < 0) {
         throw std::runtime_error("cannot run " + words.front());
@@ -207,8 +208,9 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
         if (setting.oneProcessOnly) {
-            // The limit binds only ordinary users: as root, become nobody first.
-            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            // The limit binds only ordinary users: as root, first become a user of
+            // this run's own, whom no other process can count against the limit.
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(ownUser) != 0)) {
                 ::_exit(126);
             }
             const rlimit limit{1, 1};
