@@ -1,6 +1,6 @@
 #include "cli/Batch.h"
 
-#include "cli/Paths.h"
+#include "api/Paths.h"
 
 #include <algorithm>
 #include <atomic>

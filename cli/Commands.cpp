@@ -1,11 +1,12 @@
 #include "cli/Commands.h"
 
+#include "api/DemoDesign.h"
+#include "api/DesignLoading.h"
+#include "api/DesignMeasure.h"
+#include "api/Files.h"
+#include "api/Render.h"
 #include "cli/Batch.h"
-#include "cli/DemoDesign.h"
-#include "cli/DesignMeasure.h"
-#include "cli/Files.h"
-#include "cli/Paths.h"
-#include "cli/Render.h"
+#include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
 #include "io/PngWriter.h"
@@ -21,35 +22,6 @@
 
 namespace {
 
-std::string knownFormats()
-{
-    std::string names;
-    const std::vector<DesignFormat>& formats = designFormats();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
-        names += formats[i].name;
-    }
-    return names;
-}
-
-std::string describe(const std::string& path, const DesignError& error)
-{
-    switch (error.where()) {
-    case DesignError::Where::Line:
-        return path + ":" + std::to_string(error.position()) + ": " + error.what();
-    case DesignError::Where::Byte:
-        return path + ": " + error.what() + " (at byte " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Nowhere:
-        break;
-    }
-    return path + ": " + error.what();
-}
-
-struct LoadedDesign {
-    Design design;
-    const DesignFormat* format;
-};
-
 // Reads one design file ("-": standard input). A failure is reported in one
 // line and gives nothing; warnings are reported and, under --strict, are failures.
 std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& options, Reporter& reporter)
@@ -57,37 +29,31 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& o
     const std::string name = shownPath(path);
     std::vector<unsigned char> bytes;
     try {
-        bytes = readInputFile(path);
+        bytes = path == kStandardStream ? readStandardInput() : readInputFile(path);
     } catch (const FileError& error) {
         reporter.line(name + ": " + error.what());
         return std::nullopt;
     }
     // --format stands in for the extension, which standard input does not have.
     const std::string formatName = options.format ? "design." + *options.format : path == kStandardStream ? "" : path;
-    const DesignFormat* format = findDesignFormat(bytes, formatName);
-    if (format == nullptr) {
+    if (findDesignFormat(bytes, formatName) == nullptr) {
         reporter.line(name + (path == kStandardStream
                                   ? ": unknown format: its content does not say; give --format with one of "
                                   : ": unknown format: neither its content nor its extension says ") +
                       knownFormats());
         return std::nullopt;
     }
-    LoadedDesign loaded{Design(), format};
+    std::optional<LoadedDesign> loaded;
     try {
-        loaded.design = format->read(bytes);
-    } catch (const DesignError& error) {
-        reporter.line(describe(name, error));
+        loaded = readDesignBytes(bytes, formatName, name);
+    } catch (const LoadError& error) {
+        reporter.line(error.what());
         return std::nullopt;
     }
-    if (loaded.design.stitches.empty()) {
-        // Every reader refuses such a file itself; nothing below can draw or measure it.
-        reporter.line(name + ": no stitches");
-        return std::nullopt;
-    }
-    for (const std::string& warning : loaded.design.warnings) {
+    for (const std::string& warning : loaded->design.warnings) {
         reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
-    if (options.strict && !loaded.design.warnings.empty()) {
+    if (options.strict && !loaded->design.warnings.empty()) {
         return std::nullopt;
     }
     return loaded;
@@ -276,13 +242,21 @@ std::optional<std::string> inputAt(const std::string& output, const std::vector<
     return std::nullopt;
 }
 
-bool writePicture(Design& design, const std::vector<ThreadProperty>& threads, const RenderSettings& settings,
-                  const std::string& name, const std::string& output, Reporter& reporter)
+void writeOutput(const std::string& output, const std::vector<unsigned char>& bytes)
+{
+    if (output == kStandardStream) {
+        writeStandardOutput(bytes);
+    } else {
+        writeOutputFile(output, bytes);
+    }
+}
+
+bool writePicture(Design& design, const RenderSettings& settings, const std::string& name, const std::string& output,
+                  Reporter& reporter)
 {
     try {
-        const ThreadPalette palette = paletteFor(design.stitches, threads.empty() ? design.threads : threads);
-        const Picture picture = renderDesign(design, palette, settings);
-        writeOutputFile(output, encodePng(picture.pixels, picture.density));
+        const Picture picture = renderDesign(design, settings);
+        writeOutput(output, encodePng(picture.pixels, picture.density));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
@@ -298,7 +272,9 @@ bool writePicture(Design& design, const std::vector<ThreadProperty>& threads, co
 bool outputFolderIsWritable(const std::string& output, Reporter& reporter)
 {
     try {
-        checkOutputFolder(output);
+        if (output != kStandardStream) {
+            checkOutputFolder(output);
+        }
         return true;
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
@@ -364,7 +340,8 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
 
 int runRender(const Options& options)
 {
-    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
     const std::vector<std::string> outputs = picturePaths(options.inputs, options.output);
     const std::size_t count = options.inputs.size();
     Reporter reporter(count);
@@ -379,8 +356,7 @@ int runRender(const Options& options)
             return false;
         }
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
-        return loaded &&
-               writePicture(loaded->design, threads, options.render, shownPath(input), outputs[i], reporter);
+        return loaded && writePicture(loaded->design, settings, shownPath(input), outputs[i], reporter);
     };
     const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
                                                reporter);
@@ -394,14 +370,15 @@ int runRender(const Options& options)
 
 int runDemo(const Options& options)
 {
-    const std::vector<ThreadProperty> threads = paletteOption(options.palette);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
     const std::string output = picturePaths({"demo"}, options.output).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;
     }
     Design design = demoDesign();
-    return writePicture(design, threads, options.render, "demo", output, reporter) ? 0 : 1;
+    return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)
@@ -451,7 +428,7 @@ int runConvert(const Options& options)
     }
     const std::string text = writeTextDesign(loaded->design);
     try {
-        writeOutputFile(output, std::vector<unsigned char>(text.begin(), text.end()));
+        writeOutput(output, std::vector<unsigned char>(text.begin(), text.end()));
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
         return 1;

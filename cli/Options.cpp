@@ -1,6 +1,6 @@
 #include "cli/Options.h"
 
-#include "cli/Paths.h"
+#include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
 

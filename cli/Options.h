@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/GColor.h"
-#include "render3d/Draw3DParam.h"
+#include "api/RenderSettings.h"
 
 #include <optional>
 #include <stdexcept>
@@ -12,34 +11,6 @@
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// A rectangle of the design, in design units.
-struct View {
-    double x0;
-    double y0;
-    double x1;
-    double y1;
-};
-
-enum class Entry { Build, DeviceContext };
-
-// How one design becomes a picture.
-struct RenderSettings {
-    // Drawing settings as the renderer reads them; buffer and view are set per picture.
-    _DRAW3DPARAM param;
-    std::optional<int> width;
-    std::optional<int> height;  // only together with width, from --size
-    std::optional<double> pixelsPerMillimetre;
-    std::optional<View> view;
-    std::optional<GColor> background = GColor(255, 255, 255);  // none: transparent
-    unsigned char backgroundAlpha = 255;
-    std::optional<GColor> maskColour;
-    std::optional<GColor> ghostColour;
-    bool maskMode = false;
-    bool ghostMode = false;
-    std::optional<unsigned> seed;
-    Entry entry = Entry::Build;
 };
 
 enum class Command { Render, Demo, Shapes, Info, Convert, Help, Version };

@@ -1,7 +1,7 @@
 #include "cli/Commands.h"
-#include "cli/Files.h"
+#include "api/Files.h"
 #include "cli/Options.h"
-#include "cli/Paths.h"
+#include "api/Paths.h"
 
 #include <cstdio>
 #include <exception>

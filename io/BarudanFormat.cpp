@@ -1,3 +1,4 @@
+#include "io/BarudanRecords.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
 
@@ -35,9 +36,11 @@ enum Command : unsigned char {
     kEnd = 0x18,
 };
 
+}  // namespace
+
 // The colour index of each needle is the needle's number less one, so that a
 // design that returns to a needle returns to its colour.
-Design readBarudan(const std::vector<unsigned char>& bytes, std::size_t headerSize, const char* formatName)
+Design readBarudanRecords(const std::vector<unsigned char>& bytes, std::size_t headerSize, const char* formatName)
 {
     if (bytes.size() < headerSize) {
         throw DesignError(std::string("too short to hold the ") + std::to_string(headerSize) + "-byte " + formatName +
@@ -110,11 +113,14 @@ Design readBarudan(const std::vector<unsigned char>& bytes, std::size_t headerSi
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (!sewn) {
-        throw DesignError("no stitch records after the header", DesignError::Where::Byte, headerSize);
+        throw DesignError(headerSize > 0 ? "no stitch records after the header" : "no stitch records",
+                          DesignError::Where::Byte, headerSize);
     }
     design.stitches = std::move(cursor.stitches);
     return design;
 }
+
+namespace {
 
 // The DST-like header says nothing DST does not; the records tell: every
 // control byte has its high bit set and the distances fit in seven bits.
@@ -136,12 +142,12 @@ bool recognisesDsb(const std::vector<unsigned char>& bytes)
 
 Design readU01(const std::vector<unsigned char>& bytes)
 {
-    return readBarudan(bytes, kU01HeaderSize, "U01");
+    return readBarudanRecords(bytes, kU01HeaderSize, "U01");
 }
 
 Design readDsb(const std::vector<unsigned char>& bytes)
 {
-    return readBarudan(bytes, kDsbHeaderSize, "DSB");
+    return readBarudanRecords(bytes, kDsbHeaderSize, "DSB");
 }
 
 }  // namespace

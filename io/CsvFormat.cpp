@@ -15,6 +15,13 @@
 // stitch-list entry (STITCH, JUMP, TRIM, COLOR, STOP or END, then x and y in
 // millimetres with y running up, then optionally x and y relative to the
 // previous entry, used where x and y are blank). Fields may be quoted.
+//
+// Another dialect, that of open-source embroidery tools, numbers its entries:
+// '*', the entry's index, its command (STITCH, JUMP, TRIM, COLOR_CHANGE, STOP
+// or END, perhaps followed by thread, needle and order settings), then x and y
+// in tenths of a millimetre with y running down; its threads are '$', number,
+// "#rrggbb", description, brand and catalogue code. Each row says which
+// dialect it is written in.
 
 namespace {
 
@@ -30,6 +37,14 @@ constexpr EntryKind kEntryKinds[] = {
     {"STITCH", VStitch::Normal}, {"JUMP", VStitch::Jump}, {"TRIM", VStitch::Trim},
     {"COLOR", VStitch::ColorChange}, {"STOP", VStitch::Stop}, {"END", VStitch::EndRewind},
 };
+
+constexpr EntryKind kCommands[] = {
+    {"STITCH", VStitch::Normal}, {"JUMP", VStitch::Jump}, {"TRIM", VStitch::Trim},
+    {"COLOR_CHANGE", VStitch::ColorChange}, {"STOP", VStitch::Stop}, {"END", VStitch::EndRewind},
+};
+
+// The value written where the other dialect's thread has no brand or code.
+constexpr char kNone[] = "None";
 
 std::string_view trimmed(std::string_view text)
 {
@@ -78,10 +93,10 @@ std::vector<std::string> fields(std::string_view line)
     }
 }
 
-// A length in millimetres ("-7.35") in tenths of a millimetre, rounded half
-// away from zero, read digit by digit so that no locale and no binary fraction
-// comes into it. Nothing when the text is not such a number.
-std::optional<long long> tenths(const std::string& text)
+// A decimal number ("-7.35") times ten to the power `places` (0 or 1),
+// rounded half away from zero, read digit by digit so that no locale and no
+// binary fraction comes into it. Nothing when the text is not such a number.
+std::optional<long long> scaledDecimal(const std::string& text, int places)
 {
     std::size_t i = 0;
     const bool negative = i < text.size() && text[i] == '-';
@@ -94,14 +109,14 @@ std::optional<long long> tenths(const std::string& text)
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits) {
         whole = std::min(limit, whole * 10 + (text[i] - '0'));
     }
-    int firstDecimal = 0;
+    int keptDecimal = 0;
     bool roundUp = false;
     if (i < text.size() && text[i] == '.') {
         ++i;
         for (int place = 0; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++digits, ++place) {
-            if (place == 0) {
-                firstDecimal = text[i] - '0';
-            } else if (place == 1) {
+            if (place < places) {
+                keptDecimal = text[i] - '0';
+            } else if (place == places) {
                 roundUp = text[i] >= '5';
             }
         }
@@ -109,8 +124,20 @@ std::optional<long long> tenths(const std::string& text)
     if (digits == 0 || i != text.size()) {
         return std::nullopt;
     }
-    const long long magnitude = whole * 10 + firstDecimal + (roundUp ? 1 : 0);
+    const long long magnitude = (places == 1 ? whole * 10 + keptDecimal : whole) + (roundUp ? 1 : 0);
     return negative ? -magnitude : magnitude;
+}
+
+// A length in millimetres in tenths of a millimetre.
+std::optional<long long> tenths(const std::string& text)
+{
+    return scaledDecimal(text, 1);
+}
+
+// A length already in tenths of a millimetre, rounded to a whole one.
+std::optional<long long> wholeTenths(const std::string& text)
+{
+    return scaledDecimal(text, 0);
 }
 
 std::optional<int> colourComponent(const std::string& text)
@@ -122,14 +149,37 @@ std::optional<int> colourComponent(const std::string& text)
     return value <= 255 ? std::optional<int>(value) : std::nullopt;
 }
 
-const EntryKind* entryKind(const std::string& name)
+template <std::size_t Size>
+const EntryKind* findKind(const EntryKind (&kinds)[Size], const std::string& name)
 {
-    for (const EntryKind& entry : kEntryKinds) {
+    for (const EntryKind& entry : kinds) {
         if (name == entry.name) {
             return &entry;
         }
     }
     return nullptr;
+}
+
+const EntryKind* entryKind(const std::string& name)
+{
+    return findKind(kEntryKinds, name);
+}
+
+// A command of the numbered dialect, without the settings that may follow its name.
+const EntryKind* commandKind(const std::string& command)
+{
+    return findKind(kCommands, command.substr(0, command.find(' ')));
+}
+
+// The entry's index in the numbered dialect, where the other has its kind.
+bool isEntryIndex(const std::string& field)
+{
+    return !field.empty() && field.find_first_not_of("0123456789") == std::string::npos;
+}
+
+bool isNumberedEntry(const std::vector<std::string>& row)
+{
+    return row.size() > 2 && isEntryIndex(row[1]);
 }
 
 // The first field of a row without its quote: "$" for a thread row, say.
@@ -162,7 +212,8 @@ bool recognisesCsv(const std::vector<unsigned char>& bytes)
         const std::string_view line = text.substr(start, end - start);
         if (rowType(line) == '*') {
             const std::vector<std::string> row = withMarkerApart(fields(line));
-            if (row.size() >= 2 && entryKind(row[1]) != nullptr) {
+            if ((row.size() >= 2 && entryKind(row[1]) != nullptr) ||
+                (isNumberedEntry(row) && commandKind(row[2]) != nullptr)) {
                 return true;
             }
         }
@@ -177,8 +228,12 @@ public:
 
 private:
     void readThread(const std::vector<std::string>& row);
+    void readHexThread(const std::vector<std::string>& row);
     // False when the entry ends the design.
     bool readEntry(const std::vector<std::string>& row);
+    bool readNumberedEntry(const std::vector<std::string>& row);
+    // Adds an entry of this kind at (x, y), tenths of a millimetre in the file's axes (y up).
+    bool place(unsigned kind, long long x, long long y);
     [[noreturn]] void fail(const std::string& message) const
     {
         throw DesignError(message, DesignError::Where::Line, lineNumber_);
@@ -189,8 +244,37 @@ private:
     std::vector<ThreadProperty> threads_;
 };
 
+// "#rrggbb" as a colour; nothing when it is not one.
+std::optional<GColor> hexColour(const std::string& text)
+{
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        return std::nullopt;
+    }
+    const unsigned long value = std::stoul(text.substr(1), nullptr, 16);
+    return GColor(static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
+                  static_cast<unsigned char>(value));
+}
+
+std::string unlessNone(const std::vector<std::string>& row, std::size_t field)
+{
+    return row.size() > field && row[field] != kNone ? asUtf8(row[field]) : std::string();
+}
+
+void CsvReader::readHexThread(const std::vector<std::string>& row)
+{
+    const std::optional<GColor> colour = hexColour(row[2]);
+    if (!colour) {
+        fail("a thread's colour is written #rrggbb");
+    }
+    threads_.emplace_back(*colour, unlessNone(row, 3), unlessNone(row, 5));
+}
+
 void CsvReader::readThread(const std::vector<std::string>& row)
 {
+    if (row.size() > 2 && !row[2].empty() && row[2][0] == '#') {
+        readHexThread(row);
+        return;
+    }
     if (row.size() < 5) {
         fail("a thread row needs its number, red, green and blue");
     }
@@ -209,6 +293,9 @@ void CsvReader::readThread(const std::vector<std::string>& row)
 
 bool CsvReader::readEntry(const std::vector<std::string>& row)
 {
+    if (isNumberedEntry(row)) {
+        return readNumberedEntry(row);
+    }
     const EntryKind* kind = row.size() > 1 ? entryKind(row[1]) : nullptr;
     if (kind == nullptr) {
         fail("unknown stitch-list entry '" + (row.size() > 1 ? row[1] : std::string()) + "'");
@@ -231,24 +318,48 @@ bool CsvReader::readEntry(const std::vector<std::string>& row)
     if (!x || !y) {
         fail("an entry needs x and y in millimetres (or, where they are blank, relative x and y)");
     }
+    return place(kind->kind, *x, *y);
+}
+
+bool CsvReader::readNumberedEntry(const std::vector<std::string>& row)
+{
+    const EntryKind* kind = commandKind(row[2]);
+    if (kind == nullptr) {
+        fail("unknown stitch-list command '" + row[2] + "'");
+    }
+    if (row.size() == 3) {  // a command without a place stays where the last entry was
+        return place(kind->kind, cursor_.x, -static_cast<long long>(cursor_.y));
+    }
+    const std::optional<long long> x = row.size() > 4 ? wholeTenths(row[3]) : std::nullopt;
+    const std::optional<long long> y = row.size() > 4 ? wholeTenths(row[4]) : std::nullopt;
+    if (!x || !y) {
+        fail("a numbered entry needs x and y in tenths of a millimetre");
+    }
+    return place(kind->kind, *x, -*y);
+}
+
+bool CsvReader::place(unsigned kind, long long x, long long y)
+{
+    const long long fileX = cursor_.x;
+    const long long fileY = -static_cast<long long>(cursor_.y);
     constexpr long long lowest = std::numeric_limits<short>::min();
     constexpr long long highest = std::numeric_limits<short>::max();
-    if (*x < lowest || *x > highest || -*y < lowest || -*y > highest) {
+    if (x < lowest || x > highest || -y < lowest || -y > highest) {
         fail("the design runs outside the coordinate range -32768..32767 (in tenths of a millimetre)");
     }
-    if (kind->kind == VStitch::Normal || kind->kind == VStitch::Jump || kind->kind == VStitch::Trim) {
-        addAt(cursor_, *x, *y, kind->kind, 0);
+    if (kind == VStitch::Normal || kind == VStitch::Jump || kind == VStitch::Trim) {
+        addAt(cursor_, x, y, kind, 0);
         return true;
     }
     // A control away from the last point travels there first (see addControl).
-    if (*x != fileX || *y != fileY) {
-        addAt(cursor_, *x, *y, VStitch::Jump, 0);
+    if (x != fileX || y != fileY) {
+        addAt(cursor_, x, y, VStitch::Jump, 0);
     }
-    if (kind->kind == VStitch::ColorChange) {
+    if (kind == VStitch::ColorChange) {
         cursor_.nextColour();
     }
-    cursor_.add(0, 0, kind->kind, 0);
-    return kind->kind != VStitch::EndRewind;
+    cursor_.add(0, 0, kind, 0);
+    return kind != VStitch::EndRewind;
 }
 
 Design CsvReader::read(std::string_view text)

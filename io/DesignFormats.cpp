@@ -37,6 +37,17 @@ const std::vector<DesignFormat>& designFormats()
         dsbFormat(),
         dszFormat(),
         csvFormat(),
+        toyota10oFormat(),
+        toyota100Format(),
+        fxyFormat(),
+        gtFormat(),
+        newFormat(),
+        inbFormat(),
+        stcFormat(),
+        zxyFormat(),
+        ksmFormat(),
+        tbfFormat(),
+        datFormat(),
     };
     return formats;
 }

@@ -1,3 +1,4 @@
+#include "io/DstRecords.h"
 #include "io/FormatReaders.h"
 #include "io/Palette.h"
 #include "io/StitchCursor.h"
@@ -90,17 +91,24 @@ Design readDst(const std::vector<unsigned char>& bytes)
     if (bytes.size() < kHeaderSize) {
         throw DesignError("too short to hold the 512-byte DST header", DesignError::Where::Byte, bytes.size());
     }
-    Design design;
-    design.unitsPerMillimetre = 10.0;
-    design.threads = headerThreads(bytes);
-
     // The header's counts and extents are written for the operator and often
     // disagree with the records; only the records are read.
+    Design design = readDstRecords(bytes, kHeaderSize);
+    design.threads = headerThreads(bytes);
+    return design;
+}
+
+}  // namespace
+
+Design readDstRecords(const std::vector<unsigned char>& bytes, std::size_t start)
+{
+    Design design;
+    design.unitsPerMillimetre = 10.0;
     StitchCursor cursor(StitchCursor::YAxis::Up);
     bool sequinMode = false;
     bool ended = false;
     std::size_t records = 0;
-    std::size_t offset = kHeaderSize;
+    std::size_t offset = start;
     for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
         const unsigned char* record = &bytes[offset];
         ++records;
@@ -135,18 +143,15 @@ Design readDst(const std::vector<unsigned char>& bytes)
 
     const bool onlyTheEnd = records == 1 && ended;
     if (cursor.stitches.empty() || onlyTheEnd) {
-        throw DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize);
+        throw DesignError(start > 0 ? "no stitch records after the header" : "no stitch records",
+                          DesignError::Where::Byte, start);
     }
-    if (!ended && offset < bytes.size()) {
-        design.warnings.push_back(endsInsideRecord(offset));
-    } else if (!ended) {
-        design.warnings.push_back("no end record before the end of the file at byte " + std::to_string(offset));
+    if (!ended) {
+        design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     design.stitches = std::move(cursor.stitches);
     return design;
 }
-
-}  // namespace
 
 DesignFormat dstFormat()
 {

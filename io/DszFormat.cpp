@@ -3,9 +3,9 @@
 
 // ZSK DSZ: a 512-byte header like DST's, then 3-byte records of the y and x
 // distances in 0.1 mm and a control byte. Bit 0x20 of the control makes the y
-// move negative (y runs up), bit 0x40 the x move; bit 0x01 makes the record a
-// jump, bit 0x10 ends the design, and bits 0x0E carry a command, of which
-// these files use one, the colour change.
+// move negative (y runs up), bit 0x40 the x move; its low five bits say what
+// the record is: 0x00 a stitch, 0x01 a jump, 0x1B a trim, 0x10 or 0x11 the
+// end, and any other a needle change, read as a colour change.
 
 namespace {
 
@@ -15,9 +15,18 @@ constexpr std::size_t kRecordSize = 3;
 constexpr unsigned char kControlMark = 0x80;
 constexpr unsigned char kNegativeX = 0x40;
 constexpr unsigned char kNegativeY = 0x20;
-constexpr unsigned char kEnd = 0x10;
-constexpr unsigned char kCommand = 0x0E;
+constexpr unsigned char kRecordKind = 0x1F;
+constexpr unsigned char kStitch = 0x00;
 constexpr unsigned char kJump = 0x01;
+constexpr unsigned char kEnd = 0x10;
+constexpr unsigned char kEndJump = 0x11;
+constexpr unsigned char kTrim = 0x1B;
+
+bool isEnd(unsigned char control)
+{
+    const unsigned char kind = control & kRecordKind;
+    return kind == kEnd || kind == kEndJump;
+}
 
 // The DST-like header says nothing DST does not; the records tell: every
 // control byte (the third) has its high bit set and the distances fit in seven bits.
@@ -30,7 +39,7 @@ bool recognisesDsz(const std::vector<unsigned char>& bytes)
         if ((bytes[i] & 0x80) != 0 || (bytes[i + 1] & 0x80) != 0 || (bytes[i + 2] & kControlMark) == 0) {
             return false;
         }
-        if ((bytes[i + 2] & kEnd) != 0) {
+        if (isEnd(bytes[i + 2])) {
             break;
         }
     }
@@ -51,18 +60,21 @@ Design readDsz(const std::vector<unsigned char>& bytes)
         const unsigned char control = bytes[offset + 2];
         const int dy = (control & kNegativeY) != 0 ? -bytes[offset] : bytes[offset];
         const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
-        if ((control & kEnd) != 0) {
+        const unsigned char kind = control & kRecordKind;
+        if (isEnd(control)) {
             addControl(cursor, dx, dy, VStitch::EndRewind, offset);
             ended = true;
             break;
         }
-        if ((control & kCommand) != 0) {
-            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-        } else if ((control & kJump) != 0) {
-            cursor.add(dx, dy, VStitch::Jump, offset);
-        } else {
+        if (kind == kStitch) {
             cursor.add(dx, dy, VStitch::Normal, offset);
             sewn = true;
+        } else if (kind == kJump) {
+            cursor.add(dx, dy, VStitch::Jump, offset);
+        } else if (kind == kTrim) {
+            cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
+        } else {
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
         }
     }
     if (!ended) {

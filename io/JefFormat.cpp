@@ -10,7 +10,8 @@
 // Janome JEF, little-endian: a header with the offset of the stitch data, the
 // number of colour blocks and, from byte 116, each block's index into the JEF
 // thread chart; then the stitches, two signed bytes (dx, dy) in 0.1 mm with y
-// running up, where 0x80 in the x place starts a command.
+// running up, where 0x80 in the x place starts a command. A colour change to
+// an entry 0 of the table is a stop for the same thread.
 
 namespace {
 
@@ -42,6 +43,24 @@ int signedByte(unsigned char byte)
     return static_cast<signed char>(byte);
 }
 
+// The thread of each colour block by its chart index. A block whose index
+// the chart does not have keeps the thread before it (the first such blocks
+// take the first known thread); no known thread at all gives no threads.
+std::vector<ThreadProperty> blockThreads(const std::vector<std::int32_t>& blockIndices)
+{
+    const auto firstKnown = std::find_if(blockIndices.begin(), blockIndices.end(), isJefChartIndex);
+    if (firstKnown == blockIndices.end()) {
+        return {};
+    }
+    std::vector<ThreadProperty> threads;
+    std::int32_t current = *firstKnown;
+    for (const std::int32_t index : blockIndices) {
+        current = isJefChartIndex(index) ? index : current;
+        threads.push_back(jefChartThread(current));
+    }
+    return threads;
+}
+
 Design readJef(const std::vector<unsigned char>& bytes)
 {
     ByteReader header(bytes, 0, "the JEF header");
@@ -60,9 +79,16 @@ Design readJef(const std::vector<unsigned char>& bytes)
     // The colour count is not trusted beyond the room the header has for its
     // two tables of four bytes a block.
     const std::size_t listed = std::min<std::size_t>(colourCount, (stitchOffset - kThreadTable) / 8);
-    std::vector<ThreadProperty> blockThreads;
+    std::vector<std::int32_t> chartIndices;
     for (std::size_t i = 0; i < listed; ++i) {
-        blockThreads.push_back(jefChartThread(static_cast<std::int32_t>(header.u32le())));
+        chartIndices.push_back(static_cast<std::int32_t>(header.u32le()));
+    }
+    // The table's entry for each colour block; an entry 0 is a stop, which
+    // takes its entry without starting a block.
+    std::vector<std::int32_t> blockIndices;
+    std::size_t entry = 0;
+    if (!chartIndices.empty()) {
+        blockIndices.push_back(chartIndices[entry++]);
     }
 
     Design design;
@@ -99,7 +125,13 @@ Design readJef(const std::vector<unsigned char>& bytes)
         const int dy = signedByte(bytes[offset + 3]);
         if (code == kJump) {
             cursor.add(dx, dy, VStitch::Jump, offset);
+        } else if (entry < chartIndices.size() && chartIndices[entry] == 0) {
+            ++entry;
+            addControl(cursor, dx, dy, VStitch::Stop, offset);
         } else {
+            if (entry < chartIndices.size()) {
+                blockIndices.push_back(chartIndices[entry++]);
+            }
             addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
         }
         offset += 4;
@@ -111,7 +143,7 @@ Design readJef(const std::vector<unsigned char>& bytes)
         throw DesignError("no stitch records", DesignError::Where::Byte, stitchOffset);
     }
     design.stitches = std::move(cursor.stitches);
-    assignBlockThreads(design, blockThreads);
+    assignBlockThreads(design, blockThreads(blockIndices));
     return design;
 }
 

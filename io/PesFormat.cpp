@@ -5,6 +5,7 @@
 #include "io/TextEncoding.h"
 #include "io/ThreadCharts.h"
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -63,13 +64,20 @@ const ThreadListLayout* threadListLayout(int version)
 }
 
 // A thread of the list: its catalogue code, colour and the PEC chart index
-// that the design program matched it to.
+// that the design program matched it to. Some writers put the thread's
+// description where the index would be.
 struct ListedThread {
     std::string code;
     GColor colour;
     std::string chartIndex;
     std::string brand;
 };
+
+bool carriesChartIndex(const ListedThread& thread)
+{
+    return !thread.chartIndex.empty() && thread.chartIndex.size() <= 3 &&
+           thread.chartIndex.find_first_not_of("0123456789") == std::string::npos;
+}
 
 // Text, as opposed to binary fields read as text: no control characters.
 bool isText(const std::string& text)
@@ -148,10 +156,19 @@ std::vector<ListedThread> listedThreads(const std::vector<unsigned char>& bytes,
 
 // The thread of each colour block: the listed thread that the design program
 // matched to the block's PEC chart index (named as the chart names that index,
-// or by its brand where the chart has no such index); otherwise the chart's own thread.
+// or by its brand where the chart has no such index); otherwise the chart's own
+// thread. A list in which no thread carries a chart index has one thread per
+// block, in block order, named by its description.
 std::vector<ThreadProperty> blockThreads(const std::vector<unsigned>& colourTable,
                                          const std::vector<ListedThread>& listed)
 {
+    if (!listed.empty() && std::none_of(listed.begin(), listed.end(), carriesChartIndex)) {
+        std::vector<ThreadProperty> threads;
+        for (const ListedThread& thread : listed) {
+            threads.emplace_back(thread.colour, asUtf8(thread.chartIndex), thread.code);
+        }
+        return threads;
+    }
     std::vector<ThreadProperty> threads = pecChartThreads(colourTable);
     for (std::size_t block = 0; block < colourTable.size(); ++block) {
         const std::string index = std::to_string(colourTable[block]);

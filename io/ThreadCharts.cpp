@@ -191,3 +191,8 @@ ThreadProperty jefChartThread(long index)
 {
     return chartThread(kJefChart, index, "JEF");
 }
+
+bool isJefChartIndex(long index)
+{
+    return index >= 1 && index <= static_cast<long>(std::size(kJefChart));
+}

@@ -66,9 +66,11 @@ std::string vp3String(ByteReader& reader)
     return reader.text(reader.u16be());
 }
 
-long long designUnits(std::int32_t micrometres)
+// Rounded once, from the sum of the micrometre values that make up a place,
+// so that no place is off by the rounding of each part.
+long long designUnits(long long micrometres)
 {
-    return std::llround(micrometres / kMicrometresPerUnit);
+    return std::llround(static_cast<double>(micrometres) / kMicrometresPerUnit);
 }
 
 ThreadProperty readThread(ByteReader& reader)
@@ -96,8 +98,8 @@ ThreadProperty readThread(ByteReader& reader)
 struct ColourBlock {
     std::size_t start = 0;
     std::size_t statedEnd = 0;
-    long long startX = 0;  // from the design's centre, y up
-    long long startY = 0;
+    std::int32_t startX = 0;  // micrometres from the design's centre, y up
+    std::int32_t startY = 0;
     ThreadProperty thread;
     std::size_t stitchEnd = 0;
 };
@@ -112,8 +114,8 @@ ColourBlock readColourBlock(ByteReader& reader, unsigned number)
     expectTag(reader, kColourBlockTag, name.c_str());
     const std::uint32_t statedLength = reader.u32be();
     block.statedEnd = reader.position() + statedLength;
-    block.startX = designUnits(reader.s32be());
-    block.startY = designUnits(reader.s32be());
+    block.startX = reader.s32be();
+    block.startY = reader.s32be();
     block.thread = readThread(reader);
     reader.skip(8);  // how far the block's stitches move the frame
     expectTag(reader, kStitchBlockTag, "the stitch data");
@@ -181,8 +183,8 @@ Design readVp3(const std::vector<unsigned char>& bytes)
     reader.skip(kFileBlockFields);
     expectTag(reader, kDesignBlockTag, "the design block");
     reader.skip(4);
-    const long long centreX = designUnits(reader.s32be());
-    const long long centreY = -designUnits(reader.s32be());
+    const std::int32_t centreX = reader.s32be();  // micrometres, y up
+    const std::int32_t centreY = reader.s32be();
 
     const std::size_t searchFrom = reader.position();
     const auto from = bytes.begin() + static_cast<std::ptrdiff_t>(searchFrom);
@@ -218,8 +220,8 @@ Design readVp3(const std::vector<unsigned char>& bytes)
             cursor.nextColour();
             cursor.add(0, 0, VStitch::ColorChange, header.start);
         }
-        const long long startX = centreX + header.startX;
-        const long long startY = centreY - header.startY;
+        const long long startX = designUnits(static_cast<long long>(centreX) + header.startX);
+        const long long startY = -designUnits(static_cast<long long>(centreY) + header.startY);
         if (startX != cursor.x || startY != cursor.y) {
             addAt(cursor, startX, startY, VStitch::Jump, header.start);
         }
@@ -227,11 +229,18 @@ Design readVp3(const std::vector<unsigned char>& bytes)
             break;
         }
         // Some writers state a block length that falls short of the stitch
-        // data's own; the next block is where a colour block's tag is.
-        const std::size_t candidates[] = {header.statedEnd, header.stitchEnd + 1, header.stitchEnd};
-        const std::size_t* next = std::find_if(std::begin(candidates), std::end(candidates),
-                                               [&](std::size_t at) { return hasTag(bytes, at, kColourBlockTag); });
-        reader.seek(next == std::end(candidates) ? std::min(header.statedEnd, bytes.size()) : *next);
+        // data's own, so that it ends among the stitches, where the bytes of a
+        // colour block's tag may occur by chance. The next block is where a
+        // tag is once the stitch data is over: at its stated place when that
+        // lies beyond the stitches, else just after them.
+        std::vector<std::size_t> candidates = {header.stitchEnd + 1, header.stitchEnd};
+        if (header.statedEnd >= header.stitchEnd) {
+            candidates.insert(candidates.begin(), header.statedEnd);
+        }
+        const auto next = std::find_if(candidates.begin(), candidates.end(),
+                                       [&](std::size_t at) { return hasTag(bytes, at, kColourBlockTag); });
+        reader.seek(next == candidates.end() ? std::min(std::max(header.statedEnd, header.stitchEnd), bytes.size())
+                                             : *next);
     }
     if (cursor.stitches.empty()) {
         throw DesignError("no stitch records", DesignError::Where::Byte, reader.position());

@@ -22,9 +22,9 @@ constexpr unsigned char kLongMoveToo = 0x7E;
 
 constexpr unsigned char kJump = 0x01;
 constexpr unsigned char kTrim = 0x03;
-constexpr unsigned char kStop = 0x08;  // a colour change, as 0x0A to 0x17 are
-constexpr unsigned char kFirstColourChange = 0x0A;
-constexpr unsigned char kLastColourChange = 0x17;
+// Colour changes are written as 0x08 plus the new needle's number, up to
+// 0x7E; 0x18 among them is the end.
+constexpr unsigned char kFirstColourChange = 0x08;
 constexpr unsigned char kEnd = 0x18;
 constexpr unsigned char kEndToo = 0x7F;
 
@@ -43,7 +43,7 @@ int signedWord(const unsigned char* bytes)
 
 bool isColourChange(unsigned char code)
 {
-    return code == kStop || (code >= kFirstColourChange && code <= kLastColourChange);
+    return code >= kFirstColourChange && code != kEnd && code != kEndToo;
 }
 
 // The colours after the end command; as many as the header says and the file holds.

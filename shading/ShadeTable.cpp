@@ -33,10 +33,10 @@ _DRAWRGBAQUAD threadColorAt(unsigned char s, _DRAWRGBAQUAD color, unsigned char 
         return _DRAWRGBAQUAD{s, s, s, 255};
     case 1:
     case 2:
-        // Dark threads are lifted by their own lightness. Inside a band neither
-        // the lifted lightness nor a channel comes near 255; far outside it
-        // (a sequin ring) they are held there rather than wrapped.
-        return scaleChannels(color, static_cast<unsigned char>(std::min(s + lc, 255)), lc);
+        // Dark threads are lifted by their own lightness. The shaded lightness
+        // never exceeds the segment's, so neither the lifted lightness nor a
+        // channel comes near 255.
+        return scaleChannels(color, static_cast<unsigned char>(s + lc), lc);
     case 20:
     case 21:
     case 22:

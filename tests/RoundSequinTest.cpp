@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -171,4 +172,34 @@ TEST(RoundSequin, DrawingTwiceGivesTheSamePixelsAndKeepsTheRendererState)
     EXPECT_EQ(twice.renderer->fromX, 3.0);
     EXPECT_EQ(twice.renderer->fromY, 4.0);
     EXPECT_EQ(twice.renderer->recentIndex, recentIndex);
+}
+
+// The ring is shaded with the last segment's state, far outside that
+// segment's band, where both brightness factors exceed 1: it takes the
+// segment's own lightness, the colour of the thread's middle, at every scale
+// and for dark, middle and light threads alike (never white).
+TEST(RoundSequin, RingHasTheThreadsColourAtEveryScale)
+{
+    const unsigned long threads[] = {0x3C1414UL, 0x3C50C8UL, 0xC8B4F0UL};  // navy, red, light pink
+    for (const double pixelsPerMillimetre : {5.0, 12.0, 40.0}) {
+        const double pixelsPerUnit = pixelsPerMillimetre / 10.0;  // units of 0.1 mm
+        for (const unsigned long thread : threads) {
+            SCOPED_TRACE(std::to_string(pixelsPerMillimetre) + " px/mm, thread " + std::to_string(thread));
+            SquareCanvas canvas({static_cast<int>(100 * pixelsPerUnit), 0.0, pixelsPerUnit});
+            canvas.renderer->setColor(thread);
+            canvas.renderer->moveTo(10.0, 10.0);
+            canvas.renderer->lineTo(90.0, 10.0);
+            const _DRAWRGBAQUAD middle = canvas.renderer->shadeAt(50.0 * pixelsPerUnit, 10.0 * pixelsPerUnit);
+            ASSERT_FALSE(samePixel(middle, {255, 255, 255, 255}));
+            canvas.renderer->drawCircle(50.0, 60.0, 25.0);
+            int ring = 0;
+            for (const auto& [x, y] : writtenPixels(canvas.buffer)) {
+                if (y > 20.0 * pixelsPerUnit) {
+                    ++ring;
+                    EXPECT_TRUE(samePixel(canvas.at(x, y), middle)) << x << "," << y;
+                }
+            }
+            EXPECT_GT(ring, 20);
+        }
+    }
 }

@@ -75,6 +75,50 @@ TEST(CsvReader, ReadsTheJoinedRowsAndRelativeMoves)
     EXPECT_TRUE(design.warnings.empty());
 }
 
+// As open-source embroidery tools write it: numbered entries in tenths of a
+// millimetre with y running down, threads as "#rrggbb", "None" for a blank.
+const char kNumbered[] =
+    "\"#\",\"[VAR_NAME]\",\"[VAR_VALUE]\"\n"
+    "\">\",\"STITCH_COUNT:\",\"4\"\n"
+    "\"$\",\"0\",\"#c8102e\",\"thread 0\",\"None\",\"100\",\"None\",\"None\"\n"
+    "\"$\",\"1\",\"#1F5FBF\",\"thread 1\",\"Brand\",\"None\",\"None\",\"None\"\n"
+    "\"#\",\"[STITCH_INDEX]\",\"[STITCH_TYPE]\",\"[X]\",\"[Y]\"\n"
+    "\"*\",\"0\",\"JUMP\",\"-5\",\"-16\"\n"
+    "\"*\",\"1\",\"STITCH\",\"-5\",\"0\"\n"
+    "\"*\",\"2\",\"TRIM\",\"-5\",\"0\"\n"
+    "\"*\",\"3\",\"COLOR_CHANGE t1\",\"12.5\",\"-0.4\"\n"
+    "\"*\",\"4\",\"STITCH\",\"20\",\"30\"\n"
+    "\"*\",\"5\",\"STOP\"\n"
+    "\"*\",\"6\",\"END\",\"20\",\"30\"\n";
+
+TEST(CsvReader, ReadsTheNumberedDialectInTenthsWithYRunningDown)
+{
+    const Design design = readAs(textBytes(kNumbered), "design.csv", "CSV");
+    expectStitches(design, {
+                               {-5, -16, VStitch::Jump, 0},
+                               {-5, 0, VStitch::Normal, 0},
+                               {-5, 0, VStitch::Trim, 0},
+                               {13, 0, VStitch::Jump, 0},
+                               {13, 0, VStitch::ColorChange, 1},
+                               {20, 30, VStitch::Normal, 1},
+                               {20, 30, VStitch::Stop, 1},
+                               {20, 30, VStitch::EndRewind, 1},
+                           });
+    expectThreads(design, {ThreadProperty(GColor(200, 16, 46), "thread 0", "100"),
+                           ThreadProperty(GColor(31, 95, 191), "thread 1", "")});
+    EXPECT_TRUE(design.warnings.empty());
+    using Where = DesignError::Where;
+    expectErrors({
+                     {"unknown command", textBytes("*,0,STITCH,1,1\n*,1,HOP,1,1\n"),
+                      "unknown stitch-list command 'HOP'", Where::Line, 2},
+                     {"no y", textBytes("*,0,STITCH,1,\n"), "a numbered entry needs x and y in tenths of a millimetre",
+                      Where::Line, 1},
+                     {"bad colour", textBytes("$,0,#12345g,a\n*,0,STITCH,1,1\n"),
+                      "a thread's colour is written #rrggbb", Where::Line, 1},
+                 },
+                 "broken.csv");
+}
+
 TEST(CsvReader, AByteOrderMarkAndCarriageReturnsAreNotPartOfTheRows)
 {
     const Design design = readAs(textBytes("\xEF\xBB\xBF*STITCH,1,2\r\n*END,1,2\r\n"), "design.csv", "CSV");

@@ -33,6 +33,30 @@ TEST(DszReader, ReadsEveryRecordKindWithYTurnedDown)
     EXPECT_TRUE(design.warnings.empty());
 }
 
+// Trims (0x1B) carry bit 0x10 too, which marks the end only in records 0x10
+// and 0x11: the design goes on after them.
+TEST(DszReader, ATrimIsATrimAndTheDesignGoesOnAfterIt)
+{
+    const Design design = readAs(DszBytes()
+                                     .add(0x00, 2, 2)
+                                     .add(0x1B, 0, 0)
+                                     .add(0x01, 4, 0)
+                                     .add(0x1B, 1, -1)
+                                     .add(0x00, 0, 3)
+                                     .add(0x11, 0, 0)
+                                     .bytes,
+                                 "design.dsz", "DSZ");
+    expectStitches(design, {
+                               {2, -2, VStitch::Normal, 0},
+                               {2, -2, VStitch::Trim, 0},
+                               {6, -2, VStitch::Jump, 0},
+                               {7, -1, VStitch::JumpTrim, 0},
+                               {7, -4, VStitch::Normal, 0},
+                               {7, -4, VStitch::EndRewind, 0},
+                           });
+    EXPECT_TRUE(design.warnings.empty());
+}
+
 TEST(DszReader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
     expectCuts({

@@ -39,9 +39,13 @@ TEST(JefReader, ReadsEveryRecordKindWithYTurnedDown)
     EXPECT_TRUE(design.warnings.empty());
 }
 
-TEST(JefReader, ChartIndicesOutsideTheChartGiveANamedGreyThread)
+// A colour change to a table entry 0 is a stop; a block whose index the chart
+// does not have keeps the thread before it.
+TEST(JefReader, IndexZeroIsAStopAndAnUnknownIndexKeepsThePreviousThread)
 {
-    const Design design = readAs(JefBytes({-1, 0, 79})
+    const Design design = readAs(JefBytes({3, 0, 79, 1})
+                                     .stitch(1, 1)
+                                     .command(0x01, 0, 0)
                                      .stitch(1, 1)
                                      .command(0x01, 0, 0)
                                      .stitch(1, 1)
@@ -50,9 +54,28 @@ TEST(JefReader, ChartIndicesOutsideTheChartGiveANamedGreyThread)
                                      .end()
                                      .bytes,
                                  "design.jef", "JEF");
-    expectThreads(design, {ThreadProperty(GColor::MediumGrey, "unknown JEF thread -1"),
-                           ThreadProperty(GColor::MediumGrey, "unknown JEF thread 0"),
-                           ThreadProperty(GColor::MediumGrey, "unknown JEF thread 79")});
+    expectStitches(design, {
+                               {1, -1, VStitch::Normal, 0},
+                               {1, -1, VStitch::Stop, 0},
+                               {2, -2, VStitch::Normal, 0},
+                               {2, -2, VStitch::ColorChange, 0},
+                               {3, -3, VStitch::Normal, 0},
+                               {3, -3, VStitch::ColorChange, 1},
+                               {4, -4, VStitch::Normal, 1},
+                               {4, -4, VStitch::EndRewind, 1},
+                           });
+    expectThreads(design, {kYellow, kBlack});
+}
+
+TEST(JefReader, LeadingUnknownIndicesTakeTheFirstKnownThreadAndNoneKnownGivesNoThreads)
+{
+    const auto twoBlocks = [](const std::vector<std::int32_t>& indices) {
+        return readAs(JefBytes(indices).stitch(1, 1).command(0x01, 0, 0).stitch(1, 1).end().bytes, "design.jef",
+                      "JEF");
+    };
+    expectThreads(twoBlocks({0, 3}), {kYellow});
+    expectThreads(twoBlocks({-1, 79}), {});
+    EXPECT_EQ(twoBlocks({-1, 79}).stitches[1].getKinds(), VStitch::ColorChange);
 }
 
 TEST(JefReader, AColourCountBeyondTheHeadersTablesIsNotTrusted)

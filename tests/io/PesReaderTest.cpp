@@ -173,6 +173,27 @@ TEST(PesReader, VersionsThatListThreadsGiveTheirColoursAndCodes)
     }
 }
 
+// As open-source tools write it: one thread per colour block, in block
+// order, with its description where the chart index would be. The PEC table
+// holds the nearest chart colours, which are not the design's.
+TEST(PesReader, AListWithoutChartIndicesGivesEachBlockItsOwnThread)
+{
+    PecBlockBytes block({51, 59, 51});
+    block.stitch(1, 1).colourChange().stitch(1, 1).colourChange().stitch(1, 1).end();
+    const std::vector<PesThread> threads = {
+        {"100", 200, 16, 46, "thread 0"}, {"101", 31, 95, 191, "thread 1"}, {"102", 242, 197, 0, "thread 2"}};
+    const Design design = readAs(pesFile("0060", pesDescription("0060", threads), block), "design.pes", "PES");
+    expectThreads(design, {ThreadProperty(GColor(200, 16, 46), "thread 0", "100"),
+                           ThreadProperty(GColor(31, 95, 191), "thread 1", "101"),
+                           ThreadProperty(GColor(242, 197, 0), "thread 2", "102")});
+    const unsigned char blockColours[] = {0, 1, 2};
+    std::size_t blockNumber = 0;
+    for (const VStitch& stitch : design.stitches) {
+        blockNumber += stitch.isColorChange() ? 1 : 0;
+        EXPECT_EQ(stitch.getColor(), blockColours[blockNumber]);
+    }
+}
+
 TEST(PesReader, DescriptionStringsMayHoldAnyTextButNoControlCharacters)
 {
     PecBlockBytes block({20});

@@ -6,20 +6,40 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
+#include <iostream>
 #include <map>
+#include <regex>
 #include <sstream>
 
-// Real design files from a folder named by DRAW3D_SAMPLES, with a MANIFEST.tsv
-// of what another reader counts in each: every file must read (and render),
-// and its stitch and colour-change counts must be the manifest's, or those of
-// a reading that differs for the reason given below.
+// Real design files from the folders named by DRAW3D_SAMPLES and
+// DRAW3D_MORE_SAMPLES, each with a MANIFEST.tsv of what another reader counts
+// in each file: every file of a format the readers know must read and render,
+// and `draw3d info` must print the manifest's counts of stitches, jumps, trims
+// and colour changes, or those of a reading that differs for the reason given
+// below. Files of formats not read yet are listed and skipped.
 
 namespace {
 
+// A count the manifest does not know ("?") is not compared.
+constexpr long kUnknown = -1;
+
 struct Counts {
     long stitches;
+    long jumps;
+    long trims;
     long colourChanges;
 };
+
+bool operator==(const Counts& a, const Counts& b)
+{
+    return a.stitches == b.stitches && a.jumps == b.jumps && a.trims == b.trims && a.colourChanges == b.colourChanges;
+}
+
+std::ostream& operator<<(std::ostream& out, const Counts& counts)
+{
+    return out << counts.stitches << " stitches, " << counts.jumps << " jumps, " << counts.trims << " trims, "
+               << counts.colourChanges << " colour changes";
+}
 
 struct KnownDifference {
     const char* file;
@@ -27,19 +47,53 @@ struct KnownDifference {
     const char* why;
 };
 
+// DST has no trim record: a run of jumps cuts the thread (when drawing, see
+// --jumps-per-trim).
+constexpr char kDstJumpRuns[] =
+    "every jump record is a jump here; the other reader merges a run of three or more jumps into a jump and a trim";
+
 const KnownDifference kKnownDifferences[] = {
-    {"vp3_pembroider_tsp-bw.vp3", {25613, 0},
+    {"dst_em_star.dst", {kUnknown, 15, 0, kUnknown}, kDstJumpRuns},
+    {"dst_em_logo.dst", {kUnknown, 80, 0, kUnknown}, kDstJumpRuns},
+    {"dst_em_geometric_objects.dst", {kUnknown, 57, 0, kUnknown}, kDstJumpRuns},
+    {"dst_em_shamrockin.dst", {kUnknown, 3, 0, kUnknown}, kDstJumpRuns},
+    {"dst_pyemb_hopea.dst", {kUnknown, 13, 0, kUnknown}, kDstJumpRuns},
+    {"dst_pembroider_hello.dst", {kUnknown, 92, 0, kUnknown}, kDstJumpRuns},
+    {"vp3_pembroider_tsp-bw.vp3", {25613, 1, 0, 0},
      "12 stitches more: the block's stated length stops 24 bytes short of its stitch data's own length (the "
-     "header's count of 25614 records agrees with the longer one); and one stitch fewer: the one long move is "
-     "read as a travel"},
-    {"vp3_pembroider_tsp-cmyk-v1.vp3", {176694, 3},
+     "header's count of 25614 records agrees with the longer one); and one stitch fewer and a jump more: the one "
+     "long move is read as a travel"},
+    {"vp3_pembroider_tsp-cmyk-v1.vp3", {176694, 13, 0, 3},
      "all four colour blocks are read: every block's stated length falls short of its stitch data, which sends "
-     "the other reader into garbage after the first block (the manifest's counts are of that partial reading)"},
-    {"u01_em_star.u01", {2540, 2},
+     "the other reader into garbage after the first block (the manifest's counts are of that partial reading); "
+     "the long moves are travels"},
+    {"u01_em_star.u01", {2540, kUnknown, kUnknown, 2},
      "its needle changes (to needle 2, and back to needle 1 after the last stitch) are colour changes here; the "
      "other reader keeps them as needle settings, which it does not count"},
-    {"dsb_em_star.dsb", {2443, 1}, "its needle change is a colour change here (see the U01 star)"},
-    {"dsz_em_star.dsz", {2443, 1}, "its colour-change command is counted here, not by the other reader"},
+    {"dsb_em_star.dsb", {2443, kUnknown, kUnknown, 1}, "its needle change is a colour change here (see the U01 star)"},
+    {"dsz_em_star.dsz", {2443, kUnknown, kUnknown, 1}, "its colour-change command is counted here, not by the other reader"},
+    {"csv_em_test01.csv", {kUnknown, 8, kUnknown, kUnknown},
+     "its colour changes sit away from the last stitch: the frame travels there first, as a jump, which the other "
+     "reader does not count"},
+    {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
+     "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
+    {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
+     "its last record (1F) is the end here; the other reader reads it as one more jump"},
+    {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
+     "its three 83 commands are colour changes here; the other reader keeps them as needle settings"},
+    {"gt_em_geometric_objects.gt", {kUnknown, kUnknown, kUnknown, 3}, "its 83 commands, as in the FXY twin"},
+    {"new_em_geometric_objects.new", {kUnknown, kUnknown, 1, 3},
+     "its 9B command is a trim here, as in the FXY twin; the other reader counts it as a fourth colour change"},
+    {"stc_em_geometric_objects.stc", {kUnknown, kUnknown, kUnknown, 3},
+     "its needle commands (needles 2, 3 and 4) are colour changes here, not needle settings"},
+    {"zxy_em_geometric_objects.zxy", {kUnknown, kUnknown, 1, 3},
+     "its needle commands after the first are colour changes here, not needle settings, and its 20 02 command "
+     "is a trim (where its 10O, FXY and NEW twins trim), which the other reader takes for a needle setting"},
+    {"tbf_em_geometric_objects.tbf", {kUnknown, kUnknown, kUnknown, 3},
+     "its needle changes are colour changes here, not needle settings"},
+    {"ksm_em_geometric_objects.ksm", {8274, 55, 5, 3},
+     "all of it is read (its 10O twin counts the same stitches and jumps): the other reader stops at its first "
+     "colour change (1C); the trims are the one before the first stitch and the cut (1B) before each change and the end"},
 };
 
 std::vector<std::string> tabFields(const std::string& line)
@@ -53,8 +107,19 @@ std::vector<std::string> tabFields(const std::string& line)
     return fields;
 }
 
-// The manifest's counts by file name.
-std::map<std::string, Counts> readManifest(const std::string& path)
+long manifestCount(const std::string& field)
+{
+    return field == "?" ? kUnknown : std::stol(field);
+}
+
+struct ManifestEntry {
+    std::string format;
+    Counts counts;
+    long threads;
+};
+
+// The manifest's entries by file name.
+std::map<std::string, ManifestEntry> readManifest(const std::string& path)
 {
     std::ifstream in(path);
     std::string line;
@@ -64,12 +129,15 @@ std::map<std::string, Counts> readManifest(const std::string& path)
     for (std::size_t i = 0; i < columns.size(); ++i) {
         column[columns[i]] = i;
     }
-    std::map<std::string, Counts> manifest;
+    std::map<std::string, ManifestEntry> manifest;
     while (std::getline(in, line)) {
         const std::vector<std::string> fields = tabFields(line);
-        if (fields.size() > column["colour_changes"]) {
-            manifest[fields[column["file"]]] = {std::stol(fields[column["stitches"]]),
-                                                std::stol(fields[column["colour_changes"]])};
+        if (fields.size() > column["threads_in_file"]) {
+            manifest[fields[column["file"]]] = {
+                fields[column["format"]],
+                {manifestCount(fields[column["stitches"]]), manifestCount(fields[column["jumps"]]),
+                 manifestCount(fields[column["trims"]]), manifestCount(fields[column["colour_changes"]])},
+                manifestCount(fields[column["threads_in_file"]])};
         }
     }
     return manifest;
@@ -93,55 +161,149 @@ std::vector<std::string> designFiles(const std::string& folder)
     return names;
 }
 
-Counts countsOf(const Design& design)
+bool formatIsRead(const std::string& name)
 {
-    Counts counts{0, 0};
-    for (const VStitch& stitch : design.stitches) {
-        counts.stitches += stitch.isNormal() ? 1 : 0;
-        counts.colourChanges += stitch.isColorChange() ? 1 : 0;
+    for (const DesignFormat& format : designFormats()) {
+        if (name == format.name) {
+            return true;
+        }
     }
-    return counts;
+    return false;
+}
+
+long kindCount(const std::string& kinds, const std::string& name)
+{
+    const std::regex pattern("(^|, )" + name + " ([0-9]+)");
+    std::smatch match;
+    return std::regex_search(kinds, match, pattern) ? std::stol(match[2]) : 0;
+}
+
+// The counts that `draw3d info` prints. A jump that also trims is both.
+Counts infoCounts(const std::string& out)
+{
+    std::smatch kinds;
+    std::smatch changes;
+    if (!std::regex_search(out, kinds, std::regex("kinds: ([^\n]*)")) ||
+        !std::regex_search(out, changes, std::regex("colour changes: ([0-9]+)"))) {
+        ADD_FAILURE() << "no counts in: " << out;
+        return {kUnknown, kUnknown, kUnknown, kUnknown};
+    }
+    const std::string names = kinds[1];
+    const long jumpTrims = kindCount(names, "jumptrim");
+    return {kindCount(names, "normal"), kindCount(names, "jump") + jumpTrims, kindCount(names, "trim") + jumpTrims,
+            std::stol(changes[1])};
+}
+
+// The counts expected of a file: the manifest's, or those of a known
+// difference where it gives them; the ones known to neither become unknown.
+Counts expectedCounts(const std::string& name, const Counts& listed)
+{
+    for (const KnownDifference& difference : kKnownDifferences) {
+        if (name == difference.file) {
+            const Counts& given = difference.counts;
+            return {given.stitches != kUnknown ? given.stitches : listed.stitches,
+                    given.jumps != kUnknown ? given.jumps : listed.jumps,
+                    given.trims != kUnknown ? given.trims : listed.trims,
+                    given.colourChanges != kUnknown ? given.colourChanges : listed.colourChanges};
+        }
+    }
+    return listed;
+}
+
+// The counts compared: those that are known.
+Counts known(const Counts& counts, const Counts& expected)
+{
+    return {expected.stitches == kUnknown ? kUnknown : counts.stitches,
+            expected.jumps == kUnknown ? kUnknown : counts.jumps,
+            expected.trims == kUnknown ? kUnknown : counts.trims,
+            expected.colourChanges == kUnknown ? kUnknown : counts.colourChanges};
+}
+
+void checkSampleFolder(const char* variable)
+{
+    const char* folder = std::getenv(variable);
+    if (folder == nullptr || *folder == '\0') {
+        GTEST_SKIP() << variable << " names no folder of sample designs";
+    }
+    const std::map<std::string, ManifestEntry> manifest = readManifest(std::string(folder) + "/MANIFEST.tsv");
+    const std::vector<std::string> names = designFiles(folder);
+    ASSERT_FALSE(names.empty()) << folder;
+    ScratchFolder scratch;
+    std::string notReadYet;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const auto listed = manifest.find(name);
+        if (listed != manifest.end() && !formatIsRead(listed->second.format)) {
+            notReadYet += " " + name;
+            continue;
+        }
+        const std::string path = std::string(folder) + "/" + name;
+        const CommandResult info = runDraw3d({"info", path}, scratch.folder());
+        ASSERT_EQ(info.status, 0) << info.err;
+        if (listed != manifest.end()) {
+            const Counts expected = expectedCounts(name, listed->second.counts);
+            EXPECT_EQ(known(infoCounts(info.out), expected), expected);
+        }
+        const CommandResult render =
+            runDraw3d({"render", path, "--width", "160", "-o", scratch.path(name + ".png")}, scratch.folder());
+        EXPECT_EQ(render.status, 0) << render.err;
+        EXPECT_TRUE(fileExists(scratch.path(name + ".png")));
+    }
+    if (!notReadYet.empty()) {
+        std::cout << "not read yet, skipped:" << notReadYet << "\n";
+    }
 }
 
 TEST(SampleFiles, EveryFileReadsRendersAndCountsAsTheManifestSays)
 {
-    const char* folder = std::getenv("DRAW3D_SAMPLES");
-    if (folder == nullptr || *folder == '\0') {
-        GTEST_SKIP() << "DRAW3D_SAMPLES names no folder of sample designs";
+    checkSampleFolder("DRAW3D_SAMPLES");
+}
+
+TEST(SampleFiles, EveryFileOfAFormatReadSoFarInTheOtherFolderToo)
+{
+    checkSampleFolder("DRAW3D_MORE_SAMPLES");
+}
+
+// The normal stitches of a file, by where they are.
+std::vector<std::pair<int, int>> sewnPoints(const std::string& path)
+{
+    const std::vector<unsigned char> bytes = readBytes(path);
+    const DesignFormat* format = findDesignFormat(bytes, path);
+    if (format == nullptr) {
+        ADD_FAILURE() << path << ": no format";
+        return {};
     }
-    const std::map<std::string, Counts> manifest = readManifest(std::string(folder) + "/MANIFEST.tsv");
-    const std::vector<std::string> names = designFiles(folder);
-    ASSERT_FALSE(names.empty()) << folder;
-    ScratchFolder scratch;
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        const std::string path = std::string(folder) + "/" + name;
-        const std::vector<unsigned char> bytes = readBytes(path);
-        const DesignFormat* format = findDesignFormat(bytes, path);
-        ASSERT_NE(format, nullptr);
-        Design design;
-        try {
-            design = format->read(bytes);
-        } catch (const DesignError& error) {
-            ADD_FAILURE() << format->name << " reader: " << error.what();
-            continue;
+    std::vector<std::pair<int, int>> points;
+    for (const VStitch& stitch : format->read(bytes).stitches) {
+        if (stitch.isNormal()) {
+            points.emplace_back(stitch.xval(), stitch.yval());
         }
-        const auto listed = manifest.find(name);
-        if (listed != manifest.end()) {
-            Counts expected = listed->second;
-            for (const KnownDifference& difference : kKnownDifferences) {
-                if (name == difference.file) {
-                    expected = difference.counts;
-                }
-            }
-            const Counts counts = countsOf(design);
-            EXPECT_EQ(counts.stitches, expected.stitches);
-            EXPECT_EQ(counts.colourChanges, expected.colourChanges);
+    }
+    return points;
+}
+
+// The same design in two formats is sewn the same, up to where it starts.
+TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
+{
+    const char* samples = std::getenv("DRAW3D_SAMPLES");
+    const char* more = std::getenv("DRAW3D_MORE_SAMPLES");
+    if (samples == nullptr || more == nullptr || *samples == '\0' || *more == '\0') {
+        GTEST_SKIP() << "DRAW3D_SAMPLES and DRAW3D_MORE_SAMPLES name no folders of sample designs";
+    }
+    const std::pair<const char*, const char*> twins[] = {
+        {"dst_em_logo.dst", "dsz_em_logo.dsz"},
+    };
+    for (const auto& [first, second] : twins) {
+        SCOPED_TRACE(second);
+        const std::vector<std::pair<int, int>> a = sewnPoints(std::string(samples) + "/" + first);
+        const std::vector<std::pair<int, int>> b = sewnPoints(std::string(more) + "/" + second);
+        ASSERT_EQ(a.size(), b.size());
+        ASSERT_FALSE(a.empty());
+        const int dx = b[0].first - a[0].first;
+        const int dy = b[0].second - a[0].second;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(b[i], std::make_pair(a[i].first + dx, a[i].second + dy)) << "stitch " << i;
         }
-        const CommandResult result =
-            runDraw3d({"render", path, "--width", "160", "-o", scratch.path(name + ".png")}, scratch.folder());
-        EXPECT_EQ(result.status, 0) << result.err;
-        EXPECT_TRUE(fileExists(scratch.path(name + ".png")));
     }
 }
 

@@ -52,6 +52,46 @@ TEST(Vp3Reader, ABlockLengthThatFallsShortOfItsStitchDataIsNotTrusted)
     }
 }
 
+// The bytes of a colour block's tag (00 05 00) among the stitches, just where
+// a stated length that falls short ends, do not start a block there.
+TEST(Vp3Reader, ABlockTagCountsOnlyWhereTheStitchDataEnds)
+{
+    const std::vector<unsigned char> chanceTag = {0x0A, 0x14, 0x00, 0x05, 0x00, 0x01, 0x02, 0x03};
+    const Design design = readAs(Vp3Bytes(0, 0, 2)
+                                     .block(0, 0, 1, 2, 3, "1", "a", chanceTag, 7)
+                                     .block(0, 0, 4, 5, 6, "2", "b", kSecondStitches)
+                                     .bytes,
+                                 "design.vp3", "VP3");
+    expectStitches(design, {
+                               {10, 20, VStitch::Normal, 0},
+                               {10, 25, VStitch::Normal, 0},
+                               {10, 26, VStitch::Normal, 0},
+                               {12, 29, VStitch::Normal, 0},
+                               {12, 29, VStitch::ColorChange, 1},
+                               {0, 0, VStitch::Jump, 1},
+                               {1, 2, VStitch::Normal, 1},
+                           });
+    EXPECT_EQ(design.threads.size(), 2u);
+    EXPECT_TRUE(design.warnings.empty());
+}
+
+// A block's place is the centre plus its start, in micrometres, rounded once:
+// 50 + 50 micrometres is one unit, where rounding each would give two.
+TEST(Vp3Reader, ABlockStartsAtTheRoundedSumOfTheCentreAndItsStart)
+{
+    for (const std::int32_t sign : {1, -1}) {
+        const Design design = readAs(Vp3Bytes(50 * sign, 50 * sign, 1)
+                                         .block(50 * sign, 50 * sign, 1, 2, 3, "1", "a", {0x01, 0x01})
+                                         .bytes,
+                                     "design.vp3", "VP3");
+        const short x = static_cast<short>(sign);
+        expectStitches(design, {
+                                   {x, static_cast<short>(-x), VStitch::Jump, 0},
+                                   {static_cast<short>(x + 1), static_cast<short>(1 - x), VStitch::Normal, 0},
+                               });
+    }
+}
+
 TEST(Vp3Reader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
 {
     const Vp3Bytes file = twoBlocks();

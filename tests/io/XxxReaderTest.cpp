@@ -49,8 +49,10 @@ TEST(XxxReader, CommandCodesOfColourChangesAndEnds)
         unsigned char code;
         unsigned kind;
     };
-    const Case cases[] = {{0x08, VStitch::ColorChange}, {0x0A, VStitch::ColorChange}, {0x17, VStitch::ColorChange},
-                          {0x18, VStitch::EndRewind},   {0x7F, VStitch::EndRewind}};
+    // Colour changes are 0x08 plus a needle number, above 0x17 too.
+    const Case cases[] = {{0x08, VStitch::ColorChange}, {0x09, VStitch::ColorChange}, {0x17, VStitch::ColorChange},
+                          {0x18, VStitch::EndRewind},   {0x1A, VStitch::ColorChange}, {0x45, VStitch::ColorChange},
+                          {0x7E, VStitch::ColorChange}, {0x7F, VStitch::EndRewind}};
     for (const Case& c : cases) {
         const Design design = readAs(XxxBytes(0).stitch(1, 1).command(c.code, 0, 0).stitch(1, 1).end().bytes,
                                      "design.xxx", "XXX");

@@ -1,4 +1,4 @@
-#include "cli/Paths.h"
+#include "api/Paths.h"
 
 #include <cstdio>
 

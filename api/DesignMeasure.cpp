@@ -1,4 +1,4 @@
-#include "cli/DesignMeasure.h"
+#include "api/DesignMeasure.h"
 
 #include "stitchstate/StitchDrawState.h"
 

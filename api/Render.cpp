@@ -1,6 +1,7 @@
-#include "cli/Render.h"
+#include "api/Render.h"
 
-#include "cli/DesignMeasure.h"
+#include "api/DesignMeasure.h"
+#include "io/Palette.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>
@@ -58,14 +59,16 @@ void checkSize(double width, double height, const char* what = "the picture")
         std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
         throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
                           std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
-                          " in all)");
+                          " in all)",
+                          RenderError::Cause::TooLarge);
     }
 }
 
 double unitsPerMillimetre(const Design& design)
 {
     if (!(design.unitsPerMillimetre > 0.0)) {
-        throw RenderError("--scale needs the design's units, which the file does not give");
+        throw RenderError("--scale needs the design's units, which the file does not give",
+                          RenderError::Cause::Settings);
     }
     return design.unitsPerMillimetre;
 }
@@ -97,7 +100,8 @@ View defaultView(Design& design, const RenderSettings& settings)
         const DesignMeasure extent = stitchPointExtent(design.stitches);
         if (extent.maxX == extent.minX || extent.maxY == extent.minY) {
             throw RenderError("the design has no width or no height, and the device-context entry draws over "
-                              "exactly its extent");
+                              "exactly its extent",
+                              RenderError::Cause::Settings);
         }
         return extentView(extent, 0.0);
     }
@@ -210,10 +214,12 @@ Frame frameFor(Design& design, const RenderSettings& settings)
     return frame;
 }
 
-Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings)
+Picture renderDesign(Design& design, const RenderSettings& settings)
 {
     const Frame frame = frameFor(design, settings);
     try {
+        const ThreadPalette palette =
+            paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
         Picture picture{DrawBuffer(frame.width, frame.height), densityOf(frame, design)};
         picture.pixels.fill(backgroundPixel(settings));
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
@@ -231,6 +237,7 @@ Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderS
         return picture;
     } catch (const std::bad_alloc&) {
         throw RenderError("not enough memory for a " + std::to_string(frame.width) + "x" +
-                          std::to_string(frame.height) + " picture");
+                          std::to_string(frame.height) + " picture",
+                          RenderError::Cause::Memory);
     }
 }

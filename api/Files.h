@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-// The command's dealings with the file system and the process, behind one
-// interface so that each platform has its own implementation of it.
+// Dealings with the file system and the process, behind one interface so
+// that each platform has an implementation of its own.
 
 // A file that cannot be read or written; the message names the cause, not the file.
 class FileError : public std::runtime_error {
@@ -17,18 +17,20 @@ public:
 // Designs larger than this are not read into memory.
 constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
 
-// The whole of a design file, a pipe or a terminal ("-": standard input).
-// Opening never waits for a writer; other devices and folders are refused at
-// once; no more than kMaxInputBytes are read from any of them. Throws FileError.
+// The whole of a design file, a pipe or a terminal. Opening never waits for
+// a writer; other devices and folders are refused at once; no more than
+// kMaxInputBytes are read from any of them. Throws FileError.
 std::vector<unsigned char> readInputFile(const std::string& path);
+std::vector<unsigned char> readStandardInput();
 
-// Writes a whole output ("-": standard output). A link is written through to
+// Writes a whole file. A link is written through to
 // its target. A regular file is replaced whole and durably: the bytes go to a
 // temporary file beside it, which is flushed to the disk and renamed into
 // place, so that neither a failure nor a crash leaves a partial file or a
 // damaged older one; the older file's permissions are kept. Anything else (a
 // terminal, a pipe, a device) is written directly. Throws FileError.
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes);
+void writeStandardOutput(const std::vector<unsigned char>& bytes);
 
 // Throws FileError when no file could be made in the folder that would hold
 // this output (missing, not a folder, or not writable), before any work is

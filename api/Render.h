@@ -1,19 +1,29 @@
 #pragma once
 
-#include "cli/Options.h"
+#include "api/RenderSettings.h"
 #include "io/Design.h"
 #include "io/PngWriter.h"
 #include "platform/DrawBuffer.h"
-#include "platform/ThreadPalette.h"
 
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-// A design that cannot be drawn with the settings given (a picture too large, say).
+// A design that cannot be drawn with the settings given.
 class RenderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause {
+        Settings,  // the settings ask for what this design cannot give (a scale without units, say)
+        TooLarge,  // the picture, or a buffer the entry needs, has more pixels than can be held
+        Memory,    // the pixels could not be allocated
+    };
+
+    RenderError(const std::string& message, Cause cause) : std::runtime_error(message), cause_(cause) {}
+
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 // The view of the design and the picture's size in pixels.
@@ -36,5 +46,6 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 // Throws RenderError. The stitches must not be empty.
 Frame frameFor(Design& design, const RenderSettings& settings);
 
-// Draws the design through the chosen entry. Throws RenderError.
-Picture renderDesign(Design& design, const ThreadPalette& palette, const RenderSettings& settings);
+// Draws the design in the settings' threads (or its own) through the chosen
+// entry. Throws RenderError. The stitches must not be empty.
+Picture renderDesign(Design& design, const RenderSettings& settings);

@@ -1,4 +1,4 @@
-#include "cli/DemoDesign.h"
+#include "api/DemoDesign.h"
 
 #include "platform/GSequinShapeTable.h"
 

@@ -1,7 +1,7 @@
-// The command's files and signals on POSIX systems.
-#include "cli/Files.h"
+// Files and signals on POSIX systems.
+#include "api/Files.h"
 
-#include "cli/Paths.h"
+#include "api/Paths.h"
 
 #include <cerrno>
 #include <climits>
@@ -228,16 +228,8 @@ FileError tooLarge(const std::string& size)
                      " bytes)");
 }
 
-}  // namespace
-
-std::vector<unsigned char> readInputFile(const std::string& path)
+std::vector<unsigned char> readAll(const FileDescriptor& file)
 {
-    const bool standard = path == kStandardStream;
-    FileDescriptor file(standard ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC),
-                        !standard);
-    if (file.get() < 0) {
-        throw systemError("cannot open");
-    }
     struct stat status {};
     if (::fstat(file.get(), &status) != 0) {
         throw systemError("cannot read");
@@ -279,14 +271,31 @@ std::vector<unsigned char> readInputFile(const std::string& path)
     }
 }
 
+}  // namespace
+
+std::vector<unsigned char> readInputFile(const std::string& path)
+{
+    const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0) {
+        throw systemError("cannot open");
+    }
+    return readAll(file);
+}
+
+std::vector<unsigned char> readStandardInput()
+{
+    return readAll(FileDescriptor(STDIN_FILENO, false));
+}
+
+void writeStandardOutput(const std::vector<unsigned char>& bytes)
+{
+    if (!writeAll(STDOUT_FILENO, bytes)) {
+        throw systemError("cannot write");
+    }
+}
+
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    if (path == kStandardStream) {
-        if (!writeAll(STDOUT_FILENO, bytes)) {
-            throw systemError("cannot write");
-        }
-        return;
-    }
     const std::string target = followLinks(path);
     struct stat status {};
     if (::stat(target.c_str(), &status) != 0) {
@@ -305,9 +314,6 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
 
 void checkOutputFolder(const std::string& path)
 {
-    if (path == kStandardStream) {
-        return;
-    }
     const std::string target = followLinks(path);
     struct stat status {};
     if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {

@@ -1,0 +1,50 @@
+#include "api/DesignLoading.h"
+
+namespace {
+
+std::string describe(const std::string& path, const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return path + ":" + std::to_string(error.position()) + ": " + error.what();
+    case DesignError::Where::Byte:
+        return path + ": " + error.what() + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return path + ": " + error.what();
+}
+
+}  // namespace
+
+std::string knownFormats()
+{
+    std::string names;
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
+        names += formats[i].name;
+    }
+    return names;
+}
+
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                             const std::string& name)
+{
+    const std::string& shown = name.empty() ? path : name;
+    const DesignFormat* format = findDesignFormat(bytes, path);
+    if (format == nullptr) {
+        throw LoadError(shown + ": unknown format: neither its content nor its extension says " + knownFormats());
+    }
+    LoadedDesign loaded{Design(), format};
+    try {
+        loaded.design = format->read(bytes);
+    } catch (const DesignError& error) {
+        throw LoadError(describe(shown, error));
+    }
+    if (loaded.design.stitches.empty()) {
+        // Every reader refuses such a file itself; nothing below can draw or measure it.
+        throw LoadError(shown + ": no stitches");
+    }
+    return loaded;
+}

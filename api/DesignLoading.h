@@ -1,0 +1,30 @@
+#pragma once
+
+#include "io/Design.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A design file that cannot be drawn. The message is one line that starts
+// with the file's name: "FILE:LINE: ..." for a text line, "FILE: ... (at byte
+// N)" for a binary file.
+class LoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct LoadedDesign {
+    Design design;
+    const DesignFormat* format;
+};
+
+// The names of the formats that can be read: "DST, EXP, ... or CSV".
+std::string knownFormats();
+
+// Reads the bytes of the file `path` in the format its content, or else its
+// extension, names. The design has stitches; its warnings are left for the
+// caller to report. Messages name the file `name`, or `path` when that is
+// empty. Throws LoadError.
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                             const std::string& name = std::string());
