@@ -1,10 +1,20 @@
 #include "io/MachineRecords.h"
 
+#include "io/BadRecord.h"
 #include "io/StitchRecords.h"
 
 #include <cstdio>
 
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
+{
+    try {
+        apply(record, offset);
+    } catch (const BadRecord& fault) {
+        stopWithWarning(badRecordWarning(fault));
+    }
+}
+
+void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
 {
     using Command = MachineRecord::Command;
     const int dx = record.dx;
@@ -117,4 +127,31 @@ Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const cha
     MachineDesign design(StitchCursor::YAxis::Up, headerSize);
     const std::size_t offset = readFixedRecords(bytes, headerSize, recordSize, decode, design);
     return design.finish(offset, bytes.size());
+}
+
+std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
+                               EscapeDecoder decode, MachineDesign& design)
+{
+    constexpr std::size_t kStitchSize = 2;
+    std::size_t offset = start;
+    while (!design.over() && offset + kStitchSize <= bytes.size()) {
+        const unsigned char* record = &bytes[offset];
+        if (record[0] != escape) {
+            design.add(MachineRecord{MachineRecord::Command::Stitch, signedByte(record[0]), signedByte(record[1])},
+                       offset);
+            offset += kStitchSize;
+            continue;
+        }
+        const EscapedRecord decoded = decode(record, bytes.size() - offset);
+        if (decoded.size > bytes.size() - offset) {
+            break;
+        }
+        if (decoded.record.command == MachineRecord::Command::Unknown) {
+            design.stopWithWarning(unknownCommandAt(hexBytes(record, kStitchSize), offset));
+            break;
+        }
+        design.add(decoded.record, offset);
+        offset += decoded.size;
+    }
+    return offset;
 }

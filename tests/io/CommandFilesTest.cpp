@@ -174,7 +174,7 @@ TEST(CommandFiles, EachCaseEndsWithItsStatusMessageAndFiles)
         {"a named pipe that no one writes does not keep the command waiting",
          [](const ScratchFolder& scratch) { ::mkfifo(scratch.path("in.dst").c_str(), 0666); },
          {"render", "in.dst", "-o", "out.png"}, {}, 1,
-         "draw3d: in.dst: too short to hold the 512-byte DST header (at byte 0)\n", {"in.dst|"}},
+         "draw3d: in.dst: read as DST: too short to hold the 512-byte DST header (at byte 0)\n", {"in.dst|"}},
         {"a named pipe that no one reads does not keep the command waiting",
          [](const ScratchFolder& scratch) {
              scratch.write("a.txt", kSquare);
