@@ -37,6 +37,8 @@ const std::vector<DesignFormat>& designFormats()
         dsbFormat(),
         dszFormat(),
         csvFormat(),
+        husFormat(),
+        vipFormat(),
     };
     return formats;
 }

@@ -16,3 +16,5 @@ DesignFormat u01Format();
 DesignFormat dsbFormat();
 DesignFormat dszFormat();
 DesignFormat csvFormat();
+DesignFormat husFormat();
+DesignFormat vipFormat();
