@@ -11,6 +11,7 @@
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "bench/HeapPeak.h"
+#include "render3d/Draw3D.h"
 
 #ifdef DRAW3D_BENCH_HAS_READERS
 #include "io/Design.h"
@@ -245,6 +246,61 @@ void registerCatalogue(Catalogue& catalogue)
     }
 }
 
+// The round sequin paths on their own: a design of round-sequin runs through
+// drawStitches, full size and as a thumbnail (where a ring's points share
+// pixels), and circles handed to drawCircle one by one.
+struct RoundSequins {
+    static constexpr int kCircles = 2000;
+
+    RoundSequins() : design(generateDesign({20000, 1024, 0.6, 4, {}})), setup(syntheticCases()[1].setup) {}
+
+    void drawStitches(int side)
+    {
+        PictureSetup sized = setup;
+        sized.width = sized.height = side;
+        DrawBuffer picture(side, side);
+        renderWithDraw3d(design, sized, picture);
+    }
+
+    void drawCircles()
+    {
+        DrawBuffer picture(setup.width, setup.height);
+        _DRAW3DPARAM param = setup.param(picture);
+        Draw3D* renderer = Draw3D::Build(&param);
+        if (renderer == nullptr) {
+            return;
+        }
+        for (int i = 0; i < kCircles; ++i) {
+            renderer->setColor(static_cast<unsigned long>(0x203040 + 0x050301 * (i % 16)));
+            renderer->drawCircle(20.0 + (i * 37) % 980, 20.0 + (i * 53) % 980, 15.0 + i % 16);
+        }
+        Draw3D::Destroy(renderer);
+    }
+
+    BenchDesign design;
+    PictureSetup setup;
+};
+
+void registerRoundSequins(RoundSequins& sequins)
+{
+    for (int side : {1024, 256}) {
+        benchmark::RegisterBenchmark(("sequins/round_stitches:" + std::to_string(side)).c_str(),
+                                     [&sequins, side](benchmark::State& state) {
+                                         for (auto _ : state) {
+                                             sequins.drawStitches(side);
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("sequins/draw_circle", [&sequins](benchmark::State& state) {
+        for (auto _ : state) {
+            sequins.drawCircles();
+        }
+        state.counters["s/circle"] = benchmark::Counter(
+            RoundSequins::kCircles, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    })->Unit(benchmark::kMillisecond);
+}
+
 #ifdef DRAW3D_BENCH_HAS_READERS
 std::unique_ptr<CaseRun> designFileCase(const std::string& path)
 {
@@ -472,6 +528,8 @@ int main(int argc, char** argv)
         run->measure();
         registerCase(*run);
     }
+    RoundSequins roundSequins;
+    registerRoundSequins(roundSequins);
     Catalogue catalogue;
     registerCatalogue(catalogue);
 

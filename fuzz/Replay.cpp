@@ -47,11 +47,11 @@ int main(int argc, char** argv)
             std::ifstream file(input, std::ios::binary);
             const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
             if (!file.eof() && file.fail()) {
-                std::fprintf(stderr, "cannot read %s\n", input.c_str());
+                std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
                 return 1;
             }
             // Named first, so that a crash shows which input caused it.
-            std::fprintf(stderr, "%s\n", input.c_str());
+            std::fprintf(stderr, "%s\n", input.string().c_str());
             std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
             LLVMFuzzerTestOneInput(data.data(), data.size());
             ++replayed;

@@ -113,7 +113,7 @@ void BufferDraw3D::drawSegment(double x0, double y0, double x1, double y1)
     // The set-up runs (and varies the colour) even for a segment refused
     // below. A NaN length fails the inclusive test and draws nothing.
     setUpSegment(x0, y0, x1, y1);
-    if (segmentLength <= maxStitchPixels) {
+    if (shading.segmentLength <= maxStitchPixels) {
         drawThickSegment(x0, y0, x1, y1);
     }
 }

@@ -2,7 +2,6 @@
 #include "raster/RasterWindow.h"
 #include "render3d/BufferDraw3D.h"
 #include "shading/DeferredCoverage.h"
-#include "shading/PixelShader.h"
 
 #include <cmath>
 
@@ -19,11 +18,11 @@ void BufferDraw3D::drawThickSegment(double x0, double y0, double x1, double y1)
     if (deferredCoverage != nullptr && deferredCoverage->deferSegment(x0, y0, x1, y1)) {
         return;
     }
-    if (!(threadPixels >= 1.0) || !raster::clipToRasterWindow(width, height, x0, y0, x1, y1)) {
+    if (!(shading.threadPixels >= 1.0) || !raster::clipToRasterWindow(width, height, x0, y0, x1, y1)) {
         return;
     }
     // Covering the segment changes nothing the shading reads: its runs share one queue.
-    const PixelQueue queue(*this);
+    const PixelWriter::HeldQueue queue(writer);
     const bool sameX = std::fabs(x0 - x1) < 1e-6;
     const bool sameY = std::fabs(y0 - y1) < 1e-6;
     if (sameX && sameY) {
@@ -39,39 +38,39 @@ void BufferDraw3D::drawThickSegment(double x0, double y0, double x1, double y1)
 
 void BufferDraw3D::drawThickDot(double cx, double cy)
 {
-    raster::forDiscLines(cy, threadPixels * 0.5,
+    raster::forDiscLines(cy, shading.threadPixels * 0.5,
                          [&](int y, double s) { fillRow(ceilIndex(cx - s), floorIndex(cx + s), y); });
 }
 
 void BufferDraw3D::drawCapLeft(double cx, double cy)
 {
     const int x1 = floorIndex(cx);
-    raster::forDiscLines(cy, threadPixels * 0.5, [&](int y, double s) { fillRow(ceilIndex(cx - s), x1, y); });
+    raster::forDiscLines(cy, shading.threadPixels * 0.5, [&](int y, double s) { fillRow(ceilIndex(cx - s), x1, y); });
 }
 
 void BufferDraw3D::drawCapRight(double cx, double cy)
 {
     const int x0 = ceilIndex(cx);
-    raster::forDiscLines(cy, threadPixels * 0.5, [&](int y, double s) { fillRow(x0, floorIndex(cx + s), y); });
+    raster::forDiscLines(cy, shading.threadPixels * 0.5, [&](int y, double s) { fillRow(x0, floorIndex(cx + s), y); });
 }
 
 void BufferDraw3D::drawCapLow(double cx, double cy)
 {
     const int y1 = floorIndex(cy);
-    raster::forDiscLines(cx, threadPixels * 0.5, [&](int x, double s) { fillColumn(x, ceilIndex(cy - s), y1); });
+    raster::forDiscLines(cx, shading.threadPixels * 0.5, [&](int x, double s) { fillColumn(x, ceilIndex(cy - s), y1); });
 }
 
 void BufferDraw3D::drawCapHigh(double cx, double cy)
 {
     const int y0 = ceilIndex(cy);
-    raster::forDiscLines(cx, threadPixels * 0.5, [&](int x, double s) { fillColumn(x, y0, floorIndex(cy + s)); });
+    raster::forDiscLines(cx, shading.threadPixels * 0.5, [&](int x, double s) { fillColumn(x, y0, floorIndex(cy + s)); });
 }
 
 // The whole band lies on the start point's row, the end cap included: a
 // segment whose y values differ by less than 1e-6 is drawn as a horizontal one.
 void BufferDraw3D::drawThickHorizontal(double x0, double y0, double x1, double)
 {
-    const double r = threadPixels * 0.5;
+    const double r = shading.threadPixels * 0.5;
     const int yTop = ceilIndex(y0 - r);
     const int yBottom = floorIndex(r + y0);
     if (x0 < x1) {
@@ -92,7 +91,7 @@ void BufferDraw3D::drawThickHorizontal(double x0, double y0, double x1, double)
 // Likewise the whole band lies on the start point's column.
 void BufferDraw3D::drawThickVertical(double x0, double y0, double, double y1)
 {
-    const double r = threadPixels * 0.5;
+    const double r = shading.threadPixels * 0.5;
     const int xLeft = ceilIndex(x0 - r);
     const int xRight = floorIndex(r + x0);
     if (y0 < y1) {

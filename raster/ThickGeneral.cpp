@@ -214,7 +214,7 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     const double dy = y1 - y0;
 
     // Room for the band lines, the spare lines at both ends and more.
-    const double needed = std::ceil(std::max(std::fabs(dx) + 4.0, std::fabs(dy) + 4.0) + threadPixels + 4.0);
+    const double needed = std::ceil(std::max(std::fabs(dx) + 4.0, std::fabs(dy) + 4.0) + shading.threadPixels + 4.0);
     if (needed > spanCapacity) {
         spanA.reset();
         spanB.reset();
@@ -236,7 +236,7 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     band.sN = band.n1 - band.n0 < 0 ? -1.0 : 1.0;
     band.aM = std::fabs(band.m1 - band.m0);
     band.aN = std::fabs(band.n1 - band.n0);
-    band.r = threadPixels * 0.5;
+    band.r = shading.threadPixels * 0.5;
     band.w = band.r * length / band.aM;
     band.u = band.r * band.aN / length;
     band.m = band.aN / band.aM;
@@ -263,7 +263,7 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     band.walkBand(count);
 
     // The ends rewrite the slots around both end points; later writes win.
-    if (flat) {
+    if (shading.flat) {
         band.bandEdgeBack(true);
         band.flatStartCut();
         band.flatEndCut();

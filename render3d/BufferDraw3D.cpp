@@ -35,7 +35,8 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
       xMin(r->xMin),
       xMax(r->xMax),
       yMin(r->yMin),
-      yMax(r->yMax)
+      yMax(r->yMax),
+      writer(pixels, width, height, shading, shadeTables)
 {
     xScale = viewScale(width, xMax - xMin);
     yScale = viewScale(height, yMax - yMin);
@@ -56,26 +57,26 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
     std::fill(std::begin(recentX), std::end(recentX), 0.0);
     std::fill(std::begin(recentY), std::end(recentY), 0.0);
 
-    color = quadFromColorRef(0);
-    maskColor = quadFromColorRef(static_cast<unsigned long>(GColor::White));
+    shading.color = quadFromColorRef(0);
+    shading.maskColor = quadFromColorRef(static_cast<unsigned long>(GColor::White));
     ghostColor = quadFromColorRef(static_cast<unsigned long>(GColor::MediumGrey));
-    maskMode = false;
-    ghostMode = false;
+    shading.maskMode = false;
+    shading.ghostMode = false;
 
     maxStitchPixels = (yScale + xScale) * maxStitchLength * 0.5;
 
     // Pixels drawn before the first segment (a round sequin first in a design)
     // are shaded as a point segment at the origin.
-    acrossA = 0.0;
-    acrossB = 0.0;
-    acrossC = 0.0;
-    alongA = 1.0;
-    alongB = 0.0;
-    alongC = 0.0;
-    segmentLength = 1.0;
-    pointSegment = true;
-    halfReach = (threadPixels + segmentLength) * 0.5;
-    endJoined = false;
+    shading.acrossA = 0.0;
+    shading.acrossB = 0.0;
+    shading.acrossC = 0.0;
+    shading.alongA = 1.0;
+    shading.alongB = 0.0;
+    shading.alongC = 0.0;
+    shading.segmentLength = 1.0;
+    shading.pointSegment = true;
+    shading.halfReach = (shading.threadPixels + shading.segmentLength) * 0.5;
+    shading.endJoined = false;
     refreshColorHLS();
 }
 
@@ -89,30 +90,30 @@ BufferDraw3D::~BufferDraw3D()
 
 void BufferDraw3D::refreshColorHLS()
 {
-    colorHLS = RGBtoHLS(color);
+    shading.colorHLS = RGBtoHLS(shading.color);
     if (!segmentPrepared) {
-        segmentHLS = colorHLS;
+        shading.segmentHLS = shading.colorHLS;
     }
 }
 
 void BufferDraw3D::setThreadWidth(double w)
 {
     threadWidth = w;
-    threadPixels = (yScale + xScale) * w * 0.5;
-    if (threadPixels < minThreadPixels) {
-        threadPixels = minThreadPixels;
+    shading.threadPixels = (yScale + xScale) * w * 0.5;
+    if (shading.threadPixels < minThreadPixels) {
+        shading.threadPixels = minThreadPixels;
     }
-    if (threadPixels > maxThreadPixels) {
-        threadPixels = maxThreadPixels;
+    if (shading.threadPixels > maxThreadPixels) {
+        shading.threadPixels = maxThreadPixels;
     }
-    if (threadPixels < 1.0) {
-        threadPixels = 1.0;
+    if (shading.threadPixels < 1.0) {
+        shading.threadPixels = 1.0;
     }
-    if (threadPixels > 1000.0) {
-        threadPixels = 1000.0;
+    if (shading.threadPixels > 1000.0) {
+        shading.threadPixels = 1000.0;
     }
-    endReach = 4.0 * threadPixels;
-    flat = flatWhenThin && threadPixels <= std::max(flatThreadPixels, 1);
+    shading.endReach = 4.0 * shading.threadPixels;
+    shading.flat = flatWhenThin && shading.threadPixels <= std::max(flatThreadPixels, 1);
 }
 
 double BufferDraw3D::getThreadWidth()
@@ -122,41 +123,41 @@ double BufferDraw3D::getThreadWidth()
 
 void BufferDraw3D::setColor(unsigned long c)
 {
-    if (ghostMode && maskMode) {
-        color = ghostColor;
+    if (shading.ghostMode && shading.maskMode) {
+        shading.color = ghostColor;
     } else {
-        color = quadFromColorRef(c);
+        shading.color = quadFromColorRef(c);
     }
     refreshColorHLS();
 }
 
 void BufferDraw3D::setMaskColor(unsigned long c)
 {
-    maskColor = quadFromColorRef(c);
+    shading.maskColor = quadFromColorRef(c);
 }
 
 void BufferDraw3D::setGhostColor(unsigned long c)
 {
     ghostColor = quadFromColorRef(c);
-    if (ghostMode && maskMode) {
+    if (shading.ghostMode && shading.maskMode) {
         setColor(c);
     }
 }
 
 void BufferDraw3D::setMaskMode(bool on)
 {
-    maskMode = on;
-    if (ghostMode && on) {
-        color = ghostColor;
+    shading.maskMode = on;
+    if (shading.ghostMode && on) {
+        shading.color = ghostColor;
         refreshColorHLS();
     }
 }
 
 void BufferDraw3D::setGhostMode(bool on)
 {
-    ghostMode = on;
-    if (on && maskMode) {
-        color = ghostColor;
+    shading.ghostMode = on;
+    if (on && shading.maskMode) {
+        shading.color = ghostColor;
         refreshColorHLS();
     }
 }
@@ -174,7 +175,7 @@ void BufferDraw3D::lineTo(double x, double y)
     if (std::fabs(xScale) < 1e-6 || std::fabs(yScale) < 1e-6) {
         return;
     }
-    if (maskMode) {
+    if (shading.maskMode) {
         drawSegment(x, y, fromX, fromY);
     } else {
         drawSegment(fromX, fromY, x, y);

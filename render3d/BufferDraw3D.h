@@ -2,12 +2,13 @@
 
 #include "platform/PixelFormat.h"
 #include "render3d/StitchDraw3D.h"
+#include "shading/PixelWriter.h"
 #include "shading/ShadeTable.h"
+#include "shading/ShadingState.h"
 
 #include <memory>
 
 class DeferredCoverage;
-class PixelQueue;
 
 // The renderer that paints shaded thread into a pixel buffer. Its operations
 // are spread over the pipeline's folders: the frame here in render3d/, the
@@ -81,7 +82,10 @@ public:
     _DRAWRGBAQUAD shadeAt(double x, double y) const;
     double alongDistance(double x, double y) const;
     // Defined here, as the joint test measures ten points a segment.
-    double acrossDistance(double x, double y) const { return (x * acrossA + y * acrossB + acrossC) / segmentLength; }
+    double acrossDistance(double x, double y) const
+    {
+        return (x * shading.acrossA + y * shading.acrossB + shading.acrossC) / shading.segmentLength;
+    }
     double endFactor(double along, double across) const;
     double roundFactor(double along, double across) const;
     _DRAWRGBAQUAD shadeColor(double along, double across) const;
@@ -118,11 +122,7 @@ public:
 
     // Fields, in declaration order after the StitchDraw3D settings.
     _DRAW3DPARAM* param;
-    _DRAWRGBAQUAD color;
-    _DRAWRGBAQUAD maskColor;
     _DRAWRGBAQUAD ghostColor;
-    bool maskMode;
-    bool ghostMode;
     double fromX = 0.0;
     double fromY = 0.0;
     double toX = 0.0;
@@ -138,28 +138,16 @@ public:
     int minThreadPixels;
     int maxThreadPixels;
     int flatThreadPixels;
-    double threadPixels;
     bool flatWhenThin;
     bool repeatableVariation;
-    bool flat;
     double xScale;
     double yScale;
-    _DRAWHLSAQUAD colorHLS;
-    _DRAWHLSAQUAD segmentHLS;
-    double halfReach;
-    double endReach;
-    double acrossA;
-    double acrossB;
-    double acrossC;
-    double alongA;
-    double alongB;
-    double alongC;
-    double segmentLength;
-    bool pointSegment;
+    // The thread in pixels, the colours and modes, and the segment set up
+    // last: what the rasterizers and the shading read.
+    ShadingState shading;
     std::unique_ptr<int[]> spanA;
     std::unique_ptr<int[]> spanB;
     int spanCapacity;
-    bool endJoined;
     double recentX[kRecentPoints];
     double recentY[kRecentPoints];
     int recentIndex;
@@ -172,14 +160,13 @@ public:
     // The colours of every shaded lightness of the threads drawn lately, so
     // that a pixel costs a look-up rather than the colour rules (shading/).
     mutable ShadeTables shadeTables;
-    // While a segment is covered, the queue its runs' pixels are shaded
-    // through (shading/PixelShader.h); null otherwise.
-    PixelQueue* pixelQueue = nullptr;
+    // The one layer that stores pixels, in the state above.
+    PixelWriter writer;
     // While a stitch list is drawn, the notes of what it covers, carried out
     // back to front (shading/DeferredCoverage.h); null otherwise.
     DeferredCoverage* deferredCoverage = nullptr;
 
 private:
-    // colorHLS follows color; so does segmentHLS before any segment is set up.
+    // The thread colour's HLS follows it; so does the segment's before any segment is set up.
     void refreshColorHLS();
 };

@@ -1,7 +1,9 @@
 #include "render3d/BufferDraw3D.h"
 #include "sequins/SequinRadius.h"
+#include "shading/DeferredCoverage.h"
 
 #include <initializer_list>
+#include <optional>
 
 // The outline of a circle, traced by the two-region midpoint ellipse method
 // with both radii equal, in steps of one design unit, each point written in
@@ -24,6 +26,12 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
     const double k = (1.0 - (r + r)) * r * r;
     // One run per quadrant: at a small scale its consecutive points share pixels.
     BufferDraw3D::PixelRun runs[4];
+    // Tracing changes nothing the shading reads: every point shares one queue
+    // (unless the points are only noted, to be carried out later).
+    std::optional<PixelWriter::HeldQueue> queue;
+    if (deferredCoverage == nullptr || !deferredCoverage->noting()) {
+        queue.emplace(writer);
+    }
     for (bool mainIsX : {true, false}) {
         double m = r;
         double c = 0.0;

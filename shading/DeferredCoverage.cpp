@@ -5,66 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
-
-ShadingState ShadingState::of(const BufferDraw3D& r)
-{
-    ShadingState s;
-    s.threadPixels = r.threadPixels;
-    s.endReach = r.endReach;
-    s.halfReach = r.halfReach;
-    s.alongA = r.alongA;
-    s.alongB = r.alongB;
-    s.alongC = r.alongC;
-    s.acrossA = r.acrossA;
-    s.acrossB = r.acrossB;
-    s.acrossC = r.acrossC;
-    s.segmentLength = r.segmentLength;
-    s.flat = r.flat;
-    s.pointSegment = r.pointSegment;
-    s.endJoined = r.endJoined;
-    s.maskMode = r.maskMode;
-    s.ghostMode = r.ghostMode;
-    s.segmentHLS = r.segmentHLS;
-    s.colorHLS = r.colorHLS;
-    s.color = r.color;
-    s.maskColor = r.maskColor;
-    return s;
-}
-
-void ShadingState::restore(BufferDraw3D& r) const
-{
-    r.threadPixels = threadPixels;
-    r.endReach = endReach;
-    r.halfReach = halfReach;
-    r.alongA = alongA;
-    r.alongB = alongB;
-    r.alongC = alongC;
-    r.acrossA = acrossA;
-    r.acrossB = acrossB;
-    r.acrossC = acrossC;
-    r.segmentLength = segmentLength;
-    r.flat = flat;
-    r.pointSegment = pointSegment;
-    r.endJoined = endJoined;
-    r.maskMode = maskMode;
-    r.ghostMode = ghostMode;
-    r.segmentHLS = segmentHLS;
-    r.colorHLS = colorHLS;
-    r.color = color;
-    r.maskColor = maskColor;
-}
+#include <optional>
 
 namespace {
-
-bool sameQuad(_DRAWRGBAQUAD a, _DRAWRGBAQUAD b)
-{
-    return a.blue == b.blue && a.green == b.green && a.red == b.red && a.alpha == b.alpha;
-}
-
-bool sameQuad(_DRAWHLSAQUAD a, _DRAWHLSAQUAD b)
-{
-    return a.hue == b.hue && a.lightness == b.lightness && a.saturation == b.saturation && a.alpha == b.alpha;
-}
 
 // The memory the notes may take: half the picture, at least 2 MB and at
 // most 64 MB (beyond that, carrying the notes out more often costs little).
@@ -73,20 +16,9 @@ constexpr std::size_t kMostBudget = std::size_t{64} << 20;
 
 }  // namespace
 
-bool ShadingState::sameAs(const ShadingState& o) const
-{
-    return threadPixels == o.threadPixels && endReach == o.endReach && halfReach == o.halfReach &&
-           alongA == o.alongA && alongB == o.alongB && alongC == o.alongC && acrossA == o.acrossA &&
-           acrossB == o.acrossB && acrossC == o.acrossC && segmentLength == o.segmentLength && flat == o.flat &&
-           pointSegment == o.pointSegment && endJoined == o.endJoined && maskMode == o.maskMode &&
-           ghostMode == o.ghostMode && sameQuad(segmentHLS, o.segmentHLS) && sameQuad(colorHLS, o.colorHLS) &&
-           sameQuad(color, o.color) && sameQuad(maskColor, o.maskColor);
-}
-
 DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
-    : renderer_(renderer), tilesAcross_((static_cast<std::size_t>(std::max(renderer.width, 0)) + 7) / 8)
+    : renderer_(renderer), claims_(0, 0)
 {
-    const std::size_t tilesDown = (static_cast<std::size_t>(std::max(renderer.height, 0)) + 7) / 8;
     const std::size_t pixels =
         static_cast<std::size_t>(std::max(renderer.width, 0)) * static_cast<std::size_t>(std::max(renderer.height, 0));
     if (pixels == 0 || renderer.pixels == nullptr || renderer.deferredCoverage != nullptr) {
@@ -99,7 +31,7 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     try {
         notes_.reserve(capacity);
         states_.reserve(capacity);
-        claimed_.resize(tilesAcross_ * tilesDown);
+        claims_ = TileClaims(renderer.width, renderer.height);
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -132,9 +64,8 @@ bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
     if (notes_.size() == capacity_) {
         carryOut();
     }
-    const ShadingState state = ShadingState::of(renderer_);
-    if (states_.empty() || !state.sameAs(states_.back())) {
-        states_.push_back(state);
+    if (states_.empty() || renderer_.shading != states_.back()) {
+        states_.push_back(renderer_.shading);
     }
     notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
     return true;
@@ -180,28 +111,7 @@ bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
     const double y0 = std::max(std::floor(low), 0.0);
     const double y1 = std::min(std::ceil(high), renderer_.height - 1.0);
     return x0 > x1 || y0 > y1 ||
-           allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
-}
-
-bool DeferredCoverage::allClaimed(int x0, int x1, int y0, int y1) const
-{
-    for (int row = y0 >> 3; row <= y1 >> 3; ++row) {
-        const int from = std::max(y0, row * 8) & 7;
-        const int to = std::min(y1, row * 8 + 7) & 7;
-        const std::uint64_t rows = (~std::uint64_t{0} >> (56 - to * 8)) & (~std::uint64_t{0} << (from * 8));
-        const std::uint64_t* tiles = claimed_.data() + static_cast<std::size_t>(row) * tilesAcross_;
-        for (int tile = x0 >> 3; tile <= x1 >> 3; ++tile) {
-            const int left = std::max(x0, tile * 8) & 7;
-            const int right = std::min(x1, tile * 8 + 7) & 7;
-            const std::uint64_t columns =
-                ((std::uint64_t{0xFF} >> (7 - right)) & (std::uint64_t{0xFF} << left) & 0xFF) * 0x0101010101010101;
-            const std::uint64_t wanted = rows & columns;
-            if ((tiles[tile] & wanted) != wanted) {
-                return false;
-            }
-        }
-    }
-    return true;
+           claims_.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
 }
 
 void DeferredCoverage::carryOut()
@@ -209,14 +119,27 @@ void DeferredCoverage::carryOut()
     if (notes_.empty()) {
         return;
     }
-    const ShadingState now = ShadingState::of(renderer_);
-    std::fill(claimed_.begin(), claimed_.end(), 0);
+    const ShadingState now = renderer_.shading;
+    claims_.clear();
     carryingOut_ = true;
-    std::size_t restored = states_.size();
+    renderer_.writer.setClaims(&claims_);
+    const auto done = [&] {
+        carryingOut_ = false;
+        renderer_.writer.setClaims(nullptr);
+        renderer_.shading = now;
+        notes_.clear();
+        states_.clear();
+    };
     try {
+        // A run of points in one state (a circle's) shares one queue.
+        std::optional<PixelWriter::HeldQueue> pointQueue;
+        std::size_t restored = states_.size();
         for (auto note = notes_.rbegin(); note != notes_.rend(); ++note) {
+            if (note->state != restored || note->kind != Kind::Point) {
+                pointQueue.reset();
+            }
             if (note->state != restored) {
-                states_[note->state].restore(renderer_);
+                renderer_.shading = states_[note->state];
                 restored = note->state;
             }
             switch (note->kind) {
@@ -232,21 +155,18 @@ void DeferredCoverage::carryOut()
                 renderer_.fillColumn(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));
                 break;
             case Kind::Point:
+                if (!pointQueue) {
+                    pointQueue.emplace(renderer_.writer);
+                }
                 renderer_.plotPixel(note->a, note->b);
                 break;
             }
         }
     } catch (...) {
-        carryingOut_ = false;
-        now.restore(renderer_);
-        notes_.clear();
-        states_.clear();
+        done();
         throw;
     }
-    carryingOut_ = false;
-    now.restore(renderer_);
-    notes_.clear();
-    states_.clear();
+    done();
 }
 
 int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/PixelFormat.h"
+#include "shading/ShadingState.h"
+#include "shading/TileClaims.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -8,20 +10,6 @@
 #include <vector>
 
 class BufferDraw3D;
-
-// Everything the rasterizers and the shading read from the renderer that a
-// stitch list may change while it is drawn.
-struct ShadingState {
-    static ShadingState of(const BufferDraw3D& renderer);
-    void restore(BufferDraw3D& renderer) const;
-    bool sameAs(const ShadingState& other) const;
-
-    double threadPixels, endReach, halfReach;
-    double alongA, alongB, alongC, acrossA, acrossB, acrossC, segmentLength;
-    bool flat, pointSegment, endJoined, maskMode, ghostMode;
-    _DRAWHLSAQUAD segmentHLS, colorHLS;
-    _DRAWRGBAQUAD color, maskColor;
-};
 
 // Draws a stitch list back to front. Pixels are overwritten, never blended,
 // so each pixel of the picture shows the last thing drawn over it, and
@@ -62,59 +50,8 @@ public:
     bool deferColumn(int x, int y0, int y1) { return noting() && defer(Kind::Column, x, y0, y1, 0.0); }
     bool deferPoint(double x, double y) { return noting() && defer(Kind::Point, x, y, 0.0, 0.0); }
 
-    // While the notes are carried out: takes the pixels of a run for the
-    // covering now being carried out and calls take(x) or take(y) for each
-    // pixel it got; a pixel that a covering drawn later has is left out. The
-    // marks are kept in tiles of 8 x 8 pixels, one word a tile and one byte a
-    // tile row, so that a run along a row or a column touches few words.
-    template <typename Take>
-    void claimRow(int x0, int x1, int y, Take take)
-    {
-        const int shift = (y & 7) * 8;
-        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_ + (x0 >> 3);
-        const int lastTile = x1 >> 3;
-        std::uint64_t run = (std::uint64_t{0xFF} << (x0 & 7)) & 0xFF;
-        for (int t = x0 >> 3;; ++t, ++tile) {
-            if (t == lastTile) {
-                run &= std::uint64_t{0xFF} >> (7 - (x1 & 7));
-            }
-            const std::uint64_t wanted = run << shift;
-            std::uint64_t fresh = wanted & ~*tile;
-            *tile |= wanted;
-            for (; fresh != 0; fresh &= fresh - 1) {
-                take(t * 8 + (__builtin_ctzll(fresh) - shift));
-            }
-            if (t == lastTile) {
-                break;
-            }
-            run = 0xFF;
-        }
-    }
-
-    template <typename Take>
-    void claimColumn(int x, int y0, int y1, Take take)
-    {
-        const std::uint64_t column = std::uint64_t{0x0101010101010101} << (x & 7);
-        std::uint64_t* tile = claimed_.data() + static_cast<std::size_t>(y0 >> 3) * tilesAcross_ + (x >> 3);
-        const int lastRow = y1 >> 3;
-        std::uint64_t rows = ~std::uint64_t{0} << ((y0 & 7) * 8);
-        for (int row = y0 >> 3;; ++row, tile += tilesAcross_) {
-            if (row == lastRow) {
-                rows &= ~std::uint64_t{0} >> (56 - (y1 & 7) * 8);
-            }
-            const std::uint64_t wanted = column & rows;
-            std::uint64_t fresh = wanted & ~*tile;
-            *tile |= wanted;
-            for (; fresh != 0; fresh &= fresh - 1) {
-                take(row * 8 + (__builtin_ctzll(fresh) >> 3));
-            }
-            if (row == lastRow) {
-                break;
-            }
-            rows = ~std::uint64_t{0};
-        }
-    }
-
+    // Whether coverings are noted now rather than carried out.
+    bool noting() const { return !carryingOut_ && capacity_ != 0; }
     bool carryingOut() const { return carryingOut_; }
 
     // How far beyond its end points' box a thick segment's pixels may lie,
@@ -134,18 +71,14 @@ private:
         Kind kind;
     };
 
-    bool noting() const { return !carryingOut_ && capacity_ != 0; }
     bool defer(Kind kind, double a, double b, double c, double d);
     void carryOut();
     // Whether everything the noted thick segment could cover is taken already.
     bool hidden(const Note& note, double threadPixels) const;
-    bool allClaimed(int x0, int x1, int y0, int y1) const;
-
     BufferDraw3D& renderer_;
-    std::size_t tilesAcross_;
     std::size_t capacity_ = 0;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
-    std::vector<std::uint64_t> claimed_;  // tiles of 8 x 8 pixels, row after row
+    TileClaims claims_;
     bool carryingOut_ = false;
 };

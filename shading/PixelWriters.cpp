@@ -1,35 +1,14 @@
+#include "raster/PixelIndex.h"
 #include "render3d/BufferDraw3D.h"
 #include "shading/DeferredCoverage.h"
-#include "shading/PixelShader.h"
 
-#include <algorithm>
-#include <climits>
 #include <cmath>
-#include <cstddef>
 
-// The only code that stores pixels. Every run is checked against the buffer
-// and clamped once; the rasterizers above may hand in any row or column. The
-// pixels of a run go through a PixelQueue (the segment's, while one is being
-// covered): each gets what shadeAt gives it.
+// The renderer's pixel operations, in doubles or in indices, handed to its
+// pixel writer (shading/PixelWriter.h), which alone checks them against the
+// buffer.
 
-namespace {
-
-// A pixel position becomes an index by adding 0.5 and truncating toward zero
-// (-0.7 gives 0). Positions beyond the range of int are held at its ends,
-// which lie outside every buffer, so that the conversion stays defined.
-int pixelIndex(double position)
-{
-    const double shifted = position + 0.5;
-    if (shifted >= static_cast<double>(INT_MAX)) {
-        return INT_MAX;
-    }
-    if (shifted <= static_cast<double>(INT_MIN)) {
-        return INT_MIN;
-    }
-    return static_cast<int>(shifted);
-}
-
-}  // namespace
+using raster::pixelIndex;
 
 void BufferDraw3D::plotDesignPoint(double x, double y)
 {
@@ -62,16 +41,7 @@ void BufferDraw3D::plotPixel(double x, double y)
     if (std::isnan(x) || std::isnan(y)) {
         return;
     }
-    const int xi = pixelIndex(x);
-    const int yi = pixelIndex(y);
-    if (xi < 0 || xi >= width || yi < 0 || yi >= height) {
-        return;
-    }
-    if (pixelQueue != nullptr) {
-        pixelQueue->addRow(xi, xi, yi);
-    } else {
-        PixelQueue(*this).addRow(xi, xi, yi);
-    }
+    writer.point(pixelIndex(x), pixelIndex(y));
 }
 
 void BufferDraw3D::fillRow(int x0, int x1, int y)
@@ -79,16 +49,7 @@ void BufferDraw3D::fillRow(int x0, int x1, int y)
     if (deferredCoverage != nullptr && deferredCoverage->deferRow(x0, x1, y)) {
         return;
     }
-    if (x0 > x1 || x1 < 0 || x0 >= width || y < 0 || y >= height) {
-        return;
-    }
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, width - 1);
-    if (pixelQueue != nullptr) {
-        pixelQueue->addRow(x0, x1, y);
-    } else {
-        PixelQueue(*this).addRow(x0, x1, y);
-    }
+    writer.row(x0, x1, y);
 }
 
 void BufferDraw3D::fillRow(double x0, double x1, double y)
@@ -106,16 +67,7 @@ void BufferDraw3D::fillColumn(int x, int y0, int y1)
     if (deferredCoverage != nullptr && deferredCoverage->deferColumn(x, y0, y1)) {
         return;
     }
-    if (y0 > y1 || y1 < 0 || y0 >= height || x < 0 || x >= width) {
-        return;
-    }
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, height - 1);
-    if (pixelQueue != nullptr) {
-        pixelQueue->addColumn(x, y0, y1);
-    } else {
-        PixelQueue(*this).addColumn(x, y0, y1);
-    }
+    writer.column(x, y0, y1);
 }
 
 void BufferDraw3D::fillColumn(double x, double y0, double y1)
@@ -126,18 +78,13 @@ void BufferDraw3D::fillColumn(double x, double y0, double y1)
     fillColumn(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
 }
 
-// The lines of a slanted band in one call, so that the run writers above are
-// inlined into the loop.
+// The lines of a slanted band, which only a segment being carried out hands over.
 void BufferDraw3D::fillColumns(int first, int step, const int* lows, const int* highs, int count)
 {
-    for (int j = 0; j < count; ++j) {
-        fillColumn(first + j * step, lows[j], highs[j]);
-    }
+    writer.columns(first, step, lows, highs, count);
 }
 
 void BufferDraw3D::fillRows(int first, int step, const int* lows, const int* highs, int count)
 {
-    for (int j = 0; j < count; ++j) {
-        fillRow(lows[j], highs[j], first + j * step);
-    }
+    writer.rows(first, step, lows, highs, count);
 }

@@ -15,29 +15,29 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
     const double len = std::sqrt(dx * dx + dy * dy);
 
     // acrossDistance: the signed distance from the segment's line.
-    acrossA = dy;
-    acrossB = -dx;
-    acrossC = dx * y0 - dy * x0;
+    shading.acrossA = dy;
+    shading.acrossB = -dx;
+    shading.acrossC = dx * y0 - dy * x0;
     // alongDistance: 0 at the start point, len at the end point. A (nearly)
     // vertical segment takes 1.0 for dx so that the slope test never divides
     // by zero; its along distance then carries an extra (x - x0) / len.
-    alongA = std::fabs(dx) < 1e-6 ? 1.0 : dx;
-    alongB = dy;
-    alongC = -(x0 * alongA) - dy * y0;
-    segmentLength = len;
+    shading.alongA = std::fabs(dx) < 1e-6 ? 1.0 : dx;
+    shading.alongB = dy;
+    shading.alongC = -(x0 * shading.alongA) - dy * y0;
+    shading.segmentLength = len;
 
     if (len < 1e-6) {
         // A point segment is shaded radially around its point.
-        acrossA = x0;
-        acrossB = y0;
-        segmentLength = 1.0;
-        pointSegment = true;
+        shading.acrossA = x0;
+        shading.acrossB = y0;
+        shading.segmentLength = 1.0;
+        shading.pointSegment = true;
     } else {
-        pointSegment = false;
+        shading.pointSegment = false;
     }
-    halfReach = (threadPixels + segmentLength) * 0.5;
-    endJoined = endJoinsRecent();
-    segmentHLS = variedColor(colorHLS);
+    shading.halfReach = (shading.threadPixels + shading.segmentLength) * 0.5;
+    shading.endJoined = endJoinsRecent();
+    shading.segmentHLS = variedColor(shading.colorHLS);
     segmentPrepared = true;
 }
 
@@ -86,7 +86,7 @@ bool BufferDraw3D::endJoinsRecent() const
         xs[i] = pixelX(recentX[i]);
         ys[i] = pixelY(recentY[i]);
     }
-    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
+    const PairTest test{pixelX(toX), pixelY(toY), shading.alongB / shading.alongA};
     // The tests without a division first, for every pair; the distances from
     // the segment's line and the slope only for the pairs that passed them.
     bool maybe[kRecentPoints];
@@ -99,7 +99,7 @@ bool BufferDraw3D::endJoinsRecent() const
         return false;
     }
     // The signed distances are compared, not their magnitudes.
-    const auto near = [&](int i) { return acrossDistance(xs[i], ys[i]) <= threadPixels; };
+    const auto near = [&](int i) { return acrossDistance(xs[i], ys[i]) <= shading.threadPixels; };
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
         if (maybe[a] && near(a) && near(b) && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
             return true;
@@ -113,8 +113,8 @@ bool BufferDraw3D::endJoinsRecent() const
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
 {
     // The signed distances are compared, not their magnitudes.
-    const PairTest test{pixelX(toX), pixelY(toY), alongB / alongA};
-    return acrossDistance(xa, ya) <= threadPixels && acrossDistance(xb, yb) <= threadPixels &&
+    const PairTest test{pixelX(toX), pixelY(toY), shading.alongB / shading.alongA};
+    return acrossDistance(xa, ya) <= shading.threadPixels && acrossDistance(xb, yb) <= shading.threadPixels &&
            test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
 }
 
@@ -150,13 +150,13 @@ _DRAWHLSAQUAD BufferDraw3D::variedColor(_DRAWHLSAQUAD hls) const
     const unsigned char l = hls.lightness;
     int pattern = l / 60;
     // Near-white and light yellow threads, whatever their lightness.
-    if (color.red > 192 && color.green > 192 && color.blue > 192) {
+    if (shading.color.red > 192 && shading.color.green > 192 && shading.color.blue > 192) {
         pattern = 4;
-    } else if (color.red > 192 && color.green > 192) {
+    } else if (shading.color.red > 192 && shading.color.green > 192) {
         pattern = 3;
     }
     const int r = variationValue();
     hls.lightness =
-        flatWhenThin ? varyLightnessStrong(l, pattern, r, flat && !endJoined) : varyLightness(l, pattern, r);
+        flatWhenThin ? varyLightnessStrong(l, pattern, r, shading.flat && !shading.endJoined) : varyLightness(l, pattern, r);
     return hls;
 }

@@ -10,28 +10,28 @@
 
 _DRAWRGBAQUAD BufferDraw3D::shadeAt(double x, double y) const
 {
-    if (maskMode && !ghostMode) {
-        return maskColor;
+    if (shading.maskMode && !shading.ghostMode) {
+        return shading.maskColor;
     }
-    return shadeTables.forThread(color, colorHLS.lightness, segmentHLS)[PixelShader(*this).lightnessAt(x, y)];
+    return shadeTables.forThread(shading.color, shading.colorHLS.lightness, shading.segmentHLS)[PixelShader(shading).lightnessAt(x, y)];
 }
 
 double BufferDraw3D::alongDistance(double x, double y) const
 {
-    return (x * alongA + y * alongB + alongC) / segmentLength;
+    return (x * shading.alongA + y * shading.alongB + shading.alongC) / shading.segmentLength;
 }
 
 double BufferDraw3D::endFactor(double along, double) const
 {
-    return PixelShader(*this).endFactor(along);
+    return PixelShader(shading).endFactor(along);
 }
 
 double BufferDraw3D::roundFactor(double, double across) const
 {
-    return PixelShader(*this).roundFactor(across);
+    return PixelShader(shading).roundFactor(across);
 }
 
 _DRAWRGBAQUAD BufferDraw3D::shadeColor(double along, double across) const
 {
-    return threadColorAt(PixelShader(*this).lightness(along, across), color, colorHLS.lightness, segmentHLS);
+    return threadColorAt(PixelShader(shading).lightness(along, across), shading.color, shading.colorHLS.lightness, shading.segmentHLS);
 }

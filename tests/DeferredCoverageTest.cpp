@@ -8,7 +8,7 @@
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
 #include "shading/DeferredCoverage.h"
-#include "shading/PixelShader.h"
+#include "shading/PixelLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +185,7 @@ TEST(DrawnBackToFront, LeavesTheRendererAsDrawingInOrderDoes)
     backToFront->drawStitches(pointers.data(), static_cast<int>(pointers.size()), &palette, 0);
     inOrder->StitchDraw3D::drawStitches(pointers.data(), static_cast<int>(pointers.size()), &palette, 0);
     EXPECT_EQ(backToFront->deferredCoverage, nullptr);
-    const ShadingState a = ShadingState::of(*backToFront.operator->());
-    EXPECT_TRUE(a.sameAs(ShadingState::of(*inOrder.operator->())));
+    EXPECT_TRUE(backToFront->shading == inOrder->shading);
     EXPECT_EQ(backToFront->fromX, inOrder->fromX);
     EXPECT_EQ(backToFront->recentIndex, inOrder->recentIndex);
 }
@@ -212,7 +211,7 @@ TEST(ThickSegmentReach, BoundsEveryPixelCovered)
         const double y1 = shape == 1 || shape == 2 ? y0 : shape == 4 ? y0 - 0.6 : shape >= 6 ? near(y0) : coordinate();
         renderer->setUpSegment(x0, y0, x1, y1);
         renderer->drawThickSegment(x0, y0, x1, y1);
-        const DeferredCoverage::Reach reach = DeferredCoverage::reach(renderer->threadPixels, x0, y0, x1, y1);
+        const DeferredCoverage::Reach reach = DeferredCoverage::reach(renderer->shading.threadPixels, x0, y0, x1, y1);
         for (int y = 0; y < 160; ++y) {
             for (int x = 0; x < 160; ++x) {
                 if (renderer.pixel(x, y).alpha != 0) {
@@ -226,15 +225,15 @@ TEST(ThickSegmentReach, BoundsEveryPixelCovered)
     }
 }
 
-// shadePixels (four pixels at once where the processor can) against
-// lightnessAt, pixel by pixel, over segments and settings drawn at random.
-TEST(PixelShader, ShadesEachPixelAsLightnessAtDoes)
+// The vector lanes (four pixels at once) against lightnessAt, pixel by
+// pixel, over segments and settings drawn at random.
+TEST(PixelLanes, ShadeEachPixelAsLightnessAtDoes)
 {
-    std::mt19937 random(3);
-    _DRAWRGBAQUAD identity[256];
-    for (int s = 0; s < 256; ++s) {
-        identity[s] = _DRAWRGBAQUAD{static_cast<unsigned char>(s), 0, 0, 255};
+#if defined(DRAW3D_HAVE_PIXEL_LANES)
+    if (!processorHasPixelLanes()) {
+        GTEST_SKIP() << "the processor has no AVX";
     }
+    std::mt19937 random(3);
     for (int trial = 0; trial < 400; ++trial) {
         RendererSetup setup;
         // Widths whose squares are and are not powers of two, and some below 3.
@@ -250,24 +249,26 @@ TEST(PixelShader, ShadesEachPixelAsLightnessAtDoes)
         const double x1 = shape == 0 ? x0 : shape == 1 ? x0 + 8.0 : shape == 2 ? x0 + 1e-7 : coordinate();
         const double y1 = shape == 0 || shape == 1 ? y0 : coordinate();
         renderer->setUpSegment(x0, y0, x1, y1);
-        renderer->endJoined = randomBetween(random, 0, 1) == 1;
-        const PixelShader shader(*renderer.operator->());
+        renderer->shading.endJoined = randomBetween(random, 0, 1) == 1;
+        const PixelShader shader(renderer->shading);
 
-        constexpr int kPixels = 37;
-        int xs[kPixels + 3];
-        int ys[kPixels + 3];
+        constexpr int kPixels = 40;
+        int xs[kPixels];
+        int ys[kPixels];
         for (int i = 0; i < kPixels; ++i) {
             xs[i] = randomBetween(random, 0, 99);
             ys[i] = randomBetween(random, 0, 99);
         }
-        DrawBuffer out(100, 100);
-        shader.shadePixels(xs, ys, kPixels, identity, out.getPixels(), 100);
+        int lightness[kPixels];
+        lightnessInLanes(shader, xs, ys, kPixels, lightness);
         for (int i = 0; i < kPixels; ++i) {
-            const _DRAWRGBAQUAD got = out.getPixels()[static_cast<std::size_t>(ys[i]) * 100 + xs[i]];
-            ASSERT_EQ(got.blue, shader.lightnessAt(xs[i], ys[i]))
+            ASSERT_EQ(lightness[i], shader.lightnessAt(xs[i], ys[i]))
                 << "trial " << trial << ", pixel (" << xs[i] << ", " << ys[i] << ")";
         }
     }
+#else
+    GTEST_SKIP() << "no vector lanes on this processor family";
+#endif
 }
 
 }  // namespace

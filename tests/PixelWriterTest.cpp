@@ -114,8 +114,8 @@ TEST(PixelWriter, StoresTheShadeOfTheWholePixelPosition)
     ShadingTestRenderer renderer(setup);
     renderer->setUpSegment(0.0, 3.0, 100.0, 3.0);
     // A grey shade of a bright segment: the pixel is (s, s, s).
-    renderer->colorHLS.lightness = 5;
-    renderer->segmentHLS.lightness = 200;
+    renderer->shading.colorHLS.lightness = 5;
+    renderer->shading.segmentHLS.lightness = 200;
 
     renderer->fillRow(1.4, 3.5, 2.5);
     for (int x = 1; x <= 4; ++x) {

@@ -149,7 +149,7 @@ TEST(SegmentPipeline, DegenerateSegmentBecomesADot)
 {
     RasterCanvas canvas(100, 100, 3.0);
     canvas.renderer().drawSegment(40, 60, 40, 60);
-    EXPECT_TRUE(canvas.renderer().pointSegment);
+    EXPECT_TRUE(canvas.renderer().shading.pointSegment);
     RasterCanvas::Pixels expected;
     for (int y = 59; y <= 61; ++y) {
         for (int x = 39; x <= 41; ++x) {
@@ -182,7 +182,7 @@ TEST(SegmentPipeline, LengthLimitAfterClipping)
         canvas.renderer().maxStitchPixels = c.maxStitchPixels;
         canvas.renderer().drawSegment(c.x0, c.y0, c.x1, c.y1);
         EXPECT_TRUE(canvas.renderer().segmentPrepared) << c.name;
-        EXPECT_DOUBLE_EQ(canvas.renderer().segmentLength, c.setUpLength) << c.name;
+        EXPECT_DOUBLE_EQ(canvas.renderer().shading.segmentLength, c.setUpLength) << c.name;
         EXPECT_EQ(!canvas.coveredPixels().empty(), c.drawn) << c.name;
     }
 }
@@ -204,5 +204,5 @@ TEST(SegmentPipeline, DrawsWhatTheRasterizerDrawsForThePixelSegment)
     direct.renderer().drawThickSegment(80.25, 12.5, 14.75, 70.0);
     EXPECT_FALSE(direct.coveredPixels().empty());
     EXPECT_EQ(viaPipeline.coveredPixels(), direct.coveredPixels());
-    EXPECT_EQ(viaPipeline.renderer().alongA, 14.75 - 80.25);
+    EXPECT_EQ(viaPipeline.renderer().shading.alongA, 14.75 - 80.25);
 }

@@ -34,7 +34,7 @@ double majorExtent(const Segment& s)
 RasterCanvas::Pixels drawGeneral(const Segment& s, double threadPixels, bool flat, int size = 100)
 {
     RasterCanvas canvas(size, size, threadPixels);
-    canvas.renderer().flat = flat;
+    canvas.renderer().shading.flat = flat;
     canvas.renderer().drawThickGeneral(s.x0, s.y0, s.x1, s.y1);
     return canvas.coveredPixels();
 }
@@ -226,7 +226,7 @@ TEST(ThickGeneral, FlatEndsCoverTheRectangle)
         }
         ++checked;
         RasterCanvas canvas(100, 100, threadPixels);
-        canvas.renderer().flat = true;
+        canvas.renderer().shading.flat = true;
         canvas.renderer().drawThickGeneral(s.x0, s.y0, s.x1, s.y1);
         const long double r = threadPixels * 0.5;
         const long double length = std::sqrt(static_cast<long double>(s.x1 - s.x0) * (s.x1 - s.x0) +
@@ -282,13 +282,13 @@ TEST(ThickGeneral, FlatEndRounding)
     };
     for (const SlotCase& c : cases) {
         RasterCanvas canvas(100, 100, c.threadPixels);
-        canvas.renderer().flat = true;
+        canvas.renderer().shading.flat = true;
         canvas.renderer().drawThickGeneral(c.segment.x0, c.segment.y0, c.segment.x1, c.segment.y1);
         EXPECT_EQ(canvas.renderer().spanB[c.slot], c.low) << c.name;
         EXPECT_EQ(canvas.renderer().spanA[c.slot], c.high) << c.name;
     }
     RasterCanvas canvas(100, 100, 6.0);
-    canvas.renderer().flat = true;
+    canvas.renderer().shading.flat = true;
     canvas.renderer().drawThickGeneral(shallow.x0, shallow.y0, shallow.x1, shallow.y1);
     for (int y = 0; y < 100; ++y) {
         EXPECT_FALSE(canvas.covered(10, y)) << "column 10, row " << y;
@@ -365,7 +365,7 @@ TEST(ThickGeneral, FlagLeavesAxisSegmentsRound)
         RasterCanvas round(100, 100, 9.0);
         round.renderer().drawThickSegment(s.x0, s.y0, s.x1, s.y1);
         RasterCanvas flat(100, 100, 9.0);
-        flat.renderer().flat = true;
+        flat.renderer().shading.flat = true;
         flat.renderer().drawThickSegment(s.x0, s.y0, s.x1, s.y1);
         EXPECT_EQ(flat.coveredPixels(), round.coveredPixels());
     }

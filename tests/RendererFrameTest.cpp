@@ -59,19 +59,19 @@ TEST_F(RendererFrame, BuildReadsTheRecord)
     EXPECT_EQ(r->jumpsAsSequins, 1);
     EXPECT_EQ(r->spanCapacity, 400);
     EXPECT_EQ(r->maxStitchPixels, 60.0);
-    EXPECT_EQ(r->threadPixels, 4.5);  // (1 + 2) * 3 * 0.5
-    EXPECT_EQ(r->endReach, 18.0);
+    EXPECT_EQ(r->shading.threadPixels, 4.5);  // (1 + 2) * 3 * 0.5
+    EXPECT_EQ(r->shading.endReach, 18.0);
     EXPECT_EQ(r->recentIndex, 0);
     for (int i = 0; i < BufferDraw3D::kRecentPoints; ++i) {
         EXPECT_EQ(r->recentX[i], 0.0);
         EXPECT_EQ(r->recentY[i], 0.0);
     }
-    EXPECT_TRUE(sameColour(r->color, 0, 0, 0));
-    EXPECT_TRUE(sameColour(r->maskColor, 255, 255, 255));
+    EXPECT_TRUE(sameColour(r->shading.color, 0, 0, 0));
+    EXPECT_TRUE(sameColour(r->shading.maskColor, 255, 255, 255));
     EXPECT_TRUE(sameColour(r->ghostColor, 128, 128, 128));
-    EXPECT_FALSE(r->maskMode);
-    EXPECT_FALSE(r->ghostMode);
-    EXPECT_EQ(r->colorHLS.lightness, 0);
+    EXPECT_FALSE(r->shading.maskMode);
+    EXPECT_FALSE(r->shading.ghostMode);
+    EXPECT_EQ(r->shading.colorHLS.lightness, 0);
 }
 
 TEST_F(RendererFrame, ViewExtentsBelowTheToleranceGiveZeroScale)
@@ -138,9 +138,9 @@ TEST_F(RendererFrame, ThreadWidthClampsAndTheFlatDecision)
         const Renderer r = build(param);
         r->setThreadWidth(c.width);
         EXPECT_EQ(r->getThreadWidth(), c.width);
-        EXPECT_DOUBLE_EQ(r->threadPixels, c.threadPixels) << c.width;
-        EXPECT_DOUBLE_EQ(r->endReach, 4.0 * c.threadPixels) << c.width;
-        EXPECT_EQ(r->flat, c.flat) << c.width;
+        EXPECT_DOUBLE_EQ(r->shading.threadPixels, c.threadPixels) << c.width;
+        EXPECT_DOUBLE_EQ(r->shading.endReach, 4.0 * c.threadPixels) << c.width;
+        EXPECT_EQ(r->shading.flat, c.flat) << c.width;
     }
 }
 
@@ -148,12 +148,12 @@ TEST_F(RendererFrame, SetColorTakesTheColourReference)
 {
     const Renderer r = build(param);
     r->setColor(0xFF204060UL);  // high byte ignored
-    EXPECT_TRUE(sameColour(r->color, 0x60, 0x40, 0x20));
-    EXPECT_EQ(r->colorHLS.lightness, RGBtoHLS(r->color).lightness);
-    EXPECT_EQ(r->colorHLS.hue, RGBtoHLS(r->color).hue);
+    EXPECT_TRUE(sameColour(r->shading.color, 0x60, 0x40, 0x20));
+    EXPECT_EQ(r->shading.colorHLS.lightness, RGBtoHLS(r->shading.color).lightness);
+    EXPECT_EQ(r->shading.colorHLS.hue, RGBtoHLS(r->shading.color).hue);
     r->setMaskColor(0x0000FFUL);
-    EXPECT_TRUE(sameColour(r->maskColor, 255, 0, 0));
-    EXPECT_TRUE(sameColour(r->color, 0x60, 0x40, 0x20));
+    EXPECT_TRUE(sameColour(r->shading.maskColor, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->shading.color, 0x60, 0x40, 0x20));
 }
 
 TEST_F(RendererFrame, GhostColourReplacesTheThreadOnlyWithBothModesOn)
@@ -161,18 +161,18 @@ TEST_F(RendererFrame, GhostColourReplacesTheThreadOnlyWithBothModesOn)
     const Renderer r = build(param);
     r->setColor(0x0000FFUL);
     r->setGhostMode(true);  // ghost alone changes nothing
-    EXPECT_TRUE(sameColour(r->color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
     r->setMaskMode(true);
-    EXPECT_TRUE(sameColour(r->color, 128, 128, 128));
+    EXPECT_TRUE(sameColour(r->shading.color, 128, 128, 128));
     r->setColor(0x00FF00UL);  // discarded while both are on
-    EXPECT_TRUE(sameColour(r->color, 128, 128, 128));
+    EXPECT_TRUE(sameColour(r->shading.color, 128, 128, 128));
     r->setGhostColor(0x102030UL);  // current at once
-    EXPECT_TRUE(sameColour(r->color, 0x30, 0x20, 0x10));
-    EXPECT_EQ(r->colorHLS.lightness, RGBtoHLS(r->color).lightness);
+    EXPECT_TRUE(sameColour(r->shading.color, 0x30, 0x20, 0x10));
+    EXPECT_EQ(r->shading.colorHLS.lightness, RGBtoHLS(r->shading.color).lightness);
     r->setGhostMode(false);  // the ghost colour stays until the next setColor
-    EXPECT_TRUE(sameColour(r->color, 0x30, 0x20, 0x10));
+    EXPECT_TRUE(sameColour(r->shading.color, 0x30, 0x20, 0x10));
     r->setColor(0x00FF00UL);
-    EXPECT_TRUE(sameColour(r->color, 0, 255, 0));
+    EXPECT_TRUE(sameColour(r->shading.color, 0, 255, 0));
 }
 
 TEST_F(RendererFrame, MaskModeTurnedOnAfterGhostModeAlsoSwitchesColour)
@@ -180,12 +180,12 @@ TEST_F(RendererFrame, MaskModeTurnedOnAfterGhostModeAlsoSwitchesColour)
     const Renderer r = build(param);
     r->setColor(0x0000FFUL);
     r->setMaskMode(true);
-    EXPECT_TRUE(sameColour(r->color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
     r->setGhostColor(0x445566UL);  // only ghost mode off: the thread colour stays
-    EXPECT_TRUE(sameColour(r->color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
     EXPECT_TRUE(sameColour(r->ghostColor, 0x66, 0x55, 0x44));
     r->setGhostMode(true);
-    EXPECT_TRUE(sameColour(r->color, 0x66, 0x55, 0x44));
+    EXPECT_TRUE(sameColour(r->shading.color, 0x66, 0x55, 0x44));
 }
 
 TEST_F(RendererFrame, RecentPointRingKeepsDistinctEndPoints)

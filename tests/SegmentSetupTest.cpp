@@ -44,15 +44,15 @@ TEST(SegmentSetup, LineCoefficients)
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer;
         renderer->setUpSegment(c.x0, c.y0, c.x1, c.y1);
-        EXPECT_DOUBLE_EQ(renderer->acrossA, c.expected.acrossA);
-        EXPECT_DOUBLE_EQ(renderer->acrossB, c.expected.acrossB);
-        EXPECT_DOUBLE_EQ(renderer->acrossC, c.expected.acrossC);
-        EXPECT_DOUBLE_EQ(renderer->alongA, c.expected.alongA);
-        EXPECT_DOUBLE_EQ(renderer->alongB, c.expected.alongB);
-        EXPECT_DOUBLE_EQ(renderer->alongC, c.expected.alongC);
-        EXPECT_DOUBLE_EQ(renderer->segmentLength, c.expected.segmentLength);
-        EXPECT_EQ(renderer->pointSegment, c.expected.pointSegment);
-        EXPECT_DOUBLE_EQ(renderer->halfReach, (renderer->threadPixels + c.expected.segmentLength) * 0.5);
+        EXPECT_DOUBLE_EQ(renderer->shading.acrossA, c.expected.acrossA);
+        EXPECT_DOUBLE_EQ(renderer->shading.acrossB, c.expected.acrossB);
+        EXPECT_DOUBLE_EQ(renderer->shading.acrossC, c.expected.acrossC);
+        EXPECT_DOUBLE_EQ(renderer->shading.alongA, c.expected.alongA);
+        EXPECT_DOUBLE_EQ(renderer->shading.alongB, c.expected.alongB);
+        EXPECT_DOUBLE_EQ(renderer->shading.alongC, c.expected.alongC);
+        EXPECT_DOUBLE_EQ(renderer->shading.segmentLength, c.expected.segmentLength);
+        EXPECT_EQ(renderer->shading.pointSegment, c.expected.pointSegment);
+        EXPECT_DOUBLE_EQ(renderer->shading.halfReach, (renderer->shading.threadPixels + c.expected.segmentLength) * 0.5);
     }
 }
 
@@ -74,19 +74,19 @@ TEST(SegmentSetup, LineFunctions)
 TEST(SegmentSetup, StartsAsAPointAtTheOriginInTheThreadColour)
 {
     ShadingTestRenderer renderer;
-    EXPECT_TRUE(renderer->pointSegment);
-    EXPECT_EQ(renderer->acrossA, 0.0);
-    EXPECT_EQ(renderer->acrossB, 0.0);
-    EXPECT_EQ(renderer->segmentLength, 1.0);
+    EXPECT_TRUE(renderer->shading.pointSegment);
+    EXPECT_EQ(renderer->shading.acrossA, 0.0);
+    EXPECT_EQ(renderer->shading.acrossB, 0.0);
+    EXPECT_EQ(renderer->shading.segmentLength, 1.0);
     renderer->setColor(0x4080C0);
-    EXPECT_EQ(renderer->segmentHLS.lightness, renderer->colorHLS.lightness);
+    EXPECT_EQ(renderer->shading.segmentHLS.lightness, renderer->shading.colorHLS.lightness);
 
     // Once a segment is set up its lightness stays until the next one.
     renderer->setUpSegment(0, 0, 10, 0);
-    const int prepared = renderer->segmentHLS.lightness;
+    const int prepared = renderer->shading.segmentHLS.lightness;
     renderer->setColor(0x101010);
-    EXPECT_EQ(renderer->segmentHLS.lightness, prepared);
-    EXPECT_NE(renderer->colorHLS.lightness, prepared);
+    EXPECT_EQ(renderer->shading.segmentHLS.lightness, prepared);
+    EXPECT_NE(renderer->shading.colorHLS.lightness, prepared);
 }
 
 struct PairCase {
@@ -116,7 +116,7 @@ TEST(SegmentSetup, EndLiesAlongPairTestsInPixels)
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer(scaledView());
-        ASSERT_EQ(renderer->threadPixels, 4.0);
+        ASSERT_EQ(renderer->shading.threadPixels, 4.0);
         renderer->toX = 120.0;
         renderer->toY = 205.0;
         renderer->setUpSegment(0, 10, 40, 10);
@@ -135,12 +135,12 @@ TEST(SegmentSetup, RingPointsAreBroughtIntoPixels)
     renderer->toX = 100.0;
     renderer->toY = 205.0;
     renderer->setUpSegment(40, 10, 0, 10);
-    EXPECT_TRUE(renderer->endJoined);
+    EXPECT_TRUE(renderer->shading.endJoined);
 
     // The same pair with the stitch end elsewhere: (130, 205) is (60, 10).
     renderer->toX = 130.0;
     renderer->setUpSegment(40, 10, 0, 10);
-    EXPECT_FALSE(renderer->endJoined);
+    EXPECT_FALSE(renderer->shading.endJoined);
 }
 
 struct RingCase {
@@ -181,6 +181,6 @@ TEST(SegmentSetup, JointTestWalksTheWholeRing)
         renderer->toX = 10.0;
         renderer->toY = 1.0;
         renderer->setUpSegment(0, 1, 10, 1);
-        EXPECT_EQ(renderer->endJoined, c.expected);
+        EXPECT_EQ(renderer->shading.endJoined, c.expected);
     }
 }

@@ -74,7 +74,7 @@ TEST(ShadingModel, EndFactorRisesFromHalfAtTheBandsEnds)
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 0.0, c.length, 0.0);
-        renderer->endJoined = c.joined;
+        renderer->shading.endJoined = c.joined;
         EXPECT_DOUBLE_EQ(renderer->endFactor(c.along, 3.0), c.expected);
     }
 }
@@ -99,7 +99,7 @@ TEST(ShadingModel, RoundFactorFallsToRootHalfAtTheBandsEdges)
     };
     for (const RoundCase& c : cases) {
         ShadingTestRenderer renderer(threadOf(c.thread));
-        ASSERT_EQ(renderer->threadPixels, c.thread);
+        ASSERT_EQ(renderer->shading.threadPixels, c.thread);
         EXPECT_DOUBLE_EQ(renderer->roundFactor(0.0, c.across), c.expected) << c.thread << " " << c.across;
     }
 }
@@ -131,10 +131,10 @@ TEST(ShadingModel, ColourRuleChangesAtEachLightnessThreshold)
         SCOPED_TRACE("Lc " + std::to_string(c.threadLightness) + ", Ls " + std::to_string(c.segmentLightness));
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-        renderer->color = _DRAWRGBAQUAD{static_cast<unsigned char>(c.bgr[0]), static_cast<unsigned char>(c.bgr[1]),
+        renderer->shading.color = _DRAWRGBAQUAD{static_cast<unsigned char>(c.bgr[0]), static_cast<unsigned char>(c.bgr[1]),
                                         static_cast<unsigned char>(c.bgr[2]), 255};
-        renderer->colorHLS.lightness = static_cast<unsigned char>(c.threadLightness);
-        renderer->segmentHLS.lightness = static_cast<unsigned char>(c.segmentLightness);
+        renderer->shading.colorHLS.lightness = static_cast<unsigned char>(c.threadLightness);
+        renderer->shading.segmentHLS.lightness = static_cast<unsigned char>(c.segmentLightness);
         EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), c.expected);
     }
 }
@@ -144,9 +144,9 @@ TEST(ShadingModel, MiddleLightnessGoesThroughTheHlsModel)
     for (const int lc : {30, 120}) {
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-        renderer->color = _DRAWRGBAQUAD{40, 100, 200, 255};
-        renderer->colorHLS.lightness = static_cast<unsigned char>(lc);
-        renderer->segmentHLS = _DRAWHLSAQUAD{20, 150, 200, 255};
+        renderer->shading.color = _DRAWRGBAQUAD{40, 100, 200, 255};
+        renderer->shading.colorHLS.lightness = static_cast<unsigned char>(lc);
+        renderer->shading.segmentHLS = _DRAWHLSAQUAD{20, 150, 200, 255};
         const _DRAWHLSAQUAD expected{20, 150, 200, 255};
         EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), channels(HLStoRGB(expected))) << lc;
         // Toward the start the shaded lightness drops: at the band's start by half.
@@ -159,8 +159,8 @@ TEST(ShadingModel, ShadedLightnessIsHeldAtTheSegmentsFarOutsideTheBand)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->colorHLS.lightness = 5;
-    renderer->segmentHLS.lightness = 100;
+    renderer->shading.colorHLS.lightness = 5;
+    renderer->shading.segmentHLS.lightness = 100;
     // 996 pixels before the band: end factor 996 / 64 + 0.5, about 16.
     EXPECT_EQ(channels(renderer->shadeAt(-1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
     // Far off to the side the rounding factor grows as well.
@@ -172,10 +172,10 @@ TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
     RendererSetup setup = threadOf(8.0);
     setup.flatWhenThin = true;
     ShadingTestRenderer renderer(setup);
-    ASSERT_TRUE(renderer->flat);
+    ASSERT_TRUE(renderer->shading.flat);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->colorHLS.lightness = 5;
-    renderer->segmentHLS.lightness = 200;
+    renderer->shading.colorHLS.lightness = 5;
+    renderer->shading.segmentHLS.lightness = 200;
     // At the band's end e = 0.5, so s = 200 x 0.5 x 0.5.
     EXPECT_EQ(channels(renderer->shadeAt(-4.0, 50.0)), (std::array<int, 4>{50, 50, 50, 255}));
     EXPECT_EQ(channels(renderer->shadeAt(-4.0, 53.0)), (std::array<int, 4>{50, 50, 50, 255}));
@@ -186,8 +186,8 @@ TEST(ShadingModel, RoundThreadDarkensTowardItsEdges)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->colorHLS.lightness = 5;
-    renderer->segmentHLS.lightness = 200;
+    renderer->shading.colorHLS.lightness = 5;
+    renderer->shading.segmentHLS.lightness = 200;
     EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), (std::array<int, 4>{200, 200, 200, 255}));
     // Half a width off the middle line: 200 x sqrt(0.5).
     EXPECT_EQ(channels(renderer->shadeAt(50.0, 54.0)), (std::array<int, 4>{141, 141, 141, 255}));
@@ -198,9 +198,9 @@ TEST(ShadingModel, PointSegmentShadesAsARoundDot)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(5.0, 7.0, 5.0, 7.0);
-    ASSERT_TRUE(renderer->pointSegment);
-    renderer->colorHLS.lightness = 5;
-    renderer->segmentHLS.lightness = 144;
+    ASSERT_TRUE(renderer->shading.pointSegment);
+    renderer->shading.colorHLS.lightness = 5;
+    renderer->shading.segmentHLS.lightness = 144;
     // along is -8 / 4 = -2 everywhere: e = 2 / 9 + 0.5; across is the distance
     // from the point, so the dot falls off radially.
     EXPECT_EQ(channels(renderer->shadeAt(5.0, 7.0)), (std::array<int, 4>{104, 104, 104, 255}));

@@ -196,10 +196,10 @@ TEST(LightnessVariation, StrongVariantForFlatWhenThin)
         setup.flatWhenThin = c.flatWhenThin;
         ShadingTestRenderer renderer(setup);
         renderer->setColor(0xFFFFFF);
-        ASSERT_EQ(renderer->colorHLS.lightness, 240);
+        ASSERT_EQ(renderer->shading.colorHLS.lightness, 240);
         renderer->toY = 13.0;
-        renderer->endJoined = c.joined;
-        EXPECT_EQ(renderer->variedColor(renderer->colorHLS).lightness, c.expected);
+        renderer->shading.endJoined = c.joined;
+        EXPECT_EQ(renderer->variedColor(renderer->shading.colorHLS).lightness, c.expected);
     }
 }
 
@@ -220,7 +220,7 @@ TEST(LightnessVariation, SetUpVariesAfterTheJointTest)
         renderer->toX = 10.0;
         renderer->toY = 13.0;
         renderer->setUpSegment(0, 13, 10, 13);
-        EXPECT_EQ(renderer->endJoined, alongside);
-        EXPECT_EQ(renderer->segmentHLS.lightness, alongside ? 192 : 204);
+        EXPECT_EQ(renderer->shading.endJoined, alongside);
+        EXPECT_EQ(renderer->shading.segmentHLS.lightness, alongside ? 192 : 204);
     }
 }

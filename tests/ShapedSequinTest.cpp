@@ -67,7 +67,7 @@ TEST(ShapedSequin, ShapeIsDrawnAsOutlinesAroundItsHole)
     const PixelSet written = writtenPixels(canvas.buffer);
     ASSERT_FALSE(written.empty());
     // Centre (30, 35) is pixel (40, 30); the hexagon reaches 10 units, 20 pixels, out.
-    const double reach = 20.0 + canvas.renderer->threadPixels;
+    const double reach = 20.0 + canvas.renderer->shading.threadPixels;
     bool holeRing = false;
     for (const auto& [x, y] : written) {
         const double d = std::hypot(x - 40.0, y - 30.0);
@@ -134,8 +134,8 @@ TEST(ShapedSequin, ClosingEdgeIsAThinLineShadedWithTheLastOpenEdgesSetUp)
     r.setColor(0x3080C0UL);
     const double points[] = {15.0, 27.0, 25.0, 27.0};  // pixels (10, 14) and (30, 14)
     r.drawPolygon(points, 2);
-    EXPECT_EQ(r.segmentLength, 20.0);
-    EXPECT_EQ(r.alongA, 20.0);
+    EXPECT_EQ(r.shading.segmentLength, 20.0);
+    EXPECT_EQ(r.shading.alongA, 20.0);
     PixelSet expected;
     for (int x = 10; x <= 30; ++x) {
         expected.insert({x, 14});

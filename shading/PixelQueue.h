@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/PixelFormat.h"
+#include "shading/PixelShader.h"
+#include "shading/ShadeTable.h"
+#include "shading/ShadingState.h"
+#include "shading/TileClaims.h"
+
+// The pixels of the runs handed to the writers, shaded a few at a time
+// (several at once with vector instructions) instead of one by one, and
+// stored: every store into the picture is made here. It shades them when it
+// is full and when it ends. The pixels of one state may be shaded in any
+// order: a pixel written twice gets the same colour both times. So a queue
+// is made for one state (a copy of it is taken) and lives only while that
+// state is the one to draw in: over the coverage of one segment, one circle,
+// one run.
+class PixelQueue {
+public:
+    // The picture's pixels start at `pixels`, `width` to a row. With claims,
+    // a pixel that a covering drawn later has taken is left alone.
+    PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
+               TileClaims* claims);
+    ~PixelQueue();
+
+    PixelQueue(const PixelQueue&) = delete;
+    PixelQueue& operator=(const PixelQueue&) = delete;
+
+    // Runs already clamped to the picture.
+    void addRow(int x0, int x1, int y)
+    {
+        if (claims_ != nullptr) {
+            claims_->claimRow(x0, x1, y, [&](int x) { add(x, y); });
+        } else {
+            for (int x = x0; x <= x1; ++x) {
+                add(x, y);
+            }
+        }
+    }
+    void addColumn(int x, int y0, int y1)
+    {
+        if (claims_ != nullptr) {
+            claims_->claimColumn(x, y0, y1, [&](int y) { add(x, y); });
+        } else {
+            for (int y = y0; y <= y1; ++y) {
+                add(x, y);
+            }
+        }
+    }
+
+private:
+    static constexpr int kCapacity = 512;
+
+    void add(int x, int y)
+    {
+        if (masked_) {
+            storeMasked(x, y);
+            return;
+        }
+        xs_[count_] = x;
+        ys_[count_] = y;
+        if (++count_ == kCapacity) {
+            shadeQueued();
+        }
+    }
+    void shadeQueued();
+    void storeMasked(int x, int y);
+
+    _DRAWRGBAQUAD* pixels_;
+    std::size_t stride_;
+    TileClaims* claims_;
+    PixelShader shader_;
+    bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
+    _DRAWRGBAQUAD maskColor_;
+    const _DRAWRGBAQUAD* colors_;
+    int count_ = 0;
+    // Three more, so that the vector path shades whole groups of four.
+    int xs_[kCapacity + 3];
+    int ys_[kCapacity + 3];
+    int lightness_[kCapacity + 3];
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/PixelFormat.h"
+
+// Everything the rasterizers and the shading read that changes from segment
+// to segment: the thread width in pixels and its flat decision, the colours
+// and modes, and the segment's set-up (its line coefficients, reach, joint
+// and varied colour). A covering made in one state and carried out later is
+// carried out in a copy of it; two coverings in equal states shade alike.
+struct ShadingState {
+    double threadPixels = 1.0;
+    double endReach = 4.0;
+    double halfReach = 1.0;
+    // alongDistance and acrossDistance: (x * a + y * b + c) / segmentLength.
+    // A point segment keeps its point in acrossA, acrossB.
+    double alongA = 1.0, alongB = 0.0, alongC = 0.0;
+    double acrossA = 0.0, acrossB = 0.0, acrossC = 0.0;
+    double segmentLength = 1.0;
+    bool flat = false;
+    bool pointSegment = true;
+    bool endJoined = false;
+    bool maskMode = false;
+    bool ghostMode = false;
+    _DRAWHLSAQUAD segmentHLS = {0, 0, 0, 0};
+    _DRAWHLSAQUAD colorHLS = {0, 0, 0, 0};
+    _DRAWRGBAQUAD color = {0, 0, 0, 255};
+    _DRAWRGBAQUAD maskColor = {255, 255, 255, 255};
+};
+
+// Field by field, each as it is compared on its own (doubles with ==, so
+// that 0 and -0 are the same and a NaN never is). A field added above is
+// added here too.
+inline bool operator==(const ShadingState& a, const ShadingState& b)
+{
+    const auto sameRgb = [](_DRAWRGBAQUAD p, _DRAWRGBAQUAD q) {
+        return p.blue == q.blue && p.green == q.green && p.red == q.red && p.alpha == q.alpha;
+    };
+    const auto sameHls = [](_DRAWHLSAQUAD p, _DRAWHLSAQUAD q) {
+        return p.hue == q.hue && p.lightness == q.lightness && p.saturation == q.saturation && p.alpha == q.alpha;
+    };
+    return a.threadPixels == b.threadPixels && a.endReach == b.endReach && a.halfReach == b.halfReach &&
+           a.alongA == b.alongA && a.alongB == b.alongB && a.alongC == b.alongC && a.acrossA == b.acrossA &&
+           a.acrossB == b.acrossB && a.acrossC == b.acrossC && a.segmentLength == b.segmentLength &&
+           a.flat == b.flat && a.pointSegment == b.pointSegment && a.endJoined == b.endJoined &&
+           a.maskMode == b.maskMode && a.ghostMode == b.ghostMode && sameHls(a.segmentHLS, b.segmentHLS) &&
+           sameHls(a.colorHLS, b.colorHLS) && sameRgb(a.color, b.color) && sameRgb(a.maskColor, b.maskColor);
+}
+
+inline bool operator!=(const ShadingState& a, const ShadingState& b)
+{
+    return !(a == b);
+}
