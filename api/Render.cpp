@@ -59,14 +59,16 @@ void checkSize(double width, double height, const char* what = "the picture")
         std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
         throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
                           std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
-                          " in all)");
+                          " in all)",
+                          RenderError::Cause::TooLarge);
     }
 }
 
 double unitsPerMillimetre(const Design& design)
 {
     if (!(design.unitsPerMillimetre > 0.0)) {
-        throw RenderError("--scale needs the design's units, which the file does not give");
+        throw RenderError("--scale needs the design's units, which the file does not give",
+                          RenderError::Cause::Settings);
     }
     return design.unitsPerMillimetre;
 }
@@ -98,7 +100,8 @@ View defaultView(Design& design, const RenderSettings& settings)
         const DesignMeasure extent = stitchPointExtent(design.stitches);
         if (extent.maxX == extent.minX || extent.maxY == extent.minY) {
             throw RenderError("the design has no width or no height, and the device-context entry draws over "
-                              "exactly its extent");
+                              "exactly its extent",
+                              RenderError::Cause::Settings);
         }
         return extentView(extent, 0.0);
     }
@@ -233,6 +236,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         return picture;
     } catch (const std::bad_alloc&) {
         throw RenderError("not enough memory for a " + std::to_string(frame.width) + "x" +
-                          std::to_string(frame.height) + " picture");
+                          std::to_string(frame.height) + " picture",
+                          RenderError::Cause::Memory);
     }
 }

@@ -9,10 +9,21 @@
 #include <stdexcept>
 #include <string>
 
-// A design that cannot be drawn with the settings given (a picture too large, say).
+// A design that cannot be drawn with the settings given.
 class RenderError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    enum class Cause {
+        Settings,  // the settings ask for what this design cannot give (a scale without units, say)
+        TooLarge,  // the picture, or a buffer the entry needs, has more pixels than can be held
+        Memory,    // the pixels could not be allocated
+    };
+
+    RenderError(const std::string& message, Cause cause) : std::runtime_error(message), cause_(cause) {}
+
+    Cause cause() const { return cause_; }
+
+private:
+    Cause cause_;
 };
 
 // The view of the design and the picture's size in pixels.

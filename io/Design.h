@@ -51,5 +51,6 @@ struct DesignFormat {
 const std::vector<DesignFormat>& designFormats();
 
 // The format of a file: by content where a format's signature matches,
-// otherwise by the path's extension; null when neither says.
+// otherwise by the path's extension; null when neither says. Where the
+// signatures of several formats match, or none does, the extension decides.
 const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);

@@ -77,6 +77,23 @@ const KnownDifference kKnownDifferences[] = {
      "reader does not count"},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
+    {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
+     "its last record (1F) is the end here; the other reader reads it as one more jump"},
+    {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
+     "its three 83 commands are colour changes here; the other reader keeps them as needle settings"},
+    {"gt_em_geometric_objects.gt", {kUnknown, kUnknown, kUnknown, 3}, "its 83 commands, as in the FXY twin"},
+    {"new_em_geometric_objects.new", {kUnknown, kUnknown, 1, 3},
+     "its 9B command is a trim here, as in the FXY twin; the other reader counts it as a fourth colour change"},
+    {"stc_em_geometric_objects.stc", {kUnknown, kUnknown, kUnknown, 3},
+     "its needle commands (needles 2, 3 and 4) are colour changes here, not needle settings"},
+    {"zxy_em_geometric_objects.zxy", {kUnknown, kUnknown, 1, 3},
+     "its needle commands after the first are colour changes here, not needle settings, and its 20 02 command "
+     "is a trim (where its 10O, FXY and NEW twins trim), which the other reader takes for a needle setting"},
+    {"tbf_em_geometric_objects.tbf", {kUnknown, kUnknown, kUnknown, 3},
+     "its needle changes are colour changes here, not needle settings"},
+    {"ksm_em_geometric_objects.ksm", {8274, 55, 5, 3},
+     "all of it is read (its 10O twin counts the same stitches and jumps): the other reader stops at its first "
+     "colour change (1C); the trims are the one before the first stitch and the cut (1B) before each change and the end"},
 };
 
 std::vector<std::string> tabFields(const std::string& line)

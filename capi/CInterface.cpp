@@ -1,0 +1,458 @@
+#include "draw3d_c.h"
+
+#include "api/DemoDesign.h"
+#include "api/DesignLoading.h"
+#include "api/Files.h"
+#include "api/Render.h"
+#include "io/PngWriter.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+struct draw3d_design {
+    Design design;
+    const char* formatName;
+};
+
+// The last field of every version of the options ends the struct, with no
+// padding after it, so that each version has a size of its own.
+static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
+static_assert(offsetof(draw3d_options, ghost_color) + sizeof(uint32_t) == sizeof(draw3d_options),
+              "no padding after the last field of the options");
+
+namespace {
+
+constexpr uint32_t kLargestColour = 0xFFFFFF;
+constexpr uint32_t kDefaultMaskColour = 0xFFFFFF;
+constexpr uint32_t kDefaultGhostColour = 0x808080;
+constexpr int kMostPaletteColours = 256;
+
+void copyMessage(const std::string& text, char* message, size_t messageSize)
+{
+    if (message == nullptr || messageSize == 0) {
+        return;
+    }
+    const size_t length = text.size() < messageSize - 1 ? text.size() : messageSize - 1;
+    std::memcpy(message, text.data(), length);
+    message[length] = '\0';
+}
+
+draw3d_options defaultOptions()
+{
+    const _DRAW3DPARAM param;
+    draw3d_options options{};
+    options.struct_size = static_cast<int>(sizeof(draw3d_options));
+    options.background = 0xFFFFFF;
+    options.entry = DRAW3D_ENTRY_BUILD;
+    options.thread_width = param.threadWidth;
+    options.min_thread_px = param.minThreadPixels;
+    options.max_thread_px = param.maxThreadPixels;
+    options.flat_thread_px = param.flatThreadPixels;
+    options.max_stitch_length = param.maxStitchLength;
+    options.jumps_per_trim = param.numJumpsPerTrim;
+    options.mask_color = kDefaultMaskColour;
+    options.ghost_color = kDefaultGhostColour;
+    return options;
+}
+
+// Where each field of the options lies. A caller's struct may be shorter than
+// this library's: only the fields that lie wholly within its size are its own.
+struct FieldSpan {
+    size_t offset;
+    size_t length;
+};
+
+#define DRAW3D_FIELD(field) FieldSpan{offsetof(draw3d_options, field), sizeof(draw3d_options::field)}
+constexpr FieldSpan kOptionFields[] = {
+    DRAW3D_FIELD(struct_size),      DRAW3D_FIELD(has_view),          DRAW3D_FIELD(view_x0),
+    DRAW3D_FIELD(view_y0),          DRAW3D_FIELD(view_x1),           DRAW3D_FIELD(view_y1),
+    DRAW3D_FIELD(background),       DRAW3D_FIELD(transparent),       DRAW3D_FIELD(palette),
+    DRAW3D_FIELD(palette_count),    DRAW3D_FIELD(entry),             DRAW3D_FIELD(thread_width),
+    DRAW3D_FIELD(min_thread_px),    DRAW3D_FIELD(max_thread_px),     DRAW3D_FIELD(flat_thread_px),
+    DRAW3D_FIELD(flat_when_thin),   DRAW3D_FIELD(max_stitch_length), DRAW3D_FIELD(jumps_per_trim),
+    DRAW3D_FIELD(jumps_as_sequins), DRAW3D_FIELD(random_variation),  DRAW3D_FIELD(has_seed),
+    DRAW3D_FIELD(seed),             DRAW3D_FIELD(mask_mode),         DRAW3D_FIELD(mask_color),
+    DRAW3D_FIELD(ghost_mode),       DRAW3D_FIELD(ghost_color),
+};
+#undef DRAW3D_FIELD
+
+// Copies the fields that lie wholly within the first size bytes.
+void copyFields(const void* from, void* to, size_t size)
+{
+    for (const FieldSpan& field : kOptionFields) {
+        if (field.offset + field.length <= size) {
+            std::memcpy(static_cast<unsigned char*>(to) + field.offset,
+                        static_cast<const unsigned char*>(from) + field.offset, field.length);
+        }
+    }
+}
+
+// The caller's options as this library's struct. Returns a code.
+int readOptions(const draw3d_options* given, draw3d_options& options)
+{
+    if (given == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (given->struct_size < static_cast<int>(sizeof(int)) ||
+        given->struct_size > static_cast<int>(sizeof(draw3d_options))) {
+        return DRAW3D_ERROR_VERSION;
+    }
+    options = defaultOptions();
+    copyFields(given, &options, static_cast<size_t>(given->struct_size));
+    return DRAW3D_OK;
+}
+
+GColor colourOf(uint32_t rgb)
+{
+    return GColor(static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
+                  static_cast<unsigned char>(rgb));
+}
+
+bool validView(const draw3d_options& o)
+{
+    return std::isfinite(o.view_x0) && std::isfinite(o.view_y0) && std::isfinite(o.view_x1) &&
+           std::isfinite(o.view_y1) && o.view_x1 > o.view_x0 && o.view_y1 > o.view_y0 &&
+           std::isfinite(o.view_x1 - o.view_x0) && std::isfinite(o.view_y1 - o.view_y0);
+}
+
+// The command's settings for these options, checked as the command checks its
+// arguments. Returns a code.
+int settingsFor(const draw3d_options& o, RenderSettings& settings)
+{
+    const bool valuesInRange = (!o.has_view || validView(o)) && o.background <= kLargestColour &&
+                               o.palette_count >= 0 && (o.palette_count == 0 || o.palette != nullptr) &&
+                               (o.entry == DRAW3D_ENTRY_BUILD || o.entry == DRAW3D_ENTRY_CDC) &&
+                               std::isfinite(o.thread_width) && o.thread_width > 0.0 && o.min_thread_px >= 0 &&
+                               o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
+                               o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
+                               o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour;
+    if (!valuesInRange) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const bool maskOrGhost = o.mask_mode || o.ghost_mode || o.mask_color != kDefaultMaskColour ||
+                             o.ghost_color != kDefaultGhostColour;
+    if (o.entry == DRAW3D_ENTRY_CDC && maskOrGhost) {
+        return DRAW3D_ERROR_OPTIONS;
+    }
+    if (o.has_view) {
+        settings.view = View{o.view_x0, o.view_y0, o.view_x1, o.view_y1};
+    }
+    if (o.transparent) {
+        settings.background.reset();
+    } else {
+        settings.background = colourOf(o.background);
+    }
+    const int colours = o.palette_count < kMostPaletteColours ? o.palette_count : kMostPaletteColours;
+    for (int i = 0; i < colours; ++i) {
+        if (o.palette[i] > kLargestColour) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        settings.threads.emplace_back(colourOf(o.palette[i]));
+    }
+    settings.entry = o.entry == DRAW3D_ENTRY_CDC ? Entry::DeviceContext : Entry::Build;
+    settings.param.threadWidth = o.thread_width;
+    settings.param.minThreadPixels = o.min_thread_px;
+    settings.param.maxThreadPixels = o.max_thread_px;
+    settings.param.flatThreadPixels = o.flat_thread_px;
+    settings.param.flatWhenThin = o.flat_when_thin != 0;
+    settings.param.maxStitchLength = o.max_stitch_length;
+    settings.param.numJumpsPerTrim = o.jumps_per_trim;
+    settings.param.jumpsAsSequins = o.jumps_as_sequins != 0;
+    settings.param.repeatableVariation = o.random_variation == 0;
+    if (o.has_seed) {
+        settings.seed = o.seed;
+    }
+    settings.maskMode = o.mask_mode != 0;
+    settings.ghostMode = o.ghost_mode != 0;
+    if (o.mask_color != kDefaultMaskColour) {
+        settings.maskColour = colourOf(o.mask_color);
+    }
+    if (o.ghost_color != kDefaultGhostColour) {
+        settings.ghostColour = colourOf(o.ghost_color);
+    }
+    return DRAW3D_OK;
+}
+
+// Checks a caller's picture: its size, then its stride. Returns a code.
+int checkPicture(const void* rgba, int width, int height, ptrdiff_t stride)
+{
+    if (rgba == nullptr || width < 1 || height < 1) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<long long>(width) * height > kMaxPicturePixels) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
+    if (stride < static_cast<ptrdiff_t>(width) * 4 || stride > PTRDIFF_MAX / height) {
+        return DRAW3D_ERROR_STRIDE;
+    }
+    return DRAW3D_OK;
+}
+
+int codeOf(const RenderError& error)
+{
+    switch (error.cause()) {
+    case RenderError::Cause::TooLarge:
+        return DRAW3D_ERROR_TOO_LARGE;
+    case RenderError::Cause::Memory:
+        return DRAW3D_ERROR_MEMORY;
+    case RenderError::Cause::Settings:
+        break;
+    }
+    return DRAW3D_ERROR_OPTIONS;
+}
+
+// Rendering reads the stitches and never changes them, although the core's
+// calls take them without const.
+Design& readOnly(const draw3d_design* design)
+{
+    return const_cast<Design&>(design->design);
+}
+
+}  // namespace
+
+extern "C" {
+
+void(draw3d_default_options)(draw3d_options* options)
+{
+    if (options != nullptr) {
+        *options = defaultOptions();
+    }
+}
+
+void draw3d_default_options_size(draw3d_options* options, size_t size)
+{
+    if (options == nullptr || size < sizeof(int) || size > INT_MAX) {
+        return;
+    }
+    const draw3d_options defaults = defaultOptions();
+    copyFields(&defaults, options, size);
+    options->struct_size = static_cast<int>(size);
+}
+
+int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_design** design, char* message,
+                size_t message_size)
+{
+    if (design != nullptr) {
+        *design = nullptr;
+    }
+    if (bytes == nullptr || file_name == nullptr || design == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_read: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        const std::string name(file_name);
+        if (size > kMaxInputBytes) {
+            copyMessage(name + ": is " + std::to_string(size) + " bytes, too large for a design", message,
+                        message_size);
+            return DRAW3D_ERROR_DESIGN;
+        }
+        const auto* first = static_cast<const unsigned char*>(bytes);
+        LoadedDesign loaded = readDesignBytes(std::vector<unsigned char>(first, first + size), name);
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const LoadError& error) {
+        copyMessage(error.what(), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
+int draw3d_demo(draw3d_design** design)
+{
+    if (design == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    *design = nullptr;
+    try {
+        *design = new draw3d_design{demoDesign(), ""};
+        return DRAW3D_OK;
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
+void draw3d_free(draw3d_design* design)
+{
+    delete design;
+}
+
+const char* draw3d_format_name(const draw3d_design* design)
+{
+    return design == nullptr ? "" : design->formatName;
+}
+
+size_t draw3d_stitch_count(const draw3d_design* design)
+{
+    return design == nullptr ? 0 : design->design.stitches.size();
+}
+
+size_t draw3d_warning_count(const draw3d_design* design)
+{
+    return design == nullptr ? 0 : design->design.warnings.size();
+}
+
+const char* draw3d_warning(const draw3d_design* design, size_t index)
+{
+    if (design == nullptr || index >= design->design.warnings.size()) {
+        return nullptr;
+    }
+    return design->design.warnings[index].c_str();
+}
+
+int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                  unsigned char* rgba, ptrdiff_t stride)
+{
+    if (design == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPicture(rgba, width, height, stride)) {
+        return code;
+    }
+    try {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        settings.width = width;
+        settings.height = height;
+        const Picture picture = renderDesign(readOnly(design), settings);
+        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        for (int y = 0; y < height; ++y) {
+            unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x, ++pixel, out += 4) {
+                out[0] = pixel->red;
+                out[1] = pixel->green;
+                out[2] = pixel->blue;
+                out[3] = pixel->alpha;
+            }
+        }
+        return DRAW3D_OK;
+    } catch (const RenderError& error) {
+        return codeOf(error);
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
+int draw3d_picture_size(const draw3d_design* design, const draw3d_options* options, int width, double pixels_per_mm,
+                        int* picture_width, int* picture_height, double view[4])
+{
+    if (design == nullptr || picture_width == nullptr || picture_height == nullptr || view == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (width < 0 || !(pixels_per_mm >= 0.0) || !std::isfinite(pixels_per_mm) ||
+        (width > 0 && pixels_per_mm > 0.0)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        if (width > 0) {
+            settings.width = width;
+        } else if (pixels_per_mm > 0.0) {
+            settings.pixelsPerMillimetre = pixels_per_mm;
+        }
+        const Frame frame = frameFor(readOnly(design), settings);
+        *picture_width = frame.width;
+        *picture_height = frame.height;
+        view[0] = frame.view.x0;
+        view[1] = frame.view.y0;
+        view[2] = frame.view.x1;
+        view[3] = frame.view.y1;
+        return DRAW3D_OK;
+    } catch (const RenderError& error) {
+        return codeOf(error);
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
+int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, width, height, stride)) {
+        return code;
+    }
+    try {
+        DrawBuffer picture(width, height);
+        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x, ++pixel, in += 4) {
+                *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+            }
+        }
+        writeFileAtomically(path, encodePng(picture, std::nullopt));
+        return DRAW3D_OK;
+    } catch (const FileError&) {
+        return DRAW3D_ERROR_FILE;
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
+const char* draw3d_error_text(int code)
+{
+    switch (code) {
+    case DRAW3D_OK:
+        return "no error";
+    case DRAW3D_ERROR_ARGUMENT:
+        return "an argument is NULL, below 1 or outside its range";
+    case DRAW3D_ERROR_VERSION:
+        return "the options come from a newer version of the library, or have no size";
+    case DRAW3D_ERROR_TOO_LARGE:
+        return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all)";
+    case DRAW3D_ERROR_STRIDE:
+        return "the stride is shorter than a row of pixels";
+    case DRAW3D_ERROR_DESIGN:
+        return "not a design that can be read";
+    case DRAW3D_ERROR_OPTIONS:
+        return "the options ask for what this design cannot give";
+    case DRAW3D_ERROR_MEMORY:
+        return "not enough memory";
+    case DRAW3D_ERROR_FILE:
+        return "the file cannot be written";
+    case DRAW3D_ERROR_INTERNAL:
+        return "an unforeseen failure inside the library";
+    default:
+        return "an unknown code";
+    }
+}
+
+const char* draw3d_version(void)
+{
+    return DRAW3D_VERSION;
+}
+
+}  // extern "C"

@@ -1,0 +1,290 @@
+#ifndef DRAW3D_C_H
+#define DRAW3D_C_H
+
+/*
+ * draw3d, the C interface: read a machine-embroidery design, paint it as
+ * shaded thread into a buffer of RGBA pixels, write the pixels as a PNG file.
+ * It compiles as C99 and as C++ and makes exactly the pictures of the draw3d
+ * command.
+ *
+ *     draw3d_design *design = NULL;
+ *     char message[256];
+ *     if (draw3d_read(bytes, size, "star.dst", &design, message, sizeof message) != 0) {
+ *         fprintf(stderr, "%s\n", message);
+ *         return 1;
+ *     }
+ *     draw3d_options options;
+ *     draw3d_default_options(&options);
+ *     unsigned char *rgba = malloc((size_t)640 * 480 * 4);
+ *     int code = draw3d_render(design, &options, 640, 480, rgba, 640 * 4);
+ *     if (code == 0)
+ *         code = draw3d_write_png("star.png", rgba, 640, 480, 640 * 4);
+ *     if (code != 0)
+ *         fprintf(stderr, "%s\n", draw3d_error_text(code));
+ *     free(rgba);
+ *     draw3d_free(design);
+ *
+ * Results: every function that can fail returns 0 on success and one of the
+ * DRAW3D_ERROR_ codes otherwise. A call that fails on its arguments writes
+ * nothing through the pointers it was given (except that draw3d_read sets
+ * *design to NULL and puts a message into message whenever both are usable).
+ * No C++ exception and no longjmp leaves any of these functions.
+ *
+ * Threads: the library keeps no state between calls. Different designs may be
+ * read, rendered and freed on different threads at once, and one design may be
+ * rendered on several threads at once, since rendering only reads it; freeing a
+ * design must not overlap any other call that uses it. Random lightness
+ * variation draws on the C runtime's rand(): the library lets one such picture
+ * at a time use it, so a seed always gives the same picture, but a caller's own
+ * use of rand() on another thread meanwhile makes that picture unrepeatable.
+ */
+
+#include <stddef.h>
+#include <stdint.h>
+
+#include "platform/Export.h"
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* The codes the functions return. */
+enum {
+    DRAW3D_OK = 0,
+    /* A NULL pointer where one is not allowed, a size below 1, or an option
+       value outside its range (as draw3d_options describes). */
+    DRAW3D_ERROR_ARGUMENT = 1,
+    /* options->struct_size is below sizeof(int) or larger than any
+       draw3d_options this library knows (a caller built against a newer
+       header than the library). */
+    DRAW3D_ERROR_VERSION = 2,
+    /* The picture has more than 65535 pixels a side or 2^28 pixels in all,
+       or the device-context entry would need a buffer that large. */
+    DRAW3D_ERROR_TOO_LARGE = 3,
+    /* The stride is shorter than a row of pixels (4 bytes a pixel). */
+    DRAW3D_ERROR_STRIDE = 4,
+    /* The bytes are not a design the readers can draw: no format recognised,
+       the reader refused them, or no stitches. The message says which. */
+    DRAW3D_ERROR_DESIGN = 5,
+    /* The options ask for what this design cannot give: the device-context
+       entry for a design without width or height, a scale for a design
+       whose units are not known, mask or ghost with the device-context entry. */
+    DRAW3D_ERROR_OPTIONS = 6,
+    /* Memory ran out. */
+    DRAW3D_ERROR_MEMORY = 7,
+    /* The file could not be written; an older file of that name is kept. */
+    DRAW3D_ERROR_FILE = 8,
+    /* A failure the library did not foresee. */
+    DRAW3D_ERROR_INTERNAL = 9
+};
+
+/* The two ways the library can draw: a renderer over the picture's buffer
+   (the command's default), or its device-context entry, which opens a buffer
+   over the design's whole extent (the command's --entry cdc). */
+enum {
+    DRAW3D_ENTRY_BUILD = 0,
+    DRAW3D_ENTRY_CDC = 1
+};
+
+/* A design as read: its stitches, threads, units and any warnings. Opaque. */
+typedef struct draw3d_design draw3d_design;
+
+/*
+ * Every setting of a picture, as the command's options give them. Start from
+ * draw3d_default_options, then change what is wanted. Colours are 0xRRGGBB.
+ * Flags are off when 0 and on otherwise.
+ *
+ * Versions: struct_size is the size of the struct the caller was built with.
+ * Fields are only ever added at the end, in groups that make the struct
+ * larger by a multiple of 8 bytes, and are never removed or reordered; a
+ * library reads the fields that lie wholly within struct_size and gives the
+ * rest their defaults, so a caller built against an older header keeps
+ * working with a newer library. A struct_size larger than the library knows
+ * gives DRAW3D_ERROR_VERSION.
+ */
+typedef struct draw3d_options {
+    int struct_size;
+
+    /* The rectangle of the design to draw, in design units (the command's
+       --view), when has_view is on: view_x1 above view_x0 and view_y1 above
+       view_y0, all finite. Off (default): the extent of the sewn thread and
+       sequins, grown by half the thread width and the largest sequin radius,
+       then widened about its centre to the picture's shape; with the
+       device-context entry, exactly the extent of the stitch points. */
+    int has_view;
+    double view_x0;
+    double view_y0;
+    double view_x1;
+    double view_y1;
+
+    /* The colour the picture starts from (--background), default 0xFFFFFF;
+       with transparent on, the picture starts transparent (--background none). */
+    uint32_t background;
+    int transparent;
+
+    /* Thread colours instead of the design's own (--palette): palette_count
+       colours at palette, repeated in turn over the design's colour indices.
+       palette_count 0 (default): the design's threads, or a default set of
+       distinct thread colours when the file has none. Only the first 256
+       colours can ever be used. The library reads the colours during each
+       call and keeps no pointer to them. */
+    const uint32_t *palette;
+    int palette_count;
+
+    /* DRAW3D_ENTRY_BUILD (default) or DRAW3D_ENTRY_CDC (--entry). */
+    int entry;
+
+    /* Thread width in design units (--thread-width), finite and above 0,
+       default 3. */
+    double thread_width;
+    /* Least and greatest width of thread on screen, pixels, 0 or more
+       (--min-thread-px, --max-thread-px), default 2 and 20. */
+    int min_thread_px;
+    int max_thread_px;
+    /* Thread of up to flat_thread_px pixels (0 or more, default 9) is drawn
+       flat when flat_when_thin is on (--flat-thread-px, --flat-when-thin). */
+    int flat_thread_px;
+    int flat_when_thin;
+
+    /* The longest stitch drawn, design units, 1 or more (--max-stitch-length);
+       default 2147483647, every stitch. */
+    int max_stitch_length;
+    /* Jumps in a row that cut the thread, 0 (never) to 32767
+       (--jumps-per-trim), default 3. */
+    int jumps_per_trim;
+    /* Jumps inside a sequin run drop sequins (--jumps-as-sequins). */
+    int jumps_as_sequins;
+
+    /* Vary the lightness at random (--random-variation) instead of by
+       position; with has_seed on, rand() is seeded with seed first (--seed),
+       so the picture repeats. */
+    int random_variation;
+    int has_seed;
+    uint32_t seed;
+
+    /* Mask and ghost modes and their colours (--mask, --mask-color, --ghost,
+       --ghost-color); defaults off, 0xFFFFFF and 0x808080. The modes, and
+       colours other than the defaults, need DRAW3D_ENTRY_BUILD. */
+    int mask_mode;
+    uint32_t mask_color;
+    int ghost_mode;
+    uint32_t ghost_color;
+} draw3d_options;
+
+/* Sets every field to the command's default and struct_size to
+   sizeof(draw3d_options). options must hold this library's whole struct;
+   NULL is ignored. From C and C++ the macro below calls
+   draw3d_default_options_size with the size the caller was built with, so a
+   caller built against an older header is safe with a newer library. */
+DRAW3D_API void draw3d_default_options(draw3d_options *options);
+
+/* Sets the fields that lie wholly within the first size bytes to their
+   defaults and struct_size to size; nothing when options is NULL or size is
+   below sizeof(int) or above INT_MAX. A size larger than this library's
+   struct leaves the bytes it does not know as they were, and the struct then
+   gives DRAW3D_ERROR_VERSION: the library is older than the caller. */
+DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size);
+
+#define draw3d_default_options(options) draw3d_default_options_size((options), sizeof(draw3d_options))
+
+/*
+ * Reads a design from the bytes of a file. The format is recognised by
+ * content where the file says what it is, otherwise by file_name's extension
+ * (file_name is not opened; "" for none), exactly as the command does.
+ *
+ * On success *design is a new design, to be released with draw3d_free, and
+ * message (when message_size is above 0) holds an empty string; a file cut
+ * short is drawn as far as its complete records go and keeps its warnings
+ * (draw3d_warning). On failure *design is NULL and message holds the
+ * command's one-line message without its "draw3d: " prefix, such as
+ * "star.dst: not a DST file (at byte 512)", cut to message_size - 1 bytes
+ * and always terminated.
+ *
+ * bytes, file_name and design must not be NULL (bytes may be any non-NULL
+ * pointer when size is 0); message may be NULL only when message_size is 0.
+ * Returns 0, DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or
+ * DRAW3D_ERROR_MEMORY.
+ */
+DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
+                           char *message, size_t message_size);
+
+/* The design shipped inside the command (draw3d demo): a flower in satin,
+   fill and running stitch with jumps, trims, colour changes and a sequin run.
+   design must not be NULL. Returns 0, DRAW3D_ERROR_ARGUMENT or
+   DRAW3D_ERROR_MEMORY. */
+DRAW3D_API int draw3d_demo(draw3d_design **design);
+
+/* Releases a design. NULL is allowed. */
+DRAW3D_API void draw3d_free(draw3d_design *design);
+
+/* The short name of the design's format, such as "DST"; "" for the demo
+   design and for NULL. Valid until the library is unloaded. */
+DRAW3D_API const char *draw3d_format_name(const draw3d_design *design);
+
+/* The number of stitch records; 0 for NULL. */
+DRAW3D_API size_t draw3d_stitch_count(const draw3d_design *design);
+
+/* The warnings of the reader (a file cut short, say), each a sentence; 0 and
+   NULL for NULL or an index out of range. A warning's text lives as long as
+   the design. */
+DRAW3D_API size_t draw3d_warning_count(const draw3d_design *design);
+DRAW3D_API const char *draw3d_warning(const draw3d_design *design, size_t index);
+
+/*
+ * Paints the design into width x height pixels: exactly the pixels the
+ * command writes for "draw3d render FILE --size WxH" with the same options.
+ * Each pixel is 4 bytes red, green, blue, alpha, not premultiplied; row 0 is
+ * the top of the picture and row y starts at rgba + y * stride. Every pixel of
+ * the picture is written (the background first), nothing else.
+ *
+ * design, options and rgba must not be NULL, width and height are 1 or more,
+ * at most 65535 each and 2^28 in all; stride is at least width * 4 and
+ * stride * height must fit in a ptrdiff_t. Returns 0 or a DRAW3D_ERROR_ code;
+ * on failure rgba may hold part of a picture only for DRAW3D_ERROR_INTERNAL,
+ * never for a code about the arguments.
+ */
+DRAW3D_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
+                             unsigned char *rgba, ptrdiff_t stride);
+
+/*
+ * The picture the command makes without --size: with width above 0, that
+ * width and the height that follows the design (--width); else with
+ * pixels_per_mm above 0 (and finite), that many pixels a millimetre
+ * (--scale; needs the design's units); else 1024 pixels on the longer side
+ * (one pixel a design unit with the device-context entry). Give at most one
+ * of width and pixels_per_mm.
+ *
+ * Puts the picture's size into *picture_width and *picture_height and the
+ * rectangle of the design it shows into view[0..3] (x0, y0, x1, y1).
+ * draw3d_render with that view in options (has_view on) and that size makes
+ * the command's picture. None of the pointers may be NULL. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_VERSION, DRAW3D_ERROR_TOO_LARGE or
+ * DRAW3D_ERROR_OPTIONS.
+ */
+DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
+                                   double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
+
+/*
+ * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit RGBA
+ * PNG file at path, as the command writes its pictures: to a temporary file
+ * beside it, then renamed into place, so that a failure leaves neither a
+ * partial file nor a damaged older one. path and rgba must not be NULL; the
+ * sizes and stride are limited as for draw3d_render. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
+ * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
+ */
+DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
+                                ptrdiff_t stride);
+
+/* A sentence for a code, such as "a picture too large to hold"; a sentence
+   saying the code is unknown for any other value. Never NULL; static. */
+DRAW3D_API const char *draw3d_error_text(int code);
+
+/* The library's version, such as "0.1.0". Never NULL; static. */
+DRAW3D_API const char *draw3d_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

@@ -1,0 +1,130 @@
+#include "io/MachineRecords.h"
+
+#include "io/BadRecord.h"
+#include "io/StitchRecords.h"
+
+#include <cstdio>
+
+void MachineDesign::add(const MachineRecord& record, std::size_t offset)
+{
+    try {
+        apply(record, offset);
+    } catch (const BadRecord& fault) {
+        stopWithWarning(badRecordWarning(fault));
+    }
+}
+
+void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
+{
+    using Command = MachineRecord::Command;
+    const int dx = record.dx;
+    const int dy = record.dy;
+    const bool moves = dx != 0 || dy != 0;
+    switch (record.command) {
+    case Command::Stitch:
+        cursor_.add(dx, dy, VStitch::Normal, offset);
+        sewn_ = true;
+        break;
+    case Command::Jump:
+        cursor_.add(dx, dy, VStitch::Jump, offset);
+        break;
+    case Command::Trim:
+        cursor_.add(dx, dy, moves ? VStitch::JumpTrim : VStitch::Trim, offset);
+        break;
+    case Command::Stop:
+        addControl(cursor_, dx, dy, VStitch::Stop, offset);
+        break;
+    case Command::ColourChange:
+        addColourChange(cursor_, dx, dy, static_cast<unsigned char>(cursor_.colour + 1), offset);
+        break;
+    case Command::Needle:
+        selectNeedle(record.needle, dx, dy, offset);
+        break;
+    case Command::End:
+        addControl(cursor_, dx, dy, VStitch::EndRewind, offset);
+        ended_ = true;
+        break;
+    case Command::Nothing:
+        if (moves) {
+            cursor_.add(dx, dy, VStitch::Jump, offset);
+        }
+        break;
+    case Command::Unknown:
+        stopWithWarning("an unknown record at byte " + std::to_string(offset) + ": the design is drawn up to it");
+        break;
+    }
+}
+
+void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
+{
+    const unsigned char colour = static_cast<unsigned char>(needle - 1);
+    if (sewn_ && colour != cursor_.colour) {
+        addColourChange(cursor_, dx, dy, colour, offset);
+        return;
+    }
+    if (!sewn_) {
+        cursor_.colour = colour;
+        for (VStitch& travel : cursor_.stitches) {
+            travel.setColor(colour);
+            travel.setDisplayColor(colour);
+        }
+    }
+    if (dx != 0 || dy != 0) {
+        cursor_.add(dx, dy, VStitch::Jump, offset);
+    }
+}
+
+void MachineDesign::stopWithWarning(const std::string& warning)
+{
+    warnings_.push_back(warning);
+    stopped_ = true;
+}
+
+Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd)
+{
+    if (!sewn_) {
+        throw DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
+                          DesignError::Where::Byte, dataStart_);
+    }
+    Design design;
+    design.unitsPerMillimetre = 10.0;
+    design.warnings = std::move(warnings_);
+    if (!over() && (formatHasEnd || offset < fileSize)) {
+        design.warnings.push_back(unfinishedRecords(offset, fileSize));
+    }
+    design.stitches = std::move(cursor_.stitches);
+    return design;
+}
+
+DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize)
+{
+    return DesignError("too short to hold the " + std::to_string(headerSize) + "-byte " + formatName + " header",
+                       DesignError::Where::Byte, fileSize);
+}
+
+std::string unknownCommandAt(const std::string& command, std::size_t offset)
+{
+    return "an unknown command " + command + " at byte " + std::to_string(offset) + ": the design is drawn up to it";
+}
+
+std::string hexBytes(const unsigned char* bytes, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        text += (i > 0 ? " " : "") + std::string(digits);
+    }
+    return text;
+}
+
+Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
+                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode)
+{
+    if (bytes.size() < headerSize) {
+        throw shortHeaderError(formatName, headerSize, bytes.size());
+    }
+    MachineDesign design(StitchCursor::YAxis::Up, headerSize);
+    const std::size_t offset = readFixedRecords(bytes, headerSize, recordSize, decode, design);
+    return design.finish(offset, bytes.size());
+}

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "io/Design.h"
+#include "io/StitchCursor.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The common ground of the machine formats whose records each say one thing
+// (sew, travel, cut, change thread, stop): a reader decodes its records into
+// MachineRecords and MachineDesign turns them into stitches.
+
+struct MachineRecord {
+    enum class Command {
+        Stitch,
+        Jump,
+        Trim,          // a move that comes with it travels
+        Stop,
+        ColourChange,  // to the next colour
+        Needle,        // to the needle `needle`, counted from 1
+        End,
+        Nothing,       // a record the picture does not show; its move travels
+        Unknown,
+    };
+
+    Command command;
+    int dx = 0;  // in the file's axes
+    int dy = 0;
+    int needle = 0;
+};
+
+// Reads records into a design. Needles are colours: needle n draws in colour
+// index n - 1, so that a design returning to a needle returns to its colour;
+// the needle chosen before the first stitch is the colour the design starts in.
+class MachineDesign {
+public:
+    MachineDesign(StitchCursor::YAxis fileYAxis, std::size_t dataStart) : dataStart_(dataStart), cursor_(fileYAxis) {}
+
+    // Applies the record found at `offset`. An Unknown record, or one that
+    // moves past the coordinate range, stops the reading with a warning that
+    // names its byte.
+    void add(const MachineRecord& record, std::size_t offset);
+    // Stops the reading at a record that cannot be read, with this warning.
+    void stopWithWarning(const std::string& warning);
+
+    // True once the records are over: after the end record, an unknown one or a stop with a warning.
+    bool over() const { return ended_ || stopped_; }
+    bool ended() const { return ended_; }
+    const StitchCursor& cursor() const { return cursor_; }
+
+    // The design read so far. Records that stopped at `offset` before their
+    // end record (when the format has one) leave a warning; a design without
+    // a single stitch is a DesignError at the start of the records.
+    Design finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd = true);
+
+private:
+    void apply(const MachineRecord& record, std::size_t offset);
+    void selectNeedle(int needle, int dx, int dy, std::size_t offset);
+
+    std::size_t dataStart_;
+    StitchCursor cursor_;
+    std::vector<std::string> warnings_;
+    bool sewn_ = false;
+    bool ended_ = false;
+    bool stopped_ = false;
+};
+
+// The DesignError of a file too short for its header.
+DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize);
+
+// The warning of a record whose command a reader does not know, e.g.
+// "an unknown command 7f 1a at byte 300: the design is drawn up to it".
+std::string unknownCommandAt(const std::string& command, std::size_t offset);
+
+// "7f 1a": the bytes as two hex digits each, space-separated.
+std::string hexBytes(const unsigned char* bytes, std::size_t count);
+
+// A byte as a sign bit and a seven-bit size, as some formats write their moves.
+inline int signAndSize(unsigned char byte)
+{
+    return (byte & 0x80) != 0 ? -(byte & 0x7F) : byte & 0x7F;
+}
+
+inline int signedByte(unsigned char byte)
+{
+    return static_cast<signed char>(byte);
+}
+
+// A record moving by two sizes whose signs are bits of its control byte.
+inline MachineRecord signedMove(MachineRecord::Command command, unsigned char x, unsigned char y,
+                                unsigned char control, unsigned char negativeX, unsigned char negativeY)
+{
+    MachineRecord record{command};
+    record.dx = (control & negativeX) != 0 ? -x : x;
+    record.dy = (control & negativeY) != 0 ? -y : y;
+    return record;
+}
+
+// Reads the fixed-size records from `start` to the end of the file (or to
+// their end record) into `design`, each decoded by `decode(bytes)` (which may
+// keep a state); an Unknown record's warning names its bytes. Returns the
+// offset where reading stopped.
+template <typename Decode>
+std::size_t readFixedRecords(const std::vector<unsigned char>& bytes, std::size_t start, std::size_t recordSize,
+                             Decode&& decode, MachineDesign& design)
+{
+    std::size_t offset = start;
+    for (; offset + recordSize <= bytes.size(); offset += recordSize) {
+        const MachineRecord record = decode(&bytes[offset]);
+        if (record.command == MachineRecord::Command::Unknown) {
+            design.stopWithWarning(unknownCommandAt(hexBytes(&bytes[offset], recordSize), offset));
+        } else {
+            design.add(record, offset);
+        }
+        if (design.over()) {
+            break;
+        }
+    }
+    return offset;
+}
+
+using RecordDecoder = MachineRecord (*)(const unsigned char* record);
+
+// Reads the fixed-size records that follow a header of `headerSize` bytes,
+// from the header's end to the end record; y runs up, as on most machines.
+Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
+                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode);

@@ -1,0 +1,393 @@
+/* Every function of the C interface, from C, given what it must refuse: each
+ * gives its documented code and writes nothing. Also the struct_size rules of
+ * draw3d_options and the messages of draw3d_read.
+ *
+ *     ArgumentsTest SCRATCH_FOLDER */
+#define _POSIX_C_SOURCE 200809L
+
+#include <draw3d_c.h>
+
+#include <math.h>
+#include <stdint.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+static int failures = 0;
+
+#define CHECK(condition)                                                         \
+    do {                                                                         \
+        if (!(condition)) {                                                      \
+            fprintf(stderr, "%s:%d: failed: %s\n", __FILE__, __LINE__, #condition); \
+            ++failures;                                                          \
+        }                                                                        \
+    } while (0)
+
+#define CHECK_CODE(call, code)                                                                   \
+    do {                                                                                         \
+        const int got = (call);                                                                  \
+        if (got != (code)) {                                                                     \
+            fprintf(stderr, "%s:%d: %s gave %d (%s), not %s\n", __FILE__, __LINE__, #call, got,  \
+                    draw3d_error_text(got), #code);                                              \
+            ++failures;                                                                          \
+        }                                                                                        \
+    } while (0)
+
+#define SIDE 24
+#define STRIDE (SIDE * 4)
+#define FILL 0x5A
+
+static unsigned char pixels[SIDE * STRIDE];
+
+static void fillPixels(void)
+{
+    memset(pixels, FILL, sizeof pixels);
+}
+
+static int pixelsUntouched(void)
+{
+    size_t i;
+    for (i = 0; i < sizeof pixels; ++i) {
+        if (pixels[i] != FILL) {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+static const char squareText[] = "units=10\n0 0\n40 0\n40 40\n0 40\n0 0\n";
+
+static draw3d_design *readText(const char *text, const char *name)
+{
+    draw3d_design *design = NULL;
+    char message[128];
+    CHECK_CODE(draw3d_read(text, strlen(text), name, &design, message, sizeof message), DRAW3D_OK);
+    return design;
+}
+
+static void testTexts(void)
+{
+    int code;
+    const char *unknown = draw3d_error_text(-1);
+    CHECK(draw3d_version() != NULL && strlen(draw3d_version()) > 0);
+    CHECK(unknown != NULL && draw3d_error_text(1000) != NULL);
+    for (code = DRAW3D_OK; code <= DRAW3D_ERROR_INTERNAL; ++code) {
+        const char *text = draw3d_error_text(code);
+        CHECK(text != NULL && strlen(text) > 0 && strcmp(text, unknown) != 0);
+        if (code > DRAW3D_OK) {
+            CHECK(strcmp(text, draw3d_error_text(code - 1)) != 0);
+        }
+    }
+}
+
+static void testDefaults(void)
+{
+    draw3d_options options;
+    unsigned char older[sizeof(draw3d_options)];
+    const size_t olderSize = offsetof(draw3d_options, thread_width);
+    size_t i;
+
+    draw3d_default_options(NULL);
+    draw3d_default_options_size(NULL, sizeof options);
+    draw3d_default_options(&options);
+    CHECK(options.struct_size == (int)sizeof options);
+    CHECK(options.thread_width == 3.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
+    CHECK(options.flat_thread_px == 9 && options.jumps_per_trim == 3 && options.background == 0xFFFFFF);
+    CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
+    CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
+    CHECK(options.mask_color == 0xFFFFFF && options.ghost_color == 0x808080);
+
+    /* An older caller's struct: nothing written beyond its size. */
+    memset(older, FILL, sizeof older);
+    draw3d_default_options_size((draw3d_options *)older, olderSize);
+    CHECK(((draw3d_options *)older)->struct_size == (int)olderSize);
+    for (i = olderSize; i < sizeof older; ++i) {
+        CHECK(older[i] == FILL);
+    }
+    /* Too small to hold even struct_size: nothing written. */
+    memset(older, FILL, sizeof older);
+    draw3d_default_options_size((draw3d_options *)older, sizeof(int) - 1);
+    CHECK(older[0] == FILL);
+}
+
+static void testRead(void)
+{
+    draw3d_design *design = (draw3d_design *)&failures;
+    char message[256];
+    char small[8];
+    const char *nothing = "";
+
+    CHECK_CODE(draw3d_read(NULL, 4, "a.txt", &design, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK(design == NULL);
+    design = (draw3d_design *)&failures;
+    CHECK_CODE(draw3d_read(squareText, strlen(squareText), NULL, &design, message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK(design == NULL);
+    CHECK_CODE(draw3d_read(squareText, strlen(squareText), "a.txt", NULL, message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read(squareText, strlen(squareText), "a.txt", &design, NULL, 10), DRAW3D_ERROR_ARGUMENT);
+    CHECK(design == NULL);
+
+    /* No format says it takes the bytes: the command's message. */
+    CHECK_CODE(draw3d_read("hello", 5, "notes.zzz", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(design == NULL);
+    CHECK(strncmp(message, "notes.zzz: unknown format: ", 27) == 0);
+    /* A text line the reader refuses: the line is named. */
+    CHECK_CODE(draw3d_read("# 0 0\nzero 1\n", 13, "bad.txt", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "bad.txt:2: ", 11) == 0);
+    /* Cut to the room given, always terminated. */
+    CHECK_CODE(draw3d_read("hello", 5, "notes.zzz", &design, small, sizeof small), DRAW3D_ERROR_DESIGN);
+    CHECK(strcmp(small, "notes.z") == 0);
+    CHECK_CODE(draw3d_read("hello", 5, "notes.zzz", &design, small, 1), DRAW3D_ERROR_DESIGN);
+    CHECK(small[0] == '\0');
+    CHECK_CODE(draw3d_read(nothing, 0, "empty.txt", &design, NULL, 0), DRAW3D_ERROR_DESIGN);
+    CHECK(design == NULL);
+
+    CHECK_CODE(draw3d_read(squareText, strlen(squareText), "square.txt", &design, message, sizeof message),
+               DRAW3D_OK);
+    CHECK(design != NULL && message[0] == '\0');
+    CHECK(strcmp(draw3d_format_name(design), "TXT") == 0);
+    CHECK(draw3d_stitch_count(design) == 5 && draw3d_warning_count(design) == 0);
+    CHECK(draw3d_warning(design, 0) == NULL);
+    draw3d_free(design);
+
+    CHECK(strcmp(draw3d_format_name(NULL), "") == 0 && draw3d_stitch_count(NULL) == 0);
+    CHECK(draw3d_warning_count(NULL) == 0 && draw3d_warning(NULL, 0) == NULL);
+    draw3d_free(NULL);
+    CHECK_CODE(draw3d_demo(NULL), DRAW3D_ERROR_ARGUMENT);
+}
+
+static void testWarnings(void)
+{
+    /* A DST file that ends inside a record: read as far as it goes, with a warning. */
+    unsigned char dst[512 + 14];
+    const unsigned char record[3] = {1, 1, 3};
+    draw3d_design *design = NULL;
+    char message[128];
+    int i;
+    memset(dst, ' ', 512);
+    for (i = 0; i < 4; ++i) {
+        memcpy(dst + 512 + 3 * i, record, 3);
+    }
+    dst[524] = 1;
+    dst[525] = 1;
+    CHECK_CODE(draw3d_read(dst, sizeof dst, "cut.dst", &design, message, sizeof message), DRAW3D_OK);
+    CHECK(draw3d_stitch_count(design) == 4 && draw3d_warning_count(design) == 1);
+    CHECK(draw3d_warning(design, 0) != NULL && strstr(draw3d_warning(design, 0), "524") != NULL);
+    CHECK(draw3d_warning(design, 1) == NULL);
+    draw3d_free(design);
+}
+
+/* One option out of its range: the code, and no pixel written. */
+static void checkBadOption(const draw3d_design *design, const draw3d_options *options, int code, int line)
+{
+    int got;
+    fillPixels();
+    got = draw3d_render(design, options, SIDE, SIDE, pixels, STRIDE);
+    if (got != code || !pixelsUntouched()) {
+        fprintf(stderr, "%s:%d: an option gave %d (%s), not %d, or wrote pixels\n", __FILE__, line, got,
+                draw3d_error_text(got), code);
+        ++failures;
+    }
+}
+
+#define BAD_OPTION(change, code)                        \
+    do {                                                \
+        draw3d_options bad;                             \
+        draw3d_default_options(&bad);                   \
+        change;                                         \
+        checkBadOption(design, &bad, code, __LINE__);   \
+    } while (0)
+
+static void testRender(void)
+{
+    draw3d_design *design = readText(squareText, "square.txt");
+    draw3d_design *line = readText("0 0\n0 10\n0 20\n", "line.txt");
+    draw3d_options options;
+    const uint32_t colours[2] = {0xFF0000, 0x1000000};
+    static unsigned char reference[SIDE * STRIDE];
+
+    draw3d_default_options(&options);
+    fillPixels();
+    CHECK_CODE(draw3d_render(NULL, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_render(design, NULL, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, NULL, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_render(design, &options, 0, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, -3, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_render(design, &options, 65536, 1, pixels, 65536 * 4), DRAW3D_ERROR_TOO_LARGE);
+    CHECK_CODE(draw3d_render(design, &options, 20000, 20000, pixels, 80000), DRAW3D_ERROR_TOO_LARGE);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, -STRIDE), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, PTRDIFF_MAX), DRAW3D_ERROR_STRIDE);
+    CHECK(pixelsUntouched());
+
+    BAD_OPTION(bad.struct_size = 0, DRAW3D_ERROR_VERSION);
+    BAD_OPTION(bad.struct_size = (int)sizeof bad + 8, DRAW3D_ERROR_VERSION);
+    BAD_OPTION(bad.thread_width = 0.0, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.thread_width = NAN, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.thread_width = INFINITY, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.min_thread_px = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.max_thread_px = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.flat_thread_px = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.max_stitch_length = 0, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.jumps_per_trim = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.jumps_per_trim = 32768, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.entry = 2, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background = 0x1000000, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.mask_color = 0x1000000, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.ghost_color = 0xFFFFFFFF, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.palette_count = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.palette_count = 2, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION((bad.palette = colours, bad.palette_count = 2), DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION((bad.has_view = 1, bad.view_x1 = 10.0, bad.view_y1 = 0.0), DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION((bad.has_view = 1, bad.view_x1 = NAN, bad.view_y1 = 10.0), DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION((bad.has_view = 1, bad.view_x0 = -1e308, bad.view_x1 = 1e308, bad.view_y1 = 1.0),
+               DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION((bad.entry = DRAW3D_ENTRY_CDC, bad.mask_mode = 1), DRAW3D_ERROR_OPTIONS);
+    BAD_OPTION((bad.entry = DRAW3D_ENTRY_CDC, bad.ghost_color = 0x123456), DRAW3D_ERROR_OPTIONS);
+    /* The device-context entry draws over exactly the extent, which a line has not. */
+    fillPixels();
+    draw3d_default_options(&options);
+    options.entry = DRAW3D_ENTRY_CDC;
+    CHECK_CODE(draw3d_render(line, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    CHECK(pixelsUntouched());
+
+    /* An older caller's struct: the fields beyond its size are defaulted,
+       whatever the bytes there hold. */
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, reference, STRIDE), DRAW3D_OK);
+    options.struct_size = (int)offsetof(draw3d_options, thread_width);
+    options.thread_width = -1.0;
+    options.jumps_per_trim = -5;
+    options.mask_color = 0xFFFFFFFF;
+    fillPixels();
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, reference, sizeof pixels) == 0);
+    /* ... but the fields within it are read. */
+    options.struct_size = (int)sizeof options;
+    options.thread_width = 3.0;
+    options.jumps_per_trim = 3;
+    options.mask_color = 0xFFFFFF;
+    options.background = 0x000000;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, reference, sizeof pixels) != 0);
+    CHECK(pixels[0] == 0 && pixels[1] == 0 && pixels[2] == 0 && pixels[3] == 255);
+
+    draw3d_free(line);
+    draw3d_free(design);
+}
+
+static void testPictureSize(void)
+{
+    draw3d_design *design = readText(squareText, "square.txt");
+    draw3d_design *noUnits = readText("0 0\n40 0\n40 20\n", "plain.txt");
+    draw3d_options options;
+    int width = -7;
+    int height = -7;
+    double view[4] = {0.0, 0.0, 0.0, 0.0};
+
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_picture_size(NULL, &options, 0, 0.0, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, NULL, 0, 0.0, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, NULL, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, NULL, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, NULL), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, -1, 0.0, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, -2.0, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, NAN, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, INFINITY, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(design, &options, 100, 4.0, &width, &height, view), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_picture_size(noUnits, &options, 0, 4.0, &width, &height, view), DRAW3D_ERROR_OPTIONS);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 1e6, &width, &height, view), DRAW3D_ERROR_TOO_LARGE);
+    options.struct_size = 0;
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_ERROR_VERSION);
+    CHECK(width == -7 && height == -7 && view[0] == 0.0 && view[2] == 0.0);
+
+    /* The default: 1024 pixels on the longer side of a square grown by half the thread. */
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_OK);
+    CHECK(width == 1024 && height == 1024);
+    CHECK(view[0] == -1.5 && view[1] == -1.5 && view[2] == 41.5 && view[3] == 41.5);
+    CHECK_CODE(draw3d_picture_size(noUnits, &options, 200, 0.0, &width, &height, view), DRAW3D_OK);
+    CHECK(width == 200 && height == 107);
+
+    draw3d_free(noUnits);
+    draw3d_free(design);
+}
+
+static int fileHolds(const char *path, const unsigned char *bytes, size_t size)
+{
+    unsigned char held[64];
+    size_t got;
+    FILE *file = fopen(path, "rb");
+    if (file == NULL) {
+        return 0;
+    }
+    got = fread(held, 1, sizeof held, file);
+    fclose(file);
+    return got == size && memcmp(held, bytes, size) == 0;
+}
+
+static void testWritePng(const char *folder)
+{
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const unsigned char older[] = "an older picture";
+    char path[1024];
+    char missing[1024];
+    FILE *file;
+    struct stat status;
+
+    mkdir(folder, 0755);
+    snprintf(path, sizeof path, "%s/picture.png", folder);
+    snprintf(missing, sizeof missing, "%s/no such folder/picture.png", folder);
+    file = fopen(path, "wb");
+    CHECK(file != NULL);
+    if (file == NULL) {
+        return;
+    }
+    fwrite(older, 1, sizeof older, file);
+    fclose(file);
+
+    fillPixels();
+    CHECK_CODE(draw3d_write_png(NULL, pixels, SIDE, SIDE, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png("", pixels, SIDE, SIDE, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png(path, NULL, SIDE, SIDE, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png(path, pixels, 0, SIDE, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png(path, pixels, SIDE, 0, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png(path, pixels, 65536, 1, 65536 * 4), DRAW3D_ERROR_TOO_LARGE);
+    CHECK_CODE(draw3d_write_png(path, pixels, SIDE, SIDE, STRIDE - 4), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_write_png(missing, pixels, SIDE, SIDE, STRIDE), DRAW3D_ERROR_FILE);
+    CHECK_CODE(draw3d_write_png(folder, pixels, SIDE, SIDE, STRIDE), DRAW3D_ERROR_FILE);
+    CHECK(fileHolds(path, older, sizeof older));
+    CHECK(stat(folder, &status) == 0 && S_ISDIR(status.st_mode));
+
+    CHECK_CODE(draw3d_write_png(path, pixels, SIDE, SIDE, STRIDE), DRAW3D_OK);
+    file = fopen(path, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        unsigned char head[8];
+        CHECK(fread(head, 1, sizeof head, file) == sizeof head && memcmp(head, png, sizeof png) == 0);
+        fclose(file);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        fprintf(stderr, "usage: ArgumentsTest SCRATCH_FOLDER\n");
+        return 2;
+    }
+    testTexts();
+    testDefaults();
+    testRead();
+    testWarnings();
+    testRender();
+    testPictureSize();
+    testWritePng(argv[1]);
+    if (failures > 0) {
+        fprintf(stderr, "%d checks failed\n", failures);
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,285 @@
+/* Renders a design through the C interface and compares the pixels, one by
+ * one, with a picture the draw3d command wrote with the same options.
+ *
+ *     RenderCompare PICTURE.png DESIGN|demo [command options...]
+ *
+ * With --width or --scale, or neither, the size and view come from
+ * draw3d_picture_size, as the command works them out.
+ *
+ * Exit status 0 when every pixel is the same; the first difference is
+ * printed otherwise. Only plain C99 and the library's C header are used. */
+#include <draw3d_c.h>
+
+#include <png.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#define MOST_COLOURS 64
+
+static int fail(const char *what, const char *detail)
+{
+    fprintf(stderr, "RenderCompare: %s%s%s\n", what, detail ? ": " : "", detail ? detail : "");
+    return 1;
+}
+
+static int parseColour(const char *text, uint32_t *colour)
+{
+    char *end = NULL;
+    if (text[0] == '#') {
+        ++text;
+    }
+    if (strlen(text) != 6) {
+        return 0;
+    }
+    *colour = (uint32_t)strtoul(text, &end, 16);
+    return *end == '\0';
+}
+
+static int parsePalette(char *text, uint32_t *colours, int *count)
+{
+    char *item = strtok(text, ",");
+    *count = 0;
+    while (item != NULL && *count < MOST_COLOURS) {
+        if (!parseColour(item, &colours[*count])) {
+            return 0;
+        }
+        ++*count;
+        item = strtok(NULL, ",");
+    }
+    return *count > 0;
+}
+
+/* The command's options that map onto draw3d_options; returns 0 on an
+ * option it does not know. */
+static int parseOptions(int argc, char **argv, draw3d_options *options, int *width, int *height,
+                        double *pixelsPerMm, uint32_t *palette)
+{
+    int i;
+    for (i = 0; i < argc; ++i) {
+        const char *name = argv[i];
+        char *value = i + 1 < argc ? argv[i + 1] : NULL;
+        if (strcmp(name, "--flat-when-thin") == 0) {
+            options->flat_when_thin = 1;
+            continue;
+        }
+        if (strcmp(name, "--jumps-as-sequins") == 0) {
+            options->jumps_as_sequins = 1;
+            continue;
+        }
+        if (strcmp(name, "--random-variation") == 0) {
+            options->random_variation = 1;
+            continue;
+        }
+        if (strcmp(name, "--mask") == 0) {
+            options->mask_mode = 1;
+            continue;
+        }
+        if (strcmp(name, "--ghost") == 0) {
+            options->ghost_mode = 1;
+            continue;
+        }
+        if (value == NULL) {
+            return 0;
+        }
+        ++i;
+        if (strcmp(name, "--size") == 0) {
+            if (sscanf(value, "%dx%d", width, height) != 2) {
+                return 0;
+            }
+        } else if (strcmp(name, "--width") == 0) {
+            *width = atoi(value);
+        } else if (strcmp(name, "--scale") == 0) {
+            *pixelsPerMm = atof(value);
+        } else if (strcmp(name, "--background") == 0) {
+            if (strcmp(value, "none") == 0) {
+                options->transparent = 1;
+            } else if (!parseColour(value, &options->background)) {
+                return 0;
+            }
+        } else if (strcmp(name, "--entry") == 0) {
+            options->entry = strcmp(value, "cdc") == 0 ? DRAW3D_ENTRY_CDC : DRAW3D_ENTRY_BUILD;
+        } else if (strcmp(name, "--view") == 0) {
+            options->has_view = 1;
+            if (sscanf(value, "%lf,%lf,%lf,%lf", &options->view_x0, &options->view_y0, &options->view_x1,
+                       &options->view_y1) != 4) {
+                return 0;
+            }
+        } else if (strcmp(name, "--palette") == 0) {
+            if (!parsePalette(value, palette, &options->palette_count)) {
+                return 0;
+            }
+            options->palette = palette;
+        } else if (strcmp(name, "--thread-width") == 0) {
+            options->thread_width = atof(value);
+        } else if (strcmp(name, "--min-thread-px") == 0) {
+            options->min_thread_px = atoi(value);
+        } else if (strcmp(name, "--max-thread-px") == 0) {
+            options->max_thread_px = atoi(value);
+        } else if (strcmp(name, "--flat-thread-px") == 0) {
+            options->flat_thread_px = atoi(value);
+        } else if (strcmp(name, "--max-stitch-length") == 0) {
+            options->max_stitch_length = atoi(value);
+        } else if (strcmp(name, "--jumps-per-trim") == 0) {
+            options->jumps_per_trim = atoi(value);
+        } else if (strcmp(name, "--seed") == 0) {
+            options->has_seed = 1;
+            options->seed = (uint32_t)strtoul(value, NULL, 10);
+        } else if (strcmp(name, "--mask-color") == 0) {
+            if (!parseColour(value, &options->mask_color)) {
+                return 0;
+            }
+        } else if (strcmp(name, "--ghost-color") == 0) {
+            if (!parseColour(value, &options->ghost_color)) {
+                return 0;
+            }
+        } else {
+            return 0;
+        }
+    }
+    return 1;
+}
+
+static unsigned char *readWholeFile(const char *path, size_t *size)
+{
+    FILE *file = fopen(path, "rb");
+    unsigned char *bytes = NULL;
+    long length;
+    if (file == NULL) {
+        return NULL;
+    }
+    if (fseek(file, 0, SEEK_END) == 0 && (length = ftell(file)) >= 0 && fseek(file, 0, SEEK_SET) == 0) {
+        bytes = (unsigned char *)malloc((size_t)length + 1);
+        if (bytes != NULL && fread(bytes, 1, (size_t)length, file) != (size_t)length) {
+            free(bytes);
+            bytes = NULL;
+        }
+        *size = (size_t)length;
+    }
+    fclose(file);
+    return bytes;
+}
+
+static int loadDesign(const char *path, draw3d_design **design)
+{
+    char message[512];
+    size_t size = 0;
+    unsigned char *bytes;
+    int code;
+    if (strcmp(path, "demo") == 0) {
+        code = draw3d_demo(design);
+        if (code != DRAW3D_OK) {
+            fail("draw3d_demo failed", draw3d_error_text(code));
+        }
+        return code == DRAW3D_OK;
+    }
+    bytes = readWholeFile(path, &size);
+    if (bytes == NULL) {
+        fail("cannot read", path);
+        return 0;
+    }
+    code = draw3d_read(bytes, size, path, design, message, sizeof message);
+    free(bytes);
+    if (code != DRAW3D_OK) {
+        fail("draw3d_read failed", message);
+    }
+    return code == DRAW3D_OK;
+}
+
+int main(int argc, char **argv)
+{
+    static uint32_t palette[MOST_COLOURS];
+    draw3d_options options;
+    draw3d_design *design = NULL;
+    png_image image;
+    unsigned char *ours = NULL;
+    unsigned char *theirs = NULL;
+    int width = 0;
+    int height = 0;
+    double pixelsPerMm = 0.0;
+    int status = 1;
+    ptrdiff_t stride;
+    int code;
+    int y;
+
+    if (argc < 3) {
+        return fail("usage: RenderCompare PICTURE.png DESIGN|demo [options...]", NULL);
+    }
+    draw3d_default_options(&options);
+    if (!parseOptions(argc - 3, argv + 3, &options, &width, &height, &pixelsPerMm, palette)) {
+        return fail("options not understood", NULL);
+    }
+    if (!loadDesign(argv[2], &design)) {
+        return 1;
+    }
+    if (height == 0) {
+        double view[4];
+        code = draw3d_picture_size(design, &options, width, pixelsPerMm, &width, &height, view);
+        if (code != DRAW3D_OK) {
+            fail("draw3d_picture_size failed", draw3d_error_text(code));
+            goto done;
+        }
+        options.has_view = 1;
+        options.view_x0 = view[0];
+        options.view_y0 = view[1];
+        options.view_x1 = view[2];
+        options.view_y1 = view[3];
+    }
+    /* A stride with a gap after each row, which must be left alone. */
+    stride = (ptrdiff_t)width * 4 + 12;
+    ours = (unsigned char *)malloc((size_t)stride * (size_t)height);
+    memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (ours == NULL) {
+        fail("out of memory", NULL);
+        goto done;
+    }
+    memset(ours, 0xA5, (size_t)stride * (size_t)height);
+    code = draw3d_render(design, &options, width, height, ours, stride);
+    if (code != DRAW3D_OK) {
+        fail("draw3d_render failed", draw3d_error_text(code));
+        goto done;
+    }
+    if (!png_image_begin_read_from_file(&image, argv[1])) {
+        fail("cannot read the command's picture", image.message);
+        goto done;
+    }
+    image.format = PNG_FORMAT_RGBA;
+    if ((int)image.width != width || (int)image.height != height) {
+        fprintf(stderr, "RenderCompare: the command's picture is %ux%u, not %dx%d\n", image.width, image.height,
+                width, height);
+        png_image_free(&image);
+        goto done;
+    }
+    theirs = (unsigned char *)malloc(PNG_IMAGE_SIZE(image));
+    if (theirs == NULL || !png_image_finish_read(&image, NULL, theirs, 0, NULL)) {
+        fail("cannot decode the command's picture", image.message);
+        goto done;
+    }
+    status = 0;
+    for (y = 0; y < height && status == 0; ++y) {
+        const unsigned char *row = ours + (ptrdiff_t)y * stride;
+        const unsigned char *expected = theirs + (size_t)y * (size_t)width * 4;
+        int x;
+        for (x = 0; x < width * 4; ++x) {
+            if (row[x] != expected[x]) {
+                fprintf(stderr, "RenderCompare: pixel (%d, %d) channel %d is %u, the command's %u\n", x / 4, y,
+                        x % 4, row[x], expected[x]);
+                status = 1;
+                break;
+            }
+        }
+        for (x = width * 4; x < stride && status == 0; ++x) {
+            if (row[x] != 0xA5) {
+                fprintf(stderr, "RenderCompare: row %d written beyond its pixels\n", y);
+                status = 1;
+            }
+        }
+    }
+done:
+    free(theirs);
+    free(ours);
+    draw3d_free(design);
+    return status;
+}

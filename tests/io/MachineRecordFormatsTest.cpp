@@ -1,0 +1,372 @@
+#include "io/DesignBytes.h"
+#include "io/ReaderChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The machine formats of fixed-size records that hold no colours of their
+// own (or, for TBF, a needle's), each written record by record as its machines
+// lay it out; the same moves read back the same way from every one of them.
+
+namespace {
+
+enum class Op { Stitch, Jump, Change, End };
+
+using Bytes = std::vector<unsigned char>;
+
+unsigned char size(int value)
+{
+    return static_cast<unsigned char>(std::abs(value));
+}
+
+unsigned char signs(int dx, int dy, unsigned char negativeX, unsigned char negativeY)
+{
+    return static_cast<unsigned char>((dx < 0 ? negativeX : 0) | (dy < 0 ? negativeY : 0));
+}
+
+unsigned char signAndSize(int value)
+{
+    return static_cast<unsigned char>((value < 0 ? 0x80 : 0) | std::abs(value));
+}
+
+unsigned char twosComplement(int value)
+{
+    return static_cast<unsigned char>(value);
+}
+
+Bytes toyota10o(Op op, int dx, int dy)
+{
+    const unsigned char control[] = {0x80, 0x90, 0x85, 0x87};
+    return {static_cast<unsigned char>(control[static_cast<int>(op)] | signs(dx, dy, 0x20, 0x40)), size(dy),
+            size(dx)};
+}
+
+Bytes toyota100(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0x61, 0x01, 0x04, 0x1F};
+    return {command[static_cast<int>(op)], 0, signAndSize(dx), signAndSize(dy)};
+}
+
+const unsigned char kZskControl[] = {0x80, 0x81, 0x83, 0x91};
+
+Bytes zskYFirst(Op op, int dx, int dy)
+{
+    return {size(dy), size(dx),
+            static_cast<unsigned char>(kZskControl[static_cast<int>(op)] | signs(dx, dy, 0x40, 0x20))};
+}
+
+Bytes zskXFirst(Op op, int dx, int dy)
+{
+    return {size(dx), size(dy),
+            static_cast<unsigned char>(kZskControl[static_cast<int>(op)] | signs(dx, dy, 0x40, 0x20))};
+}
+
+Bytes inbro(Op op, int dx, int dy)
+{
+    const unsigned char control[] = {0x80, 0x92, 0x91, 0x04};
+    return {size(dx), size(dy), static_cast<unsigned char>(control[static_cast<int>(op)] | signs(dx, dy, 0x40, 0x20))};
+}
+
+Bytes gunold(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0x01, 0x00, 0x02, 0x19};  // the change: to needle 2
+    return {twosComplement(dx), twosComplement(dy), command[static_cast<int>(op)]};
+}
+
+Bytes zskTc(Op op, int dx, int dy)
+{
+    switch (op) {
+    case Op::Change:
+        return {0x20, 0x00, 0x02};
+    case Op::End:
+        return {0x20, 0xFF, 0x00};
+    default:
+        return {static_cast<unsigned char>((op == Op::Jump ? 0x02 : 0x00) | signs(dx, dy, 0x08, 0x04)), size(dx),
+                size(dy)};
+    }
+}
+
+Bytes pfaff(Op op, int dx, int dy)
+{
+    const unsigned char control[] = {0x80, 0x97, 0x9C, 0x88};  // the jump starts a run of jumps
+    return {size(dy), size(dx), static_cast<unsigned char>(control[static_cast<int>(op)] | signs(dx, dy, 0x40, 0x20))};
+}
+
+Bytes tajimaTbf(Op op, int dx, int dy)
+{
+    const unsigned char control[] = {0x80, 0x90, 0x81, 0x8F};
+    return {twosComplement(dx), twosComplement(dy), control[static_cast<int>(op)]};
+}
+
+Bytes sunstar(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0x07, 0x04, 0x87, 0x00};
+    return {signAndSize(dx), signAndSize(dy), command[static_cast<int>(op)]};
+}
+
+// A TBF header whose needle order sews the first block with needle 2, the next with needle 3.
+Bytes tbfHeader()
+{
+    Bytes header(0x600, ' ');
+    const std::string order = "DO:";
+    std::copy(order.begin(), order.end(), header.begin() + 0x107);
+    header[0x10A] = 2;
+    header[0x10B] = 3;
+    header[0x10C] = 0;
+    const Bytes colours = {'E', 200, 0, 0, ' ', 'E', 0, 150, 0, ' ', 'E', 0, 0, 100, ' '};
+    std::copy(colours.begin(), colours.end(), header.begin() + 0x20E);
+    return header;
+}
+
+struct MachineFormat {
+    const char* path;
+    const char* name;
+    Bytes header;
+    Bytes (*record)(Op op, int dx, int dy);
+    Bytes unknown;  // a record the reader does not know; empty when there is none
+    unsigned char firstColour;
+};
+
+const std::vector<MachineFormat>& machineFormats()
+{
+    static const std::vector<MachineFormat> formats = {
+        {"design.10o", "10O", {}, toyota10o, {0x8B, 0, 0}, 0},
+        {"design.100", "100", {}, toyota100, {0x05, 0, 0, 0}, 0},
+        {"design.fxy", "FXY", Bytes(0x100, '0'), zskYFirst, {0, 0, 0x9C}, 0},
+        {"design.gt", "GT", Bytes(0x200, ' '), zskYFirst, {0, 0, 0x9C}, 0},
+        {"design.new", "NEW", {9, 0}, zskXFirst, {0, 0, 0x9C}, 0},
+        {"design.inb", "INB", Bytes(0x2000, 0), inbro, {0, 0, 0x03}, 0},
+        {"design.stc", "STC", Bytes(0x28, ' '), gunold, {0, 0, 0x1A}, 0},
+        {"design.zxy", "ZXY", {0, 0, 2, 7, 7}, zskTc, {0x40, 0, 0}, 0},
+        {"design.ksm", "KSM", Bytes(0x200, 0), pfaff, {0, 0, 0x9E}, 0},
+        {"design.tbf", "TBF", tbfHeader(), tajimaTbf, {0, 0, 0x82}, 1},
+        {"sunstar.dat", "DAT", Bytes(0x100, 0), sunstar, {0, 0, 0x01}, 0},
+    };
+    return formats;
+}
+
+Bytes file(const MachineFormat& format, const std::vector<std::vector<int>>& records)
+{
+    Bytes bytes = format.header;
+    for (const std::vector<int>& record : records) {
+        const Bytes encoded = format.record(static_cast<Op>(record[0]), record[1], record[2]);
+        bytes.insert(bytes.end(), encoded.begin(), encoded.end());
+    }
+    return bytes;
+}
+
+constexpr int kStitch = static_cast<int>(Op::Stitch);
+constexpr int kJump = static_cast<int>(Op::Jump);
+constexpr int kChange = static_cast<int>(Op::Change);
+constexpr int kEnd = static_cast<int>(Op::End);
+
+TEST(MachineRecordFormats, EveryFormatReadsStitchesJumpsAndColourChangesWithYTurnedDown)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const Design design = readAs(file(format, {{kStitch, 10, 20},
+                                                   {kStitch, -5, -7},
+                                                   {kJump, 30, -40},
+                                                   {kChange, 0, 0},
+                                                   {kEnd, 0, 0}}),
+                                     format.path, format.name);
+        const unsigned char first = format.firstColour;
+        const auto next = static_cast<unsigned char>(first + 1);
+        expectStitches(design, {
+                                   {10, -20, VStitch::Normal, first},
+                                   {5, -13, VStitch::Normal, first},
+                                   {35, 27, VStitch::Jump, first},
+                                   {35, 27, VStitch::ColorChange, next},
+                                   {35, 27, VStitch::EndRewind, next},
+                               });
+        EXPECT_TRUE(design.warnings.empty());
+        EXPECT_EQ(design.unitsPerMillimetre, 10.0);
+    }
+}
+
+TEST(MachineRecordFormats, AFileCutShortIsDrawnAsFarAsItGoesWithAWarning)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const Bytes whole = file(format, {{kStitch, 1, 1}});
+        Bytes inside = file(format, {{kStitch, 1, 1}, {kStitch, 2, 2}});
+        inside.pop_back();
+        expectCuts({
+                       {"inside a record", inside, 1, insideRecordAt(whole.size())},
+                       {"without its end", whole, 1,
+                        "no end record before the end of the file at byte " + std::to_string(whole.size())},
+                   },
+                   format.path, format.name);
+    }
+}
+
+TEST(MachineRecordFormats, AnUnknownRecordIsDrawnUpToWithAWarningNamingItsByte)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        if (format.unknown.empty()) {
+            continue;
+        }
+        SCOPED_TRACE(format.path);
+        Bytes bytes = file(format, {{kStitch, 1, 1}});
+        const std::size_t at = bytes.size();
+        bytes.insert(bytes.end(), format.unknown.begin(), format.unknown.end());
+        const Bytes rest = file(format, {{kStitch, 5, 5}, {kEnd, 0, 0}});
+        bytes.insert(bytes.end(), rest.begin() + static_cast<long>(format.header.size()), rest.end());
+        std::string named;
+        for (unsigned char byte : format.unknown) {
+            char digits[4];
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            named += (named.empty() ? "" : " ") + std::string(digits);
+        }
+        expectCuts({{"unknown record", bytes, 1,
+                     "an unknown command " + named + " at byte " + std::to_string(at) + ": the design is drawn up to it"}},
+                   format.path, format.name);
+    }
+}
+
+TEST(MachineRecordFormats, FilesWithoutStitchesOrTheirHeaderAreErrorsWithTheirPlace)
+{
+    using Where = DesignError::Where;
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const std::size_t header = format.header.size();
+        const std::string none = header > 0 ? "no stitch records after the header" : "no stitch records";
+        std::vector<ExpectedError> cases = {
+            {"no stitches", file(format, {{kEnd, 0, 0}}), none.c_str(), Where::Byte, header},
+        };
+        const std::string shortHeader =
+            "too short to hold the " + std::to_string(header) + "-byte " + format.name + " header";
+        if (header > 3) {
+            cases.push_back({"header cut short", Bytes(format.header.begin(), format.header.begin() + 3),
+                             shortHeader.c_str(), Where::Byte, 3});
+        }
+        expectErrors(cases, format.path);
+    }
+}
+
+TEST(MachineRecordFormats, KsmTravelsFromATrimOrAColourChangeOrAJumpUntilSewingResumes)
+{
+    Bytes bytes(0x200, 0);
+    const Bytes records = {
+        0, 0, 0x87,     // a trim before anything is sewn
+        5, 5, 0x80,     // travels
+        1, 1, 0x99,     // sewing resumes: a stitch
+        2, 0, 0xA0,     // y -2
+        0, 9, 0x97,     // a run of jumps starts
+        0, 9, 0x80,     // in it
+        0, 0, 0x98,     // it ends: a stitch
+        0, 1, 0x80,     //
+        0, 0, 0x9B,     // a cut before the change
+        0, 0, 0x9C,     // the change travels on
+        3, 0, 0x80,     //
+        0, 0, 0x8C,     // needle 2: the same colour
+        0, 0, 0x99,     //
+        0, 0, 0x88,     // the end
+    };
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    expectStitches(readAs(bytes, "design.ksm", "KSM"), {
+                                                           {0, 0, VStitch::Trim, 0},
+                                                           {5, -5, VStitch::Jump, 0},
+                                                           {6, -6, VStitch::Normal, 0},
+                                                           {6, -4, VStitch::Normal, 0},
+                                                           {15, -4, VStitch::Jump, 0},
+                                                           {24, -4, VStitch::Jump, 0},
+                                                           {24, -4, VStitch::Normal, 0},
+                                                           {25, -4, VStitch::Normal, 0},
+                                                           {25, -4, VStitch::Trim, 0},
+                                                           {25, -4, VStitch::ColorChange, 1},
+                                                           {25, -7, VStitch::Jump, 1},
+                                                           {25, -7, VStitch::Normal, 1},
+                                                           {25, -7, VStitch::EndRewind, 1},
+                                                       });
+}
+
+TEST(MachineRecordFormats, TbfSewsEachBlockWithTheNeedleOfItsOrderInThatNeedlesColour)
+{
+    Bytes bytes = tbfHeader();
+    const Bytes records = {
+        1, 1, 0x80,  // needle 2
+        0, 0, 0x81,  // needle 3
+        2, 2, 0x90,  //
+        0, 0, 0x90,  // a jump that does not move: a trim
+        0, 0, 0x86,  // a trim
+        1, 0, 0x80,  //
+        0, 0, 0x81,  // no needle in the order: a stop
+        0, 0, 0x40,  // a stop
+        0, 0, 0x8F,
+    };
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    const Design design = readAs(bytes, "design.tbf", "TBF");
+    expectStitches(design, {
+                               {1, -1, VStitch::Normal, 1},
+                               {1, -1, VStitch::ColorChange, 2},
+                               {3, -3, VStitch::Jump, 2},
+                               {3, -3, VStitch::Trim, 2},
+                               {3, -3, VStitch::Trim, 2},
+                               {4, -3, VStitch::Normal, 2},
+                               {4, -3, VStitch::Stop, 2},
+                               {4, -3, VStitch::Stop, 2},
+                               {4, -3, VStitch::EndRewind, 2},
+                           });
+    expectThreads(design, {ThreadProperty(GColor(200, 0, 0)), ThreadProperty(GColor(0, 150, 0)),
+                           ThreadProperty(GColor(0, 0, 100))});
+}
+
+// Commands that only some of the formats have, each record read on its own
+// after a stitch to (1, -1).
+struct CommandCase {
+    const char* path;
+    const char* format;
+    Bytes record;
+    ExpectedStitch read;
+};
+
+TEST(MachineRecordFormats, CommandsOfTheirOwn)
+{
+    const std::vector<CommandCase> cases = {
+        {"design.10o", "10O", {0x8A, 2, 0}, {1, -3, VStitch::Jump, 0}},  // the start: only travels
+        {"design.10o", "10O", {0x81, 0, 0}, {1, -1, VStitch::Trim, 0}},
+        {"design.10o", "10O", {0x82, 0, 0}, {1, -1, VStitch::Stop, 0}},
+        {"design.100", "100", {0x61, 0, 0x85, 0x83}, {-4, 2, VStitch::Normal, 0}},
+        {"design.fxy", "FXY", {0, 0, 0x9B}, {1, -1, VStitch::Trim, 0}},
+        {"design.fxy", "FXY", {0, 0, 0x82}, {1, -1, VStitch::Stop, 0}},
+        {"design.fxy", "FXY", {0, 0, 0x85}, {1, -1, VStitch::ColorChange, 1}},
+        {"design.zxy", "ZXY", {0x20, 0x02, 0}, {1, -1, VStitch::Trim, 0}},
+        {"design.zxy", "ZXY", {0x20, 0x00, 4}, {1, -1, VStitch::ColorChange, 3}},
+        {"design.zxy", "ZXY", {0x0C, 2, 3}, {-1, 2, VStitch::Normal, 0}},
+        {"design.stc", "STC", {0xFE, 0x02, 0x00}, {-1, -3, VStitch::Jump, 0}},
+        {"sunstar.dat", "DAT", {0x82, 0, 0x80}, {-1, -1, VStitch::JumpTrim, 0}},
+        {"sunstar.dat", "DAT", {0, 0x83, 0x84}, {1, 2, VStitch::Normal, 0}},
+    };
+    for (const CommandCase& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.record[0]) + " " + std::to_string(c.record.back()));
+        const MachineFormat* format = nullptr;
+        for (const MachineFormat& candidate : machineFormats()) {
+            if (std::string(candidate.path) == c.path) {
+                format = &candidate;
+            }
+        }
+        ASSERT_NE(format, nullptr);
+        Bytes bytes = file(*format, {{kStitch, 1, 1}});
+        bytes.insert(bytes.end(), c.record.begin(), c.record.end());
+        const Design design = readAs(bytes, c.path, c.format);
+        ASSERT_GE(design.stitches.size(), 2u);
+        const VStitch& read = design.stitches.back();
+        EXPECT_EQ(read.xval(), c.read.x);
+        EXPECT_EQ(read.yval(), c.read.y);
+        EXPECT_EQ(read.getKinds(), c.read.kinds);
+        EXPECT_EQ(read.getColor(), c.read.colour);
+    }
+}
+
+TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)
+{
+    const Bytes bytes = {0, 0, 2, 0xAA, 0xBB, 0x20, 0x00, 0x03, 0x00, 5, 5, 0x20, 0xFF, 0x00};
+    expectStitches(readAs(bytes, "design.zxy", "ZXY"), {
+                                                           {5, -5, VStitch::Normal, 2},
+                                                           {5, -5, VStitch::EndRewind, 2},
+                                                       });
+}
+
+}  // namespace
