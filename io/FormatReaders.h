@@ -11,6 +11,8 @@ DesignFormat pesFormat();
 DesignFormat pecFormat();
 DesignFormat jefFormat();
 DesignFormat vp3Format();
+DesignFormat husFormat();
+DesignFormat vipFormat();
 DesignFormat xxxFormat();
 DesignFormat u01Format();
 DesignFormat dsbFormat();
