@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Export.h"
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
@@ -12,7 +13,7 @@
 #include <vector>
 
 // A palette text that cannot be read; the line counts from 1, 0 for a list.
-class PaletteError : public std::runtime_error {
+class DRAW3D_API PaletteError : public std::runtime_error {
 public:
     PaletteError(const std::string& message, std::size_t line) : std::runtime_error(message), line_(line) {}
     std::size_t line() const { return line_; }
@@ -22,22 +23,22 @@ private:
 };
 
 // "#rrggbb" or "rrggbb", hex digits of either case; nothing for any other text.
-std::optional<GColor> parseColour(std::string_view text);
+DRAW3D_API std::optional<GColor> parseColour(std::string_view text);
 
 // "#rrggbb" in lower case.
-std::string colourText(GColor colour);
+DRAW3D_API std::string colourText(GColor colour);
 
 // Distinct thread colours that look like real threads, for files without colours.
-const std::vector<ThreadProperty>& defaultThreads();
+DRAW3D_API const std::vector<ThreadProperty>& defaultThreads();
 
 // A palette file: one "#rrggbb" a line, optionally followed by a name; blank
 // lines are ignored. Throws PaletteError naming the line.
-std::vector<ThreadProperty> parsePaletteText(std::string_view text);
+DRAW3D_API std::vector<ThreadProperty> parsePaletteText(std::string_view text);
 
 // A comma-separated list of colours, such as "#c8102e,#1946aa". Throws PaletteError.
-std::vector<ThreadProperty> parseColourList(std::string_view text);
+DRAW3D_API std::vector<ThreadProperty> parseColourList(std::string_view text);
 
 // The palette for drawing these stitches: the threads repeated in turn, so
 // that every colour index the stitches use (colour and display colour) has an
 // entry; the default threads when none are given.
-ThreadPalette paletteFor(const std::vector<VStitch>& stitches, const std::vector<ThreadProperty>& threads);
+DRAW3D_API ThreadPalette paletteFor(const std::vector<VStitch>& stitches, const std::vector<ThreadProperty>& threads);
