@@ -13,17 +13,20 @@ std::string knownFormats()
     return names;
 }
 
-std::string describe(const std::string& path, const DesignError& error)
+// The error names the format the file was read as: the content or the
+// extension may have chosen it, and either can mislead.
+std::string describe(const std::string& path, const DesignFormat& format, const DesignError& error)
 {
+    const std::string what = std::string("read as ") + format.name + ": " + error.what();
     switch (error.where()) {
     case DesignError::Where::Line:
-        return path + ":" + std::to_string(error.position()) + ": " + error.what();
+        return path + ":" + std::to_string(error.position()) + ": " + what;
     case DesignError::Where::Byte:
-        return path + ": " + error.what() + " (at byte " + std::to_string(error.position()) + ")";
+        return path + ": " + what + " (at byte " + std::to_string(error.position()) + ")";
     case DesignError::Where::Nowhere:
         break;
     }
-    return path + ": " + error.what();
+    return path + ": " + what;
 }
 
 }  // namespace
@@ -38,7 +41,7 @@ LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std:
     try {
         loaded.design = format->read(bytes);
     } catch (const DesignError& error) {
-        throw LoadError(describe(path, error));
+        throw LoadError(describe(path, *format, error));
     }
     if (loaded.design.stitches.empty()) {
         // Every reader refuses such a file itself; nothing below can draw or measure it.

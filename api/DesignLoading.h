@@ -7,8 +7,9 @@
 #include <vector>
 
 // A design file that cannot be drawn. The message is one line that starts
-// with the file's name: "FILE:LINE: ..." for a text line, "FILE: ... (at byte
-// N)" for a binary file.
+// with the file's name and, when a reader failed, the format it read the file
+// as: "FILE:LINE: read as TXT: ..." for a text line, "FILE: read as DST: ... (at
+// byte N)" for a binary file.
 class LoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

@@ -23,6 +23,9 @@ struct Options {
     RenderSettings render;
     bool strict = false;
     int jobs = 0;  // 0: one per core
+    // --look realistic, and which of what it sets the command line gave itself.
+    bool realistic = false;
+    LookChoices lookGiven;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

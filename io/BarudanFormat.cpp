@@ -1,8 +1,9 @@
+#include "io/BadRecord.h"
 #include "io/BarudanRecords.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
 
-#include <cstdio>
+#include <optional>
 
 // Barudan's U01 (a 256-byte header) and DSB (a 512-byte header like DST's):
 // 3-byte records of a control byte and the y and x distances in 0.1 mm. Bit
@@ -52,69 +53,69 @@ Design readBarudanRecords(const std::vector<unsigned char>& bytes, std::size_t h
     bool sewn = false;
     bool ended = false;
     std::size_t offset = headerSize;
-    for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
-        const unsigned char control = bytes[offset];
-        const int dy = (control & kNegativeY) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
-        const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 2] : bytes[offset + 2];
-        const unsigned char command = control & kCommandMask;
-        switch (command) {
-        case kStitch:
-        case kFastStitch:
-        case kSlowStitch:
-            cursor.add(dx, dy, VStitch::Normal, offset);
-            sewn = true;
-            break;
-        case kJump:
-        case kFastJump:
-        case kSlowJump:
-            cursor.add(dx, dy, VStitch::Jump, offset);
-            break;
-        case kTrim:
-        case kTrimToo:
-            cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
-            break;
-        case kStop:
-            addControl(cursor, dx, dy, VStitch::Stop, offset);
-            break;
-        case kEnd:
-            addControl(cursor, dx, dy, VStitch::EndRewind, offset);
-            ended = true;
-            break;
-        default: {
-            if (command < kFirstNeedle || command > kLastNeedle) {
-                char message[48];
-                std::snprintf(message, sizeof message, "unknown control byte %02x", control);
-                throw DesignError(message, DesignError::Where::Byte, offset);
-            }
-            const unsigned char colour = static_cast<unsigned char>(command - kFirstNeedle);
-            if (sewn && colour != cursor.colour) {
-                addColourChange(cursor, dx, dy, colour, offset);
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
+            const unsigned char control = bytes[offset];
+            const int dy = (control & kNegativeY) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
+            const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 2] : bytes[offset + 2];
+            const unsigned char command = control & kCommandMask;
+            switch (command) {
+            case kStitch:
+            case kFastStitch:
+            case kSlowStitch:
+                cursor.add(dx, dy, VStitch::Normal, offset);
+                sewn = true;
                 break;
-            }
-            if (!sewn) {
-                // The needle chosen before the first stitch is the design's
-                // first colour, the colour its drawing starts in.
-                cursor.colour = colour;
-                for (VStitch& travel : cursor.stitches) {
-                    travel.setColor(colour);
-                    travel.setDisplayColor(colour);
+            case kJump:
+            case kFastJump:
+            case kSlowJump:
+                cursor.add(dx, dy, VStitch::Jump, offset);
+                break;
+            case kTrim:
+            case kTrimToo:
+                cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
+                break;
+            case kStop:
+                addControl(cursor, dx, dy, VStitch::Stop, offset);
+                break;
+            case kEnd:
+                addControl(cursor, dx, dy, VStitch::EndRewind, offset);
+                ended = true;
+                break;
+            default: {
+                if (command < kFirstNeedle || command > kLastNeedle) {
+                    throw BadRecord(unknownBytes("control byte", {control}), DesignError::Where::Byte, offset);
+                }
+                const unsigned char colour = static_cast<unsigned char>(command - kFirstNeedle);
+                if (sewn && colour != cursor.colour) {
+                    addColourChange(cursor, dx, dy, colour, offset);
+                    break;
+                }
+                if (!sewn) {
+                    // The needle chosen before the first stitch is the design's
+                    // first colour, the colour its drawing starts in.
+                    cursor.colour = colour;
+                    for (VStitch& travel : cursor.stitches) {
+                        travel.setColor(colour);
+                        travel.setDisplayColor(colour);
+                    }
+                }
+                if (dx != 0 || dy != 0) {
+                    cursor.add(dx, dy, VStitch::Jump, offset);
                 }
             }
-            if (dx != 0 || dy != 0) {
-                cursor.add(dx, dy, VStitch::Jump, offset);
+            }
+            if (ended) {
+                break;
             }
         }
-        }
-        if (ended) {
-            break;
-        }
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (!sewn) {
-        throw DesignError(headerSize > 0 ? "no stitch records after the header" : "no stitch records",
-                          DesignError::Where::Byte, headerSize);
+        throwNothingRead(fault, DesignError(headerSize > 0 ? "no stitch records after the header" : "no stitch records",
+                                            DesignError::Where::Byte, headerSize));
     }
     design.stitches = std::move(cursor.stitches);
     return design;
@@ -134,7 +135,7 @@ bool recognisesDsb(const std::vector<unsigned char>& bytes)
             return false;
         }
         if ((bytes[i] & kCommandMask) == kEnd) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;

@@ -1,3 +1,4 @@
+#include "io/BadRecord.h"
 #include "io/ColourBlocks.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
@@ -236,7 +237,7 @@ private:
     bool place(unsigned kind, long long x, long long y);
     [[noreturn]] void fail(const std::string& message) const
     {
-        throw DesignError(message, DesignError::Where::Line, lineNumber_);
+        throw BadRecord(message, DesignError::Where::Line, lineNumber_);
     }
 
     std::size_t lineNumber_ = 0;
@@ -372,37 +373,39 @@ Design CsvReader::read(std::string_view text)
     design.unitsPerMillimetre = kUnitsPerMillimetre;
     bool ended = false;
     std::size_t start = 0;
-    while (start < text.size() && !ended) {
-        ++lineNumber_;
-        const std::size_t newline = text.find('\n', start);
-        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-        const std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        const char type = rowType(line);
-        if (type == '\0' || type == '#' || type == '>') {
-            continue;
-        }
-        try {
-            if (type == '$') {
-                readThread(withMarkerApart(fields(line)));
-            } else if (type == '*') {
-                ended = !readEntry(withMarkerApart(fields(line)));
-            } else {
-                fail("not a row of an embroidery CSV (rows begin with #, >, $ or *)");
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        while (start < text.size() && !ended) {
+            ++lineNumber_;
+            const std::size_t newline = text.find('\n', start);
+            const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
+            const std::string_view line = text.substr(start, end - start);
+            start = end + 1;
+            const char type = rowType(line);
+            if (type == '\0' || type == '#' || type == '>') {
+                continue;
             }
-        } catch (const DesignError&) {
-            // A last line cut off before its newline is the end of a file cut short.
-            if (newline != std::string_view::npos) {
-                throw;
+            try {
+                if (type == '$') {
+                    readThread(withMarkerApart(fields(line)));
+                } else if (type == '*') {
+                    ended = !readEntry(withMarkerApart(fields(line)));
+                } else {
+                    fail("not a row of an embroidery CSV (rows begin with #, >, $ or *)");
+                }
+            } catch (const DesignError&) {
+                // A last line cut off before its newline is the end of a file cut short.
+                if (newline != std::string_view::npos) {
+                    throw;
+                }
+                design.warnings.push_back("ends inside line " + std::to_string(lineNumber_) + "; the rest is ignored");
+                ended = true;
             }
-            design.warnings.push_back("ends inside line " + std::to_string(lineNumber_) + "; the rest is ignored");
-            ended = true;
         }
-    }
+    });
     if (cursor_.stitches.empty()) {
-        throw DesignError("no stitch-list entries", DesignError::Where::Line, lineNumber_);
+        throwNothingRead(fault, DesignError("no stitch-list entries", DesignError::Where::Line, lineNumber_));
     }
-    if (!ended) {
+    if (!ended && !fault) {
         design.warnings.push_back("no END entry; the file ends after line " + std::to_string(lineNumber_));
     }
     design.stitches = std::move(cursor_.stitches);

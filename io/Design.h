@@ -52,5 +52,6 @@ struct DesignFormat {
 DRAW3D_API const std::vector<DesignFormat>& designFormats();
 
 // The format of a file: by content where a format's signature matches,
-// otherwise by the path's extension; null when neither says.
+// otherwise by the path's extension; null when neither says. Where the
+// signatures of several formats match, or none does, the extension decides.
 DRAW3D_API const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);

@@ -52,13 +52,10 @@ const std::vector<DesignFormat>& designFormats()
     return formats;
 }
 
-const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path)
+namespace {
+
+const DesignFormat* formatByExtension(const std::string& path)
 {
-    for (const DesignFormat& format : designFormats()) {
-        if (format.recognises != nullptr && format.recognises(bytes)) {
-            return &format;
-        }
-    }
     const std::string extension = lowerCaseExtension(path);
     if (extension.empty()) {
         return nullptr;
@@ -71,4 +68,22 @@ const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, co
         }
     }
     return nullptr;
+}
+
+}  // namespace
+
+const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path)
+{
+    const DesignFormat* named = formatByExtension(path);
+    const DesignFormat* recognised = nullptr;
+    for (const DesignFormat& format : designFormats()) {
+        if (format.recognises != nullptr && format.recognises(bytes)) {
+            // Content that several formats would take is the named one's.
+            if (&format == named) {
+                return named;
+            }
+            recognised = recognised != nullptr ? recognised : &format;
+        }
+    }
+    return recognised != nullptr ? recognised : named;
 }

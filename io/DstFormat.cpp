@@ -1,9 +1,12 @@
+#include "io/BadRecord.h"
 #include "io/DstRecords.h"
 #include "io/FormatReaders.h"
 #include "io/Palette.h"
 #include "io/StitchCursor.h"
 #include "io/StitchRecords.h"
 
+#include <algorithm>
+#include <optional>
 #include <string>
 
 // Tajima DST: a 512-byte text header, then 3-byte records in 0.1 mm whose
@@ -33,22 +36,54 @@ constexpr unsigned char kColourBit = 0x40;
 // Jump, colour and both y81 bits (which cancel) together end the design.
 constexpr unsigned char kEndMask = 0xF3;
 
+// The two bits of the third byte that every DST record sets.
+constexpr unsigned char kSyncBits = 0x03;
+
+// Where the zero bytes that end the file begin (its size when it ends otherwise).
+std::size_t trailingZeros(const std::vector<unsigned char>& bytes)
+{
+    std::size_t start = bytes.size();
+    while (start > 0 && bytes[start - 1] == 0) {
+        --start;
+    }
+    return start;
+}
+
+// A record without the sync bits is most likely a damaged byte in a DST file,
+// not a file of another format; it is read as DST all the same.
+std::string unsyncedRecords(std::size_t count, std::size_t first)
+{
+    const std::string bits = " the two set bits (03) of the third byte that DST records carry";
+    if (count == 1) {
+        return "the record at byte " + std::to_string(first) + " lacks" + bits + "; it is read all the same";
+    }
+    return std::to_string(count) + " records, the first at byte " + std::to_string(first) + ", lack" + bits +
+           "; they are read all the same";
+}
+
+// Every record up to the end record (or the padding or the end of the file)
+// carries the sync bits, and the end record ends the file.
 bool hasDstSyncBits(const std::vector<unsigned char>& bytes)
 {
-    for (std::size_t i = kHeaderSize; i + kRecordSize <= bytes.size(); i += kRecordSize) {
+    const std::size_t padding = trailingZeros(bytes);
+    if (padding <= kHeaderSize) {
+        return false;
+    }
+    for (std::size_t i = kHeaderSize; i + kRecordSize <= bytes.size() && i < padding; i += kRecordSize) {
         const unsigned char b2 = bytes[i + 2];
-        if ((b2 & 0x03) != 0x03) {
+        if ((b2 & kSyncBits) != kSyncBits) {
             return false;
         }
         if ((b2 & kEndMask) == kEndMask) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;
 }
 
 // Other formats share the "LA:" header; only a body whose records all carry
-// the two set bits of DST's third byte says that this is DST.
+// the two set bits of DST's third byte says that this is DST. A body that
+// does not (a damaged record, say) leaves it to the file's extension.
 bool recognisesDst(const std::vector<unsigned char>& bytes)
 {
     return bytes.size() >= kHeaderSize + kRecordSize && bytes[0] == 'L' && bytes[1] == 'A' && bytes[2] == ':' &&
@@ -107,47 +142,65 @@ Design readDstRecords(const std::vector<unsigned char>& bytes, std::size_t start
     StitchCursor cursor(StitchCursor::YAxis::Up);
     bool sequinMode = false;
     bool ended = false;
+    bool padded = false;
     std::size_t records = 0;
+    std::size_t unsynced = 0;
+    std::size_t firstUnsynced = 0;
     std::size_t offset = start;
-    for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
-        const unsigned char* record = &bytes[offset];
-        ++records;
-        int dx = 0;
-        int dy = 0;
-        for (const MoveBit& bit : kMoveBits) {
-            if ((record[bit.byte] & bit.mask) != 0) {
-                dx += bit.dx;
-                dy += bit.dy;
+    const std::size_t padding = std::max(trailingZeros(bytes), start);
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
+            const unsigned char* record = &bytes[offset];
+            if (offset >= padding) {
+                padded = true;
+                break;
             }
+            ++records;
+            int dx = 0;
+            int dy = 0;
+            for (const MoveBit& bit : kMoveBits) {
+                if ((record[bit.byte] & bit.mask) != 0) {
+                    dx += bit.dx;
+                    dy += bit.dy;
+                }
+            }
+            const unsigned char control = record[2];
+            if ((control & kSyncBits) != kSyncBits && unsynced++ == 0) {
+                firstUnsynced = offset;
+            }
+            unsigned kinds = VStitch::Normal;
+            if ((control & kEndMask) == kEndMask) {
+                addControl(cursor, dx, dy, VStitch::EndRewind, offset);
+                ended = true;
+                break;
+            }
+            if ((control & (kJumpBit | kColourBit)) == (kJumpBit | kColourBit)) {
+                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+                continue;
+            }
+            if ((control & kJumpBit) != 0) {
+                // In sequin mode a jump drops a sequin where it lands.
+                kinds = sequinMode ? VStitch::DropSequin : VStitch::Jump;
+            } else if ((control & kColourBit) != 0) {
+                sequinMode = !sequinMode;
+                kinds = sequinMode ? VStitch::SequinStart : VStitch::SequinEnd;
+            }
+            cursor.add(dx, dy, kinds, offset);
         }
-        const unsigned char control = record[2];
-        unsigned kinds = VStitch::Normal;
-        if ((control & kEndMask) == kEndMask) {
-            addControl(cursor, dx, dy, VStitch::EndRewind, offset);
-            ended = true;
-            break;
-        }
-        if ((control & (kJumpBit | kColourBit)) == (kJumpBit | kColourBit)) {
-            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-            continue;
-        }
-        if ((control & kJumpBit) != 0) {
-            // In sequin mode a jump drops a sequin where it lands.
-            kinds = sequinMode ? VStitch::DropSequin : VStitch::Jump;
-        } else if ((control & kColourBit) != 0) {
-            sequinMode = !sequinMode;
-            kinds = sequinMode ? VStitch::SequinStart : VStitch::SequinEnd;
-        }
-        cursor.add(dx, dy, kinds, offset);
-    }
+    });
 
     const bool onlyTheEnd = records == 1 && ended;
     if (cursor.stitches.empty() || onlyTheEnd) {
-        throw DesignError(start > 0 ? "no stitch records after the header" : "no stitch records",
-                          DesignError::Where::Byte, start);
+        throwNothingRead(fault, DesignError(start > 0 ? "no stitch records after the header" : "no stitch records",
+                                            DesignError::Where::Byte, start));
     }
-    if (!ended) {
-        design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
+    if (unsynced > 0) {
+        design.warnings.push_back(unsyncedRecords(unsynced, firstUnsynced));
+    }
+    if (!ended && !fault) {
+        design.warnings.push_back(padded ? "no end record; the zero bytes from byte " + std::to_string(offset) +
+                                               " to the end of the file are taken for padding"
+                                         : unfinishedRecords(offset, bytes.size()));
     }
     design.stitches = std::move(cursor.stitches);
     return design;

@@ -1,3 +1,4 @@
+#include "io/BadRecord.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
 
@@ -40,7 +41,7 @@ bool recognisesDsz(const std::vector<unsigned char>& bytes)
             return false;
         }
         if (isEnd(bytes[i + 2])) {
-            break;
+            return onlyPaddingFrom(bytes, i + kRecordSize, kRecordSize);
         }
     }
     return true;
@@ -56,32 +57,35 @@ Design readDsz(const std::vector<unsigned char>& bytes)
     bool sewn = false;
     bool ended = false;
     std::size_t offset = kHeaderSize;
-    for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
-        const unsigned char control = bytes[offset + 2];
-        const int dy = (control & kNegativeY) != 0 ? -bytes[offset] : bytes[offset];
-        const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
-        const unsigned char kind = control & kRecordKind;
-        if (isEnd(control)) {
-            addControl(cursor, dx, dy, VStitch::EndRewind, offset);
-            ended = true;
-            break;
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
+            const unsigned char control = bytes[offset + 2];
+            const int dy = (control & kNegativeY) != 0 ? -bytes[offset] : bytes[offset];
+            const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
+            const unsigned char kind = control & kRecordKind;
+            if (isEnd(control)) {
+                addControl(cursor, dx, dy, VStitch::EndRewind, offset);
+                ended = true;
+                break;
+            }
+            if (kind == kStitch) {
+                cursor.add(dx, dy, VStitch::Normal, offset);
+                sewn = true;
+            } else if (kind == kJump) {
+                cursor.add(dx, dy, VStitch::Jump, offset);
+            } else if (kind == kTrim) {
+                cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
+            } else {
+                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            }
         }
-        if (kind == kStitch) {
-            cursor.add(dx, dy, VStitch::Normal, offset);
-            sewn = true;
-        } else if (kind == kJump) {
-            cursor.add(dx, dy, VStitch::Jump, offset);
-        } else if (kind == kTrim) {
-            cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
-        } else {
-            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-        }
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (!sewn) {
-        throw DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize);
+        throwNothingRead(fault,
+                         DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize));
     }
     design.stitches = std::move(cursor.stitches);
     return design;

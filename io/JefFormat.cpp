@@ -1,3 +1,4 @@
+#include "io/BadRecord.h"
 #include "io/ByteReader.h"
 #include "io/ColourBlocks.h"
 #include "io/FormatReaders.h"
@@ -5,7 +6,7 @@
 #include "io/ThreadCharts.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <optional>
 
 // Janome JEF, little-endian: a header with the offset of the stitch data, the
 // number of colour blocks and, from byte 116, each block's index into the JEF
@@ -95,52 +96,52 @@ Design readJef(const std::vector<unsigned char>& bytes)
     StitchCursor cursor(StitchCursor::YAxis::Up);
     std::size_t offset = stitchOffset;
     bool ended = false;
-    while (offset < bytes.size()) {
-        if (bytes[offset] != kEscape) {
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        while (offset < bytes.size()) {
+            if (bytes[offset] != kEscape) {
+                if (offset + 2 > bytes.size()) {
+                    break;
+                }
+                cursor.add(signedByte(bytes[offset]), signedByte(bytes[offset + 1]), VStitch::Normal, offset);
+                offset += 2;
+                continue;
+            }
             if (offset + 2 > bytes.size()) {
                 break;
             }
-            cursor.add(signedByte(bytes[offset]), signedByte(bytes[offset + 1]), VStitch::Normal, offset);
-            offset += 2;
-            continue;
-        }
-        if (offset + 2 > bytes.size()) {
-            break;
-        }
-        const unsigned char code = bytes[offset + 1];
-        if (code == kEnd) {
-            cursor.add(0, 0, VStitch::EndRewind, offset);
-            ended = true;
-            break;
-        }
-        if (code != kColourChange && code != kJump) {
-            char message[48];
-            std::snprintf(message, sizeof message, "unknown command 80 %02x", code);
-            throw DesignError(message, DesignError::Where::Byte, offset);
-        }
-        if (offset + 4 > bytes.size()) {
-            break;
-        }
-        const int dx = signedByte(bytes[offset + 2]);
-        const int dy = signedByte(bytes[offset + 3]);
-        if (code == kJump) {
-            cursor.add(dx, dy, VStitch::Jump, offset);
-        } else if (entry < chartIndices.size() && chartIndices[entry] == 0) {
-            ++entry;
-            addControl(cursor, dx, dy, VStitch::Stop, offset);
-        } else {
-            if (entry < chartIndices.size()) {
-                blockIndices.push_back(chartIndices[entry++]);
+            const unsigned char code = bytes[offset + 1];
+            if (code == kEnd) {
+                cursor.add(0, 0, VStitch::EndRewind, offset);
+                ended = true;
+                break;
             }
-            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            if (code != kColourChange && code != kJump) {
+                throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, offset);
+            }
+            if (offset + 4 > bytes.size()) {
+                break;
+            }
+            const int dx = signedByte(bytes[offset + 2]);
+            const int dy = signedByte(bytes[offset + 3]);
+            if (code == kJump) {
+                cursor.add(dx, dy, VStitch::Jump, offset);
+            } else if (entry < chartIndices.size() && chartIndices[entry] == 0) {
+                ++entry;
+                addControl(cursor, dx, dy, VStitch::Stop, offset);
+            } else {
+                if (entry < chartIndices.size()) {
+                    blockIndices.push_back(chartIndices[entry++]);
+                }
+                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            }
+            offset += 4;
         }
-        offset += 4;
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (cursor.stitches.empty() || (ended && cursor.stitches.size() == 1)) {
-        throw DesignError("no stitch records", DesignError::Where::Byte, stitchOffset);
+        throwNothingRead(fault, DesignError("no stitch records", DesignError::Where::Byte, stitchOffset));
     }
     design.stitches = std::move(cursor.stitches);
     assignBlockThreads(design, blockThreads(blockIndices));

@@ -1,10 +1,20 @@
 #include "io/MachineRecords.h"
 
+#include "io/BadRecord.h"
 #include "io/StitchRecords.h"
 
 #include <cstdio>
 
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
+{
+    try {
+        apply(record, offset);
+    } catch (const BadRecord& fault) {
+        stopWithWarning(badRecordWarning(fault));
+    }
+}
+
+void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
 {
     using Command = MachineRecord::Command;
     const int dx = record.dx;

@@ -37,8 +37,9 @@ class MachineDesign {
 public:
     MachineDesign(StitchCursor::YAxis fileYAxis, std::size_t dataStart) : dataStart_(dataStart), cursor_(fileYAxis) {}
 
-    // Applies the record found at `offset`. An Unknown record stops the
-    // reading with a warning that names its byte.
+    // Applies the record found at `offset`. An Unknown record, or one that
+    // moves past the coordinate range, stops the reading with a warning that
+    // names its byte.
     void add(const MachineRecord& record, std::size_t offset);
     // Stops the reading at a record that cannot be read, with this warning.
     void stopWithWarning(const std::string& warning);
@@ -54,6 +55,7 @@ public:
     Design finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd = true);
 
 private:
+    void apply(const MachineRecord& record, std::size_t offset);
     void selectNeedle(int needle, int dx, int dy, std::size_t offset);
 
     std::size_t dataStart_;

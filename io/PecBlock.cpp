@@ -1,10 +1,11 @@
+#include "io/BadRecord.h"
 #include "io/PecBlock.h"
 
 #include "io/ByteReader.h"
 #include "io/StitchRecords.h"
 #include "io/ThreadCharts.h"
 
-#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -72,45 +73,47 @@ PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start
     Design& design = block.design;
     std::size_t offset = start + kStitchDataOffset;
     bool ended = false;
-    while (offset < bytes.size()) {
-        const unsigned char first = bytes[offset];
-        if (first == kEnd) {
-            cursor.add(0, 0, VStitch::EndRewind, offset);
-            ended = true;
-            break;
-        }
-        if (first == kColourChange) {
-            if (offset + 3 > bytes.size()) {
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        while (offset < bytes.size()) {
+            const unsigned char first = bytes[offset];
+            if (first == kEnd) {
+                cursor.add(0, 0, VStitch::EndRewind, offset);
+                ended = true;
                 break;
             }
-            if (bytes[offset + 1] != kColourChangeSecond) {
-                char message[64];
-                std::snprintf(message, sizeof message, "unknown PEC code fe %02x", bytes[offset + 1]);
-                throw DesignError(message, DesignError::Where::Byte, offset);
+            if (first == kColourChange) {
+                if (offset + 3 > bytes.size()) {
+                    break;
+                }
+                if (bytes[offset + 1] != kColourChangeSecond) {
+                    throw BadRecord(unknownBytes("PEC code", {kColourChange, bytes[offset + 1]}), DesignError::Where::Byte,
+                                    offset);
+                }
+                cursor.nextColour();
+                cursor.add(0, 0, VStitch::ColorChange, offset);
+                offset += 3;
+                continue;
             }
-            cursor.nextColour();
-            cursor.add(0, 0, VStitch::ColorChange, offset);
-            offset += 3;
-            continue;
+            Coordinate x{};
+            Coordinate y{};
+            if (!readCoordinate(bytes, offset, x) || !readCoordinate(bytes, offset + x.size, y)) {
+                break;
+            }
+            const unsigned char flags = x.flags | y.flags;
+            // A trimmed move cuts the thread and travels; a jump travels with it.
+            const unsigned kinds = (flags & kTrimFlag) != 0   ? VStitch::JumpTrim
+                                   : (flags & kJumpFlag) != 0 ? VStitch::Jump
+                                                              : VStitch::Normal;
+            cursor.add(x.value, y.value, kinds, offset);
+            offset += x.size + y.size;
         }
-        Coordinate x{};
-        Coordinate y{};
-        if (!readCoordinate(bytes, offset, x) || !readCoordinate(bytes, offset + x.size, y)) {
-            break;
-        }
-        const unsigned char flags = x.flags | y.flags;
-        // A trimmed move cuts the thread and travels; a jump travels with it.
-        const unsigned kinds = (flags & kTrimFlag) != 0   ? VStitch::JumpTrim
-                               : (flags & kJumpFlag) != 0 ? VStitch::Jump
-                                                          : VStitch::Normal;
-        cursor.add(x.value, y.value, kinds, offset);
-        offset += x.size + y.size;
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (cursor.stitches.empty() || (ended && cursor.stitches.size() == 1)) {
-        throw DesignError("no stitch records in the PEC block", DesignError::Where::Byte, start + kStitchDataOffset);
+        throwNothingRead(fault, DesignError("no stitch records in the PEC block", DesignError::Where::Byte,
+                                            start + kStitchDataOffset));
     }
     design.stitches = std::move(cursor.stitches);
     return block;

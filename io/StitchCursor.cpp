@@ -1,6 +1,6 @@
 #include "io/StitchCursor.h"
 
-#include "io/Design.h"
+#include "io/BadRecord.h"
 
 #include <limits>
 
@@ -11,7 +11,7 @@ void StitchCursor::add(int dx, int dy, unsigned kinds, std::size_t offset)
     constexpr int lowest = std::numeric_limits<short>::min();
     constexpr int highest = std::numeric_limits<short>::max();
     if (nextX < lowest || nextX > highest || nextY < lowest || nextY > highest) {
-        throw DesignError("the design runs outside the coordinate range -32768..32767", DesignError::Where::Byte,
+        throw BadRecord("the design runs outside the coordinate range -32768..32767", DesignError::Where::Byte,
                           offset);
     }
     x = nextX;

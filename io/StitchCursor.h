@@ -17,7 +17,7 @@ public:
     explicit StitchCursor(YAxis fileYAxis) : fileYAxis(fileYAxis) {}
 
     // Moves by (dx, dy) in the file's axes and appends a stitch of these kinds
-    // there, in the current colour. Throws DesignError (at byte `offset`) when
+    // there, in the current colour. Throws BadRecord (at byte `offset`) when
     // the position leaves the range of a stitch coordinate.
     void add(int dx, int dy, unsigned kinds, std::size_t offset);
     // Switches to the next colour index (after 255 comes 0 again).

@@ -30,6 +30,15 @@ void addAt(StitchCursor& cursor, long long x, long long y, unsigned kinds, std::
                kinds, offset);
 }
 
+bool onlyPaddingFrom(const std::vector<unsigned char>& bytes, std::size_t after, std::size_t recordSize)
+{
+    if (after >= bytes.size() || bytes.size() - after < recordSize) {
+        return true;
+    }
+    return std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(after), bytes.end(),
+                       [](unsigned char byte) { return byte == 0x00 || byte == 0x1A; });
+}
+
 std::string unfinishedRecords(std::size_t offset, std::size_t fileSize)
 {
     if (offset < fileSize) {

@@ -1,5 +1,6 @@
 #include "io/TextFormat.h"
 
+#include "io/BadRecord.h"
 #include "io/FormatReaders.h"
 #include "platform/GSequinShapeTable.h"
 
@@ -94,9 +95,9 @@ std::string quoted(std::string_view word)
     return text + (word.size() > kLongest ? "'..." : "'");
 }
 
-DesignError lineError(const std::string& message, std::size_t line)
+BadRecord lineError(const std::string& message, std::size_t line)
 {
-    return DesignError(message, DesignError::Where::Line, line);
+    return BadRecord(message, DesignError::Where::Line, line);
 }
 
 std::optional<long long> parseInteger(std::string_view text)
@@ -324,29 +325,31 @@ Design readTextDesign(std::string_view text)
     // Hand-written designs do not say what their units measure unless a units line does.
     design.unitsPerMillimetre = 0.0;
     std::size_t lineNumber = 0;
-    while (!text.empty()) {
-        ++lineNumber;
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        line = line.substr(0, line.find('#'));
-        const std::vector<std::string_view> words = splitWords(line);
-        if (words.empty()) {
-            continue;
-        }
-        const std::string_view first = words.front();
-        const std::size_t equals = first.find('=');
-        if (equals != std::string_view::npos) {
-            if (first.substr(0, equals) != kUnitsKey || words.size() != 1) {
-                throw lineError("expected x and y, or units=N, not " + quoted(first), lineNumber);
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        while (!text.empty()) {
+            ++lineNumber;
+            const std::size_t end = text.find('\n');
+            std::string_view line = text.substr(0, end);
+            text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            line = line.substr(0, line.find('#'));
+            const std::vector<std::string_view> words = splitWords(line);
+            if (words.empty()) {
+                continue;
             }
-            design.unitsPerMillimetre = parseUnits(first.substr(equals + 1), lineNumber);
-            continue;
+            const std::string_view first = words.front();
+            const std::size_t equals = first.find('=');
+            if (equals != std::string_view::npos) {
+                if (first.substr(0, equals) != kUnitsKey || words.size() != 1) {
+                    throw lineError("expected x and y, or units=N, not " + quoted(first), lineNumber);
+                }
+                design.unitsPerMillimetre = parseUnits(first.substr(equals + 1), lineNumber);
+                continue;
+            }
+            design.stitches.push_back(StitchLineReader(words, lineNumber).read());
         }
-        design.stitches.push_back(StitchLineReader(words, lineNumber).read());
-    }
+    });
     if (design.stitches.empty()) {
-        throw DesignError("no stitches in the text");
+        throwNothingRead(fault, DesignError("no stitches in the text"));
     }
     return design;
 }

@@ -1,3 +1,4 @@
+#include "io/BadRecord.h"
 #include "io/ByteReader.h"
 #include "io/ColourBlocks.h"
 #include "io/FormatReaders.h"
@@ -158,9 +159,7 @@ bool readStitches(const std::vector<unsigned char>& bytes, std::size_t offset, s
             cursor.add(0, 0, VStitch::Trim, offset);
             offset += 2;
         } else {
-            char message[48];
-            std::snprintf(message, sizeof message, "unknown command 80 %02x", y);
-            throw DesignError(message, DesignError::Where::Byte, offset);
+            throw BadRecord(unknownBytes("command", {kEscape, y}), DesignError::Where::Byte, offset);
         }
     }
     if (offset < end) {
@@ -203,47 +202,49 @@ Design readVp3(const std::vector<unsigned char>& bytes)
     Design design;
     StitchCursor cursor(StitchCursor::YAxis::Down);
     std::vector<ThreadProperty> blockThreads;
-    for (unsigned block = 0; block < blockCount; ++block) {
-        const std::size_t blockStart = reader.position();
-        ColourBlock header;
-        try {
-            header = readColourBlock(reader, block + 1);
-        } catch (const FileEndsError&) {
-            if (block == 0) {
-                throw;
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        for (unsigned block = 0; block < blockCount; ++block) {
+            const std::size_t blockStart = reader.position();
+            ColourBlock header;
+            try {
+                header = readColourBlock(reader, block + 1);
+            } catch (const FileEndsError&) {
+                if (block == 0) {
+                    throw;
+                }
+                design.warnings.push_back(endsInsideRecord(blockStart));
+                break;
             }
-            design.warnings.push_back(endsInsideRecord(blockStart));
-            break;
+            blockThreads.push_back(header.thread);
+            if (block > 0) {
+                cursor.nextColour();
+                cursor.add(0, 0, VStitch::ColorChange, header.start);
+            }
+            const long long startX = designUnits(static_cast<long long>(centreX) + header.startX);
+            const long long startY = -designUnits(static_cast<long long>(centreY) + header.startY);
+            if (startX != cursor.x || startY != cursor.y) {
+                addAt(cursor, startX, startY, VStitch::Jump, header.start);
+            }
+            if (!readStitches(bytes, reader.position(), header.stitchEnd, cursor, design) || block + 1 == blockCount) {
+                break;
+            }
+            // Some writers state a block length that falls short of the stitch
+            // data's own, so that it ends among the stitches, where the bytes of a
+            // colour block's tag may occur by chance. The next block is where a
+            // tag is once the stitch data is over: at its stated place when that
+            // lies beyond the stitches, else just after them.
+            std::vector<std::size_t> candidates = {header.stitchEnd + 1, header.stitchEnd};
+            if (header.statedEnd >= header.stitchEnd) {
+                candidates.insert(candidates.begin(), header.statedEnd);
+            }
+            const auto next = std::find_if(candidates.begin(), candidates.end(),
+                                           [&](std::size_t at) { return hasTag(bytes, at, kColourBlockTag); });
+            reader.seek(next == candidates.end() ? std::min(std::max(header.statedEnd, header.stitchEnd), bytes.size())
+                                                 : *next);
         }
-        blockThreads.push_back(header.thread);
-        if (block > 0) {
-            cursor.nextColour();
-            cursor.add(0, 0, VStitch::ColorChange, header.start);
-        }
-        const long long startX = designUnits(static_cast<long long>(centreX) + header.startX);
-        const long long startY = -designUnits(static_cast<long long>(centreY) + header.startY);
-        if (startX != cursor.x || startY != cursor.y) {
-            addAt(cursor, startX, startY, VStitch::Jump, header.start);
-        }
-        if (!readStitches(bytes, reader.position(), header.stitchEnd, cursor, design) || block + 1 == blockCount) {
-            break;
-        }
-        // Some writers state a block length that falls short of the stitch
-        // data's own, so that it ends among the stitches, where the bytes of a
-        // colour block's tag may occur by chance. The next block is where a
-        // tag is once the stitch data is over: at its stated place when that
-        // lies beyond the stitches, else just after them.
-        std::vector<std::size_t> candidates = {header.stitchEnd + 1, header.stitchEnd};
-        if (header.statedEnd >= header.stitchEnd) {
-            candidates.insert(candidates.begin(), header.statedEnd);
-        }
-        const auto next = std::find_if(candidates.begin(), candidates.end(),
-                                       [&](std::size_t at) { return hasTag(bytes, at, kColourBlockTag); });
-        reader.seek(next == candidates.end() ? std::min(std::max(header.statedEnd, header.stitchEnd), bytes.size())
-                                             : *next);
-    }
+    });
     if (cursor.stitches.empty()) {
-        throw DesignError("no stitch records", DesignError::Where::Byte, reader.position());
+        throwNothingRead(fault, DesignError("no stitch records", DesignError::Where::Byte, reader.position()));
     }
     design.stitches = std::move(cursor.stitches);
     assignBlockThreads(design, blockThreads);

@@ -1,8 +1,9 @@
+#include "io/BadRecord.h"
 #include "io/ColourBlocks.h"
 #include "io/FormatReaders.h"
 #include "io/StitchRecords.h"
 
-#include <cstdio>
+#include <optional>
 
 // Singer XXX, little-endian: a 256-byte header holding the number of colours
 // at byte 0x27; then the stitches, two signed bytes (dx, dy) in 0.1 mm with y
@@ -69,46 +70,47 @@ Design readXxx(const std::vector<unsigned char>& bytes)
     std::size_t offset = kHeaderSize;
     std::size_t recordEnd = offset;
     bool ended = false;
-    while (offset < bytes.size()) {
-        const unsigned char first = bytes[offset];
-        const std::size_t size = first == kLongMove || first == kLongMoveToo ? 5 : first == kCommand ? 4 : 2;
-        if (offset + size > bytes.size()) {
-            break;
-        }
-        const unsigned char* record = &bytes[offset];
-        recordEnd = offset + size;
-        if (size == 5) {
-            cursor.add(signedWord(record + 1), signedWord(record + 3), VStitch::Jump, offset);
-        } else if (size == 2) {
-            cursor.add(signedByte(record[0]), signedByte(record[1]), VStitch::Normal, offset);
-        } else {
-            const unsigned char code = record[1];
-            const int dx = signedByte(record[2]);
-            const int dy = signedByte(record[3]);
-            if (code == kEnd || code == kEndToo) {
-                cursor.add(0, 0, VStitch::EndRewind, offset);
-                ended = true;
+    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
+        while (offset < bytes.size()) {
+            const unsigned char first = bytes[offset];
+            const std::size_t size = first == kLongMove || first == kLongMoveToo ? 5 : first == kCommand ? 4 : 2;
+            if (offset + size > bytes.size()) {
                 break;
             }
-            if (code == kJump) {
-                cursor.add(dx, dy, VStitch::Jump, offset);
-            } else if (code == kTrim) {
-                cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
-            } else if (isColourChange(code)) {
-                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+            const unsigned char* record = &bytes[offset];
+            recordEnd = offset + size;
+            if (size == 5) {
+                cursor.add(signedWord(record + 1), signedWord(record + 3), VStitch::Jump, offset);
+            } else if (size == 2) {
+                cursor.add(signedByte(record[0]), signedByte(record[1]), VStitch::Normal, offset);
             } else {
-                char message[48];
-                std::snprintf(message, sizeof message, "unknown command 7f %02x", code);
-                throw DesignError(message, DesignError::Where::Byte, offset);
+                const unsigned char code = record[1];
+                const int dx = signedByte(record[2]);
+                const int dy = signedByte(record[3]);
+                if (code == kEnd || code == kEndToo) {
+                    cursor.add(0, 0, VStitch::EndRewind, offset);
+                    ended = true;
+                    break;
+                }
+                if (code == kJump) {
+                    cursor.add(dx, dy, VStitch::Jump, offset);
+                } else if (code == kTrim) {
+                    cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
+                } else if (isColourChange(code)) {
+                    addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
+                } else {
+                    throw BadRecord(unknownBytes("command", {kCommand, code}), DesignError::Where::Byte, offset);
+                }
             }
+            offset = recordEnd;
         }
-        offset = recordEnd;
-    }
-    if (!ended) {
+    });
+    if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (cursor.stitches.empty() || (ended && cursor.stitches.size() == 1)) {
-        throw DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize);
+        throwNothingRead(fault,
+                         DesignError("no stitch records after the header", DesignError::Where::Byte, kHeaderSize));
     }
     design.stitches = std::move(cursor.stitches);
     if (ended) {

@@ -98,8 +98,8 @@ TEST(BarudanReader, FilesThatAreNotBarudanAreErrorsWithTheirPlace)
                           header == 256 ? "too short to hold the 256-byte U01 header"
                                         : "too short to hold the 512-byte DSB header",
                           Where::Byte, 100},
-                         {"unknown control", BarudanBytes(header).add(0x00, 1, 1).add(0x19, 0, 0).bytes,
-                          "unknown control byte 99", Where::Byte, header + 3},
+                         {"unknown control", BarudanBytes(header).add(0x19, 0, 0).add(0x00, 1, 1).bytes,
+                          "unknown control byte 99", Where::Byte, header},
                          {"no stitches", BarudanBytes(header).add(0x01, 1, 1).add(0x18, 0, 0).bytes,
                           "no stitch records after the header", Where::Byte, header},
                      },

@@ -127,6 +127,25 @@ TEST(Command, TheDemoIsTheReviewedPicture)
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), "command_demo"));
 }
 
+// The realistic look through the command: supersampled, on linen, with a
+// shadow; and on a transparent ground, the shadow partly transparent.
+TEST(Command, TheRealisticDemoIsTheReviewedPicture)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* golden;
+    } cases[] = {
+        {{"demo", "--width", "320", "--look", "realistic"}, "command_demo_realistic"},
+        {{"demo", "--width", "320", "--look", "realistic", "--background", "none"}, "command_demo_transparent"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), c.golden));
+    }
+}
+
 TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
 {
     struct Case {
@@ -145,24 +164,27 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "draw3d: gone.dst: cannot open: No such file or directory\n"},
         {"a folder", {}, {"render", "."}, 1, "draw3d: .: is a folder, not a design file\n"},
         {"a DST too short for its header", {{"short.dst", shortDst}}, {"render", "short.dst"}, 1,
-         "draw3d: short.dst: too short to hold the 512-byte DST header (at byte 100)\n"},
+         "draw3d: short.dst: read as DST: too short to hold the 512-byte DST header (at byte 100)\n"},
         {"a DST without records", {{"empty.dst", DstBytes().bytes}}, {"render", "empty.dst"}, 1,
-         "draw3d: empty.dst: no stitch records after the header (at byte 512)\n"},
+         "draw3d: empty.dst: read as DST: no stitch records after the header (at byte 512)\n"},
         {"an EXP without records", {{"empty.exp", {}}}, {"render", "empty.exp"}, 1,
-         "draw3d: empty.exp: no stitch records (at byte 0)\n"},
-        {"an EXP with an unknown command", {{"odd.exp", ExpBytes().stitch(1, 1).command(0x40, 0, 0).bytes}},
-         {"render", "odd.exp"}, 1, "draw3d: odd.exp: unknown command 80 40 (at byte 2)\n"},
-        {"a text line that does not parse", {{"bad.txt", text("0 0\n1 1\n2 2 sideways\n")}}, {"render", "bad.txt"},
-         1, "draw3d: bad.txt:3: unknown stitch kind 'sideways'\n"},
-        {"a coordinate out of range", {{"far.txt", text("0 0\n40000 0\n")}}, {"render", "far.txt"}, 1,
-         "draw3d: far.txt:2: x 40000 is out of range -32768..32767\n"},
+         "draw3d: empty.exp: read as EXP: no stitch records (at byte 0)\n"},
+        {"an EXP with an unknown command", {{"odd.exp", ExpBytes().command(0x40, 0, 0).stitch(1, 1).bytes}},
+         {"render", "odd.exp"}, 1, "draw3d: odd.exp: read as EXP: unknown command 80 40 (at byte 0)\n"},
+        {"a text line that does not parse", {{"bad.txt", text("# x y\n\n2 2 sideways\n")}}, {"render", "bad.txt"},
+         1, "draw3d: bad.txt:3: read as TXT: unknown stitch kind 'sideways'\n"},
+        {"a coordinate out of range", {{"far.txt", text("40000 0\n0 0\n")}}, {"render", "far.txt"}, 1,
+         "draw3d: far.txt:1: read as TXT: x 40000 is out of range -32768..32767\n"},
+        {"a bad record under --strict", {{"odd.exp", ExpBytes().stitch(1, 1).command(0x40, 0, 0).bytes}},
+         {"render", "--strict", "odd.exp"}, 1,
+         "draw3d: odd.exp: failed under --strict: unknown command 80 40 at byte 2; the rest is ignored\n"},
         {"a text without stitches", {{"none.txt", text("# nothing\n")}}, {"render", "none.txt"}, 1,
-         "draw3d: none.txt: no stitches in the text\n"},
+         "draw3d: none.txt: read as TXT: no stitches in the text\n"},
         {"a cut-short DST under --strict", {{"cut.dst", cutDst}}, {"render", "--strict", "cut.dst"}, 1,
          "draw3d: cut.dst: failed under --strict: ends inside a record at byte 518; the rest is ignored\n"},
         {"a picture too large to hold", {{"wide.txt", text("units=10\n0 0\n30000 10\n")}},
          {"render", "wide.txt", "--scale", "100"}, 1,
-         "draw3d: wide.txt: the picture would be 300030x130 pixels, more than can be held (at most 65535 a side "
+         "draw3d: wide.txt: the picture would be 300050x150 pixels, more than can be held (at most 65535 a side "
          "and 268435456 in all)\n"},
         {"a device-context buffer too large to hold", {{"wide.txt", text("0 0\n30000 10\n")}},
          {"render", "wide.txt", "--entry", "cdc", "--view", "0,0,10,10", "--size", "100x100"}, 1,
@@ -224,6 +246,8 @@ TEST(Command, ACutShortFileIsDrawnAsFarAsItGoesWithOneWarning)
          "draw3d: open.dst: warning: no end record before the end of the file at byte 518\n"},
         {"cut.exp", ExpBytes().stitch(40, 0).stitch(0, 40).raw({0x80, 0x01, 0x00}).bytes,
          "draw3d: cut.exp: warning: ends inside a record at byte 4; the rest is ignored\n"},
+        {"odd.exp", ExpBytes().stitch(40, 0).stitch(0, 40).command(0x40, 0, 0).stitch(9, 9).bytes,
+         "draw3d: odd.exp: warning: unknown command 80 40 at byte 4; the rest is ignored\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -290,12 +314,12 @@ TEST(Command, AFailedDesignKeepsTheOlderPictureAndTheBatchGoesOn)
 {
     ScratchFolder scratch;
     scratch.write("good.txt", std::string("0 0\n30 30\n"));
-    scratch.write("bad.txt", std::string("0 0\nnope\n"));
+    scratch.write("bad.txt", std::string("nope\n0 0\n"));
     const std::vector<unsigned char> older = {'o', 'l', 'd'};
     scratch.write("bad.png", older);
     const CommandResult result = runDraw3d({"render", "good.txt", "bad.txt", "-j", "2"}, scratch.folder());
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "draw3d: bad.txt:2: expected x and y\ndraw3d: 1 of 2 designs rendered, 1 failed\n");
+    EXPECT_EQ(result.err, "draw3d: bad.txt:1: read as TXT: expected x and y\ndraw3d: 1 of 2 designs rendered, 1 failed\n");
     EXPECT_EQ(readBytes(scratch.path("bad.png")), older);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"bad.png", "bad.txt", "good.png", "good.txt"}));
 }
@@ -379,7 +403,8 @@ PngFacts pngFacts(const std::string& path)
 TEST(Command, SizeOptionsAndThePhysicalSize)
 {
     ScratchFolder scratch;
-    // 200 x 100 units of sewn thread; the view grows by half the 3-unit thread on every side.
+    // 200 x 100 units of sewn thread; the view grows by half the 5-unit thread
+    // on every side, and the picture by the 8-pixel margin, unless a view is given.
     scratch.write("box.dst", DstBytes().add(0, 0).add(100, 0).add(100, 0).add(0, -100).end().bytes);
     scratch.write("box.txt", std::string("0 0\n200 0\n200 100\n"));
     struct Case {
@@ -390,14 +415,15 @@ TEST(Command, SizeOptionsAndThePhysicalSize)
         png_uint_32 xPerMetre;
     };
     const Case cases[] = {
-        {{"render", "box.dst"}, 1024, 520, true, 50443},
-        {{"render", "box.dst", "--width", "406"}, 406, 206, true, 20000},
-        {{"render", "box.dst", "--scale", "20"}, 406, 206, true, 20000},
-        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 14778},
+        {{"render", "box.dst"}, 1024, 532, true, 49171},
+        {{"render", "box.dst", "--width", "426"}, 426, 226, true, 20000},
+        {{"render", "box.dst", "--scale", "20"}, 426, 226, true, 20000},
+        {{"render", "box.dst", "--scale", "20", "--margin", "0"}, 410, 210, true, 20000},
+        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 13854},
         {{"render", "box.dst", "--view", "0,0,400,100", "--size", "40x20"}, 40, 20, true, 1000},
         {{"render", "box.dst", "--view", "0,0,400,100"}, 1024, 256, true, 25600},
         {{"render", "box.dst", "--entry", "cdc"}, 200, 100, true, 10000},
-        {{"render", "box.txt", "--width", "100"}, 100, 51, false, 0},
+        {{"render", "box.txt", "--width", "100"}, 100, 59, false, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

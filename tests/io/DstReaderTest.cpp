@@ -136,20 +136,11 @@ TEST(DstReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
     };
     std::vector<unsigned char> shortHeader = DstBytes().bytes;
     shortHeader.resize(300);
-    std::vector<unsigned char> farAway = DstBytes().bytes;
-    for (int i = 0; i < 280; ++i) {
-        DstBytes step;
-        step.bytes.clear();
-        step.add(121, 0);
-        farAway.insert(farAway.end(), step.bytes.begin(), step.bytes.end());
-    }
     const Case cases[] = {
         {"header cut short", shortHeader, "too short to hold the 512-byte DST header", 300},
         {"no records", DstBytes().bytes, "no stitch records after the header", 512},
         {"only the end", DstBytes().end().bytes, "no stitch records after the header", 512},
         {"only a part of a record", DstBytes().raw({0x01}).bytes, "no stitch records after the header", 512},
-        {"beyond the coordinate range", farAway, "the design runs outside the coordinate range -32768..32767",
-         512 + 270 * 3},
     };
     for (const Case& c : cases) {
         const DesignFormat* format = findDesignFormat(c.bytes, "broken.dst");
@@ -157,6 +148,25 @@ TEST(DstReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
         EXPECT_TRUE(failsWith([&] { return format->read(c.bytes); }, c.message, DesignError::Where::Byte, c.byte))
             << c.what;
     }
+}
+
+TEST(DstReader, RecordsWithoutTheirSyncBitsAndZeroPaddingAreReadWithAWarning)
+{
+    std::vector<unsigned char> unsynced = DstBytes().add(5, 5).add(5, 5).add(5, 5).add(5, 5).end().bytes;
+    unsynced[512 + 3 + 2] &= 0xFC;
+    std::vector<unsigned char> twice = unsynced;
+    twice[512 + 9 + 2] &= 0xFE;
+    std::vector<unsigned char> padded = DstBytes().add(5, 5).add(5, 5).bytes;
+    padded.resize(padded.size() + 300, 0x00);
+    const std::string bits = " the two set bits (03) of the third byte that DST records carry";
+    expectCuts({
+                   {"one record", unsynced, 5, "the record at byte 515 lacks" + bits + "; it is read all the same"},
+                   {"two records", twice, 5,
+                    "2 records, the first at byte 515, lack" + bits + "; they are read all the same"},
+                   {"zero padding", padded, 2,
+                    "no end record; the zero bytes from byte 518 to the end of the file are taken for padding"},
+               },
+               "design.dst", "DST");
 }
 
 TEST(DstReader, IsRecognisedByItsContentWhateverTheFileIsCalled)

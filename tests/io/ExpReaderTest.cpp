@@ -83,18 +83,10 @@ TEST(ExpReader, FilesThatHoldNoDesignAreErrorsWithTheirPlace)
         const char* message;
         std::size_t byte;
     };
-    std::vector<unsigned char> farAway;
-    for (int i = 0; i < 300; ++i) {
-        ExpBytes step;
-        step.stitch(0, 127);
-        farAway.insert(farAway.end(), step.bytes.begin(), step.bytes.end());
-    }
     const Case cases[] = {
         {"empty", {}, "no stitch records", 0},
         {"one byte", {0x10}, "no stitch records", 0},
-        {"an unknown command", ExpBytes().stitch(1, 1).command(0x33, 0, 0).bytes, "unknown command 80 33", 2},
-        {"beyond the coordinate range", farAway, "the design runs outside the coordinate range -32768..32767",
-         258 * 2},
+        {"an unknown command", ExpBytes().command(0x33, 0, 0).stitch(1, 1).bytes, "unknown command 80 33", 0},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(failsWith([&] { return expFormat().read(c.bytes); }, c.message, DesignError::Where::Byte, c.byte))

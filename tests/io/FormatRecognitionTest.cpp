@@ -88,3 +88,29 @@ TEST(FormatRecognition, TextDesignsAreNotTakenForCsv)
 }
 
 }  // namespace
+
+// A DST whose first record is a jump down by 81 looks, on its own, like a DSZ
+// end record; a damaged record later on takes away DST's own claim.
+std::vector<unsigned char> damagedDst()
+{
+    std::vector<unsigned char> bytes =
+        DstBytes().add(0, -81, DstBytes::Record::Jump).add(5, 5).add(5, 5).add(5, 5).end().bytes;
+    bytes[512 + 3 * 2 + 2] &= 0xFC;
+    return bytes;
+}
+
+TEST(FormatRecognition, ContentThatNoFormatClaimsWhollyIsTheExtensionsFormat)
+{
+    std::vector<unsigned char> padded = DstBytes().add(5, 5).add(5, 5).bytes;
+    padded.resize(padded.size() + 30, 0x00);
+    expectFormats({
+        {"a damaged DST", damagedDst(), "star.dst", "DST"},
+        {"a damaged DST named DSZ", damagedDst(), "star.dsz", "DSZ"},
+        {"a damaged DST unnamed", damagedDst(), "star", nullptr},
+        {"a DST padded with zeros", padded, "star.dst", "DST"},
+        {"a DST padded with zeros unnamed", padded, "star", "DST"},
+        {"a DSB whose end record is followed by more records", BarudanBytes(512).add(0x00, 3, 3).add(0x18, 0, 0).add(0x00, 3, 3).bytes,
+         "star", nullptr},
+        {"a PES named JEF", pesFile("0001", {}, PecBlockBytes({20}).stitch(1, 1).end()), "design.jef", "PES"},
+    });
+}

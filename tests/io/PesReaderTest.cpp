@@ -100,10 +100,6 @@ TEST(PecReader, FilesThatAreNotPecAreErrorsWithTheirPlace)
     noLabel[8] = 'X';
     std::vector<unsigned char> notPec = noLabel;
     notPec[1] = 'X';
-    PecBlockBytes farAway({20});
-    for (int i = 0; i < 17; ++i) {
-        farAway.longMove(2047, 0, 0, 0);
-    }
     using Where = DesignError::Where;
     expectErrors({
                      {"no signature", notPec, "not a PEC file: it does not begin with \"#PEC\"", Where::Byte, 0},
@@ -114,10 +110,8 @@ TEST(PecReader, FilesThatAreNotPecAreErrorsWithTheirPlace)
                       Where::Byte, kPecStitches},
                      {"nothing after the header", pecFile(PecBlockBytes({20})), "no stitch records in the PEC block",
                       Where::Byte, kPecStitches},
-                     {"unknown code", pecFile(PecBlockBytes({20}).stitch(1, 1).raw({0xFE, 0x12, 0x00})),
-                      "unknown PEC code fe 12", Where::Byte, kPecStitches + 2},
-                     {"beyond the coordinate range", pecFile(farAway),
-                      "the design runs outside the coordinate range -32768..32767", Where::Byte, kPecStitches + 16 * 4},
+                     {"unknown code", pecFile(PecBlockBytes({20}).raw({0xFE, 0x12, 0x00}).stitch(1, 1)),
+                      "unknown PEC code fe 12", Where::Byte, kPecStitches},
                  },
                  "broken.pec");
 }

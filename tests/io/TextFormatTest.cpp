@@ -171,7 +171,7 @@ TEST(TextFormat, LinesThatDoNotParseAreErrorsNamingTheLine)
         const char* message;
     };
     const Case cases[] = {
-        {"1 1\n\n7\n", 3, "expected x and y"},
+        {"# 1 1\n\n7\n1 1\n", 3, "expected x and y"},
         {"x 1\n", 1, "x is not a whole number: 'x'"},
         {"1 1.5\n", 1, "y is not a whole number: '1.5'"},
         {"32768 0\n", 1, "x 32768 is out of range -32768..32767"},

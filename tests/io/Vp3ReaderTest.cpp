@@ -147,9 +147,8 @@ TEST(Vp3Reader, FilesThatAreNotVp3AreErrorsWithTheirPlace)
                      {"second block lost", lostSecondBlock,
                       "colour block 2 does not begin with its tag 00 05 00", Where::Byte, secondBlock},
                      {"unknown command",
-                      Vp3Bytes(0, 0, 1).block(0, 0, 1, 2, 3, "1", "a", {0x01, 0x01, 0x80, 0x07}).bytes,
-                      "unknown command 80 07", Where::Byte,
-                      firstBlock + 3 + 4 + 8 + 10 + 3 + 3 + 7 + 8 + 3 + 4 + 3 + 2},
+                      Vp3Bytes(0, 0, 1).block(0, 0, 1, 2, 3, "1", "a", {0x80, 0x07, 0x01, 0x01}).bytes,
+                      "unknown command 80 07", Where::Byte, firstBlock + 3 + 4 + 8 + 10 + 3 + 3 + 7 + 8 + 3 + 4 + 3},
                  },
                  "broken.vp3");
 }

@@ -98,8 +98,8 @@ TEST(XxxReader, FilesThatAreNotXxxAreErrorsWithTheirPlace)
     using Where = DesignError::Where;
     expectErrors({
                      {"header cut short", shortHeader, "too short to hold the 256-byte XXX header", Where::Byte, 100},
-                     {"unknown command", XxxBytes(1).stitch(1, 1).command(0x02, 0, 0).end().bytes,
-                      "unknown command 7f 02", Where::Byte, 258},
+                     {"unknown command", XxxBytes(1).command(0x02, 0, 0).stitch(1, 1).end().bytes,
+                      "unknown command 7f 02", Where::Byte, 256},
                      {"only the end", XxxBytes(1).end().bytes, "no stitch records after the header", Where::Byte,
                       256},
                  },
