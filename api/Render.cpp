@@ -144,7 +144,8 @@ _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
     if (!settings.background) {
         return _DRAWRGBAQUAD{0, 0, 0, 0};
     }
-    return _DRAWRGBAQUAD{settings.background->blue(), settings.background->green(), settings.background->red(), 255};
+    return _DRAWRGBAQUAD{settings.background->blue(), settings.background->green(), settings.background->red(),
+                         settings.backgroundAlpha};
 }
 
 std::vector<VStitch*> stitchPointers(Design& design)

@@ -453,7 +453,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
             }
         }
-        writeFileAtomically(path, encodePng(picture, std::nullopt));
+        writeOutputFile(path, encodePng(picture, std::nullopt));
         return DRAW3D_OK;
     } catch (const FileError&) {
         return DRAW3D_ERROR_FILE;

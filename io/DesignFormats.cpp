@@ -32,6 +32,8 @@ const std::vector<DesignFormat>& designFormats()
         pecFormat(),
         jefFormat(),
         vp3Format(),
+        husFormat(),
+        vipFormat(),
         xxxFormat(),
         u01Format(),
         dsbFormat(),
@@ -48,6 +50,10 @@ const std::vector<DesignFormat>& designFormats()
         ksmFormat(),
         tbfFormat(),
         datFormat(),
+        stxFormat(),
+        emdFormat(),
+        broFormat(),
+        jpxFormat(),
     };
     return formats;
 }

@@ -10,3 +10,4 @@ DRAW3D_API ThreadProperty pecChartThread(long index);  // PEC and PES, indices 1
 DRAW3D_API bool isPecChartIndex(long index);
 DRAW3D_API ThreadProperty jefChartThread(long index);  // JEF, indices 1 to 78
 DRAW3D_API bool isJefChartIndex(long index);
+DRAW3D_API ThreadProperty husChartThread(long index);  // HUS, indices 0 to 28

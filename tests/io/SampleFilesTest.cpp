@@ -91,6 +91,10 @@ const KnownDifference kKnownDifferences[] = {
      "is a trim (where its 10O, FXY and NEW twins trim), which the other reader takes for a needle setting"},
     {"tbf_em_geometric_objects.tbf", {kUnknown, kUnknown, kUnknown, 3},
      "its needle changes are colour changes here, not needle settings"},
+    {"bro_em_geometric_objects.bro", {8274, 9, 8, 3},
+     "all of it is read: an escape record is seven bytes (80, a byte, the command, a 16-bit move), which the other "
+     "reader reads short and loses its way after the first; its 03 travels trim, and its 02 commands (where the "
+     "colour changes) are colour changes"},
     {"ksm_em_geometric_objects.ksm", {8274, 55, 5, 3},
      "all of it is read (its 10O twin counts the same stitches and jumps): the other reader stops at its first "
      "colour change (1C); the trims are the one before the first stitch and the cut (1B) before each change and the end"},
@@ -290,13 +294,17 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
     if (samples == nullptr || more == nullptr || *samples == '\0' || *more == '\0') {
         GTEST_SKIP() << "DRAW3D_SAMPLES and DRAW3D_MORE_SAMPLES name no folders of sample designs";
     }
-    const std::pair<const char*, const char*> twins[] = {
-        {"dst_em_logo.dst", "dsz_em_logo.dsz"},
+    const std::string first = std::string(samples) + "/";
+    const std::string second = std::string(more) + "/";
+    const std::pair<std::string, std::string> twins[] = {
+        {first + "dst_em_logo.dst", second + "dsz_em_logo.dsz"},
+        {second + "hus_em_geometric_objects.hus", second + "vip_em_geometric_objects.vip"},
+        {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
     };
-    for (const auto& [first, second] : twins) {
-        SCOPED_TRACE(second);
-        const std::vector<std::pair<int, int>> a = sewnPoints(std::string(samples) + "/" + first);
-        const std::vector<std::pair<int, int>> b = sewnPoints(std::string(more) + "/" + second);
+    for (const auto& [one, other] : twins) {
+        SCOPED_TRACE(other);
+        const std::vector<std::pair<int, int>> a = sewnPoints(one);
+        const std::vector<std::pair<int, int>> b = sewnPoints(other);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
         const int dx = b[0].first - a[0].first;
