@@ -31,6 +31,7 @@ run(${CMAKE_COMMAND} -S ${consumer_src} -B ${WORK_DIR}/installed -G ${GENERATOR}
     -DCMAKE_BUILD_RPATH=${WORK_DIR}/prefix/lib)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${WORK_DIR}/installed/consumer)
+run(${WORK_DIR}/installed/consumer_io)
 
 # No helper header of the library's insides is installed.
 set(include ${WORK_DIR}/prefix/include/draw3d)
