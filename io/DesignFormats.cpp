@@ -54,6 +54,8 @@ const std::vector<DesignFormat>& designFormats()
         emdFormat(),
         broFormat(),
         jpxFormat(),
+        tapFormat(),
+        exyFormat(),
     };
     return formats;
 }

@@ -33,3 +33,5 @@ DesignFormat stxFormat();
 DesignFormat emdFormat();
 DesignFormat broFormat();
 DesignFormat jpxFormat();
+DesignFormat tapFormat();
+DesignFormat exyFormat();

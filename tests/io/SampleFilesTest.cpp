@@ -77,6 +77,8 @@ const KnownDifference kKnownDifferences[] = {
      "reader does not count"},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
+    {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
+    {"exy_em_geometric_objects.exy", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
     {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
      "its last record (1F) is the end here; the other reader reads it as one more jump"},
     {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
