@@ -316,7 +316,8 @@ const std::vector<OptionSpec>& optionSpecs()
          [](Options& o, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
-             shadowOf(o).blur = static_cast<int>(wholeNumber(n, v, 0, 1000, "a blur of 0 to 1000 pixels"));
+             shadowOf(o).blur =
+                 static_cast<int>(wholeNumber(n, v, 0, kMostShadowBlur, "a blur of 0 to 100 pixels"));
          }},
         {"shadow-opacity", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
