@@ -1,5 +1,6 @@
 #include "io/CommandRunner.h"
 #include "io/Design.h"
+#include "io/ThreadFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +171,16 @@ std::vector<std::string> designFiles(const std::string& folder)
     return names;
 }
 
+bool isThreadFileFormat(const std::string& name)
+{
+    for (const ThreadFileFormat& format : threadFileFormats()) {
+        if (name == format.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool formatIsRead(const std::string& name)
 {
     for (const DesignFormat& format : designFormats()) {
@@ -177,7 +188,21 @@ bool formatIsRead(const std::string& name)
             return true;
         }
     }
-    return false;
+    return isThreadFileFormat(name);
+}
+
+// A thread-colour file lists as many threads as the manifest says.
+void checkThreadFile(const std::string& path, long threads)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(path);
+    ASSERT_NE(format, nullptr);
+    try {
+        const ThreadList list = format->read(readBytes(path));
+        EXPECT_EQ(static_cast<long>(list.threads.size()), threads);
+        EXPECT_TRUE(list.warnings.empty());
+    } catch (const DesignError& error) {
+        ADD_FAILURE() << format->name << " reader: " << error.what();
+    }
 }
 
 long kindCount(const std::string& kinds, const std::string& name)
@@ -247,6 +272,10 @@ void checkSampleFolder(const char* variable)
             continue;
         }
         const std::string path = std::string(folder) + "/" + name;
+        if (listed != manifest.end() && isThreadFileFormat(listed->second.format)) {
+            checkThreadFile(path, listed->second.threads);
+            continue;
+        }
         const CommandResult info = runDraw3d({"info", path}, scratch.folder());
         ASSERT_EQ(info.status, 0) << info.err;
         if (listed != manifest.end()) {
