@@ -170,8 +170,11 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &threads, 0);
 }
 
-void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                              const Frame& frame, DrawBuffer& buffer)
+// The entry opens a buffer of its own over the stitches and copies it to the
+// device context; the picture is made only once that buffer is gone, so that
+// no more than two pictures' pixels are held at once.
+DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                                    const Frame& frame)
 {
     const double xScale = frame.width / (frame.view.x1 - frame.view.x0);
     const double yScale = frame.height / (frame.view.y1 - frame.view.y0);
@@ -190,7 +193,9 @@ void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, cons
     if (draw3DOnCDC(&dc, &param, stitches.data(), static_cast<int>(stitches.size()), &threads, 0) != 0) {
         throw std::bad_alloc();
     }
-    std::copy(dc.getPixels(), dc.getPixels() + buffer.pixelCount(), buffer.getPixels());
+    DrawBuffer pixels(frame.width, frame.height);
+    std::copy(dc.getPixels(), dc.getPixels() + pixels.pixelCount(), pixels.getPixels());
+    return pixels;
 }
 
 }  // namespace
@@ -219,8 +224,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     try {
         const ThreadPalette palette =
             paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
-        Picture picture{DrawBuffer(frame.width, frame.height), densityOf(frame, design)};
-        picture.pixels.fill(backgroundPixel(settings));
+        Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {
             randomLock.lock();
@@ -229,8 +233,10 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             }
         }
         if (settings.entry == Entry::DeviceContext) {
-            drawThroughDeviceContext(design, palette, settings, frame, picture.pixels);
+            picture.pixels = drawThroughDeviceContext(design, palette, settings, frame);
         } else {
+            picture.pixels = DrawBuffer(frame.width, frame.height);
+            picture.pixels.fill(backgroundPixel(settings));
             drawThroughRenderer(design, palette, settings, frame, picture.pixels);
         }
         return picture;
