@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "api/MemoryBudget.h"
 #include "io/Palette.h"
 
 #include <charconv>
@@ -153,6 +154,13 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = positiveInt(n, v); }},
+        {"memory-limit", 0, true, ForRender,
+         [](Options& o, auto& n, auto& v) {
+             o.memoryLimit = parseMemorySize(v);
+             if (!o.memoryLimit) {
+                 throw UsageError(optionValueError(n, v, "a size such as 4G, 512M or 200000000"));
+             }
+         }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
         {"size", 0, true, ForDrawing,
@@ -375,7 +383,10 @@ input formats: DST, EXP, and stitch text (.txt); see the README.
 
 options for render and demo:
   -o, --output PATH       output file (one design) or folder (several)
-  -j, --jobs N            designs rendered at once (default: one per core)
+  -j, --jobs N            designs rendered at once (default: one per core, as
+                          many as fit in the memory limit)
+  --memory-limit SIZE     memory for the designs and pictures being worked on
+                          at once, e.g. 4G (default: half of this machine's)
   --palette FILE|LIST     thread colours: a file of '#rrggbb [name]' lines
                           or a list '#rrggbb,#rrggbb,...'; repeated as needed
   --size WxH              picture size in pixels

@@ -2,6 +2,7 @@
 
 #include "api/RenderSettings.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -22,7 +23,8 @@ struct Options {
     std::optional<std::string> palette;
     RenderSettings render;
     bool strict = false;
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
+    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
 };
 
 // Reads the arguments after the program name. Throws UsageError.
