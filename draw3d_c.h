@@ -86,6 +86,23 @@ enum {
     DRAW3D_ENTRY_CDC = 1
 };
 
+/* The looks of draw3d_options.look (--look). */
+enum {
+    DRAW3D_LOOK_EXACT = 0,
+    DRAW3D_LOOK_REALISTIC = 1
+};
+
+/* The grounds of draw3d_options.fabric (--fabric). */
+enum {
+    DRAW3D_FABRIC_NONE = 0,
+    DRAW3D_FABRIC_LINEN = 1,
+    DRAW3D_FABRIC_TWILL = 2,
+    DRAW3D_FABRIC_FELT = 3
+};
+
+/* draw3d_options.supersample: as many times as the thread needs (--supersample auto). */
+#define DRAW3D_SUPERSAMPLE_AUTO 0
+
 /* A design as read: its stitches, threads, units and any warnings. Opaque. */
 typedef struct draw3d_design draw3d_design;
 
@@ -109,7 +126,8 @@ typedef struct draw3d_options {
        --view), when has_view is on: view_x1 above view_x0 and view_y1 above
        view_y0, all finite. Off (default): the extent of the sewn thread and
        sequins, grown by half the thread width and the largest sequin radius,
-       then widened about its centre to the picture's shape; with the
+       then widened about its centre to the picture's shape inside the
+       margin; with the
        device-context entry, exactly the extent of the stitch points. */
     int has_view;
     double view_x0;
@@ -135,7 +153,7 @@ typedef struct draw3d_options {
     int entry;
 
     /* Thread width in design units (--thread-width), finite and above 0,
-       default 3. */
+       default 5. */
     double thread_width;
     /* Least and greatest width of thread on screen, pixels, 0 or more
        (--min-thread-px, --max-thread-px), default 2 and 20. */
@@ -169,6 +187,36 @@ typedef struct draw3d_options {
     uint32_t mask_color;
     int ghost_mode;
     uint32_t ghost_color;
+
+    /* The finish around the thread; the thread's own pixels
+       are the renderer's wherever it covers a pixel wholly. */
+    /* Pixels of room around the design when the view is its own extent and
+       the entry is DRAW3D_ENTRY_BUILD, inside the picture's size, 0 or more
+       (--margin), default 8. */
+    int margin;
+    /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
+       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO, shadow on
+       and fabric to linen where those fields, background and transparent are
+       at their defaults. */
+    int look;
+    /* Drawn this many times larger and averaged in linear light, 1 to 4, or
+       DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
+    int supersample;
+    /* A woven ground instead of the background (--fabric): one of
+       DRAW3D_FABRIC_, default DRAW3D_FABRIC_NONE; in fabric_color
+       (0xRRGGBB) when has_fabric_color is on, else in the weave's own. */
+    int fabric;
+    int has_fabric_color;
+    uint32_t fabric_color;
+    /* A soft shadow under the thread (--shadow), default off: offset in
+       pixels, -1000 to 1000 each (--shadow-offset, default 2 and 3), how far
+       its edge spreads, 0 to 1000 pixels (--shadow-blur, default 4), and its
+       opacity, 0 to 1 (--shadow-opacity, default 0.35). */
+    int shadow;
+    int shadow_offset_x;
+    int shadow_offset_y;
+    int shadow_blur;
+    double shadow_opacity;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

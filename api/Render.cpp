@@ -111,6 +111,19 @@ View defaultView(Design& design, const RenderSettings& settings)
     return extentView(measure, margin);
 }
 
+// The margin, held to what leaves at least a pixel of the picture for the design.
+int marginFor(const RenderSettings& settings)
+{
+    int margin = std::max(settings.margin, 0);
+    if (settings.width) {
+        margin = std::min(margin, (*settings.width - 1) / 2);
+    }
+    if (settings.height) {
+        margin = std::min(margin, (*settings.height - 1) / 2);
+    }
+    return margin;
+}
+
 std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
 {
     if (!(design.unitsPerMillimetre > 0.0)) {
@@ -203,28 +216,88 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
 Frame frameFor(Design& design, const RenderSettings& settings)
 {
     Frame frame{settings.view ? *settings.view : defaultView(design, settings), 0, 0};
+    // The margin is room around the design's own extent, inside the size asked for.
+    const int margin = settings.view || settings.entry == Entry::DeviceContext ? 0 : marginFor(settings);
     if (settings.height) {
         checkSize(*settings.width, *settings.height);
-        frame.width = *settings.width;
-        frame.height = *settings.height;
+        frame.width = *settings.width - 2 * margin;
+        frame.height = *settings.height - 2 * margin;
         if (!settings.view) {
             frame.view = fittedView(frame.view, frame.width, frame.height);
         }
     } else {
         // The device-context entry draws one pixel a design unit unless told otherwise.
         const double longerSide = std::max(frame.view.x1 - frame.view.x0, frame.view.y1 - frame.view.y0);
-        sizeForView(frame, design, settings, settings.entry == Entry::DeviceContext ? 1.0 : 1024.0 / longerSide);
+        RenderSettings inside = settings;
+        if (inside.width) {
+            *inside.width -= 2 * margin;
+        }
+        const double defaultPixelsPerUnit =
+            settings.entry == Entry::DeviceContext ? 1.0 : (1024.0 - 2 * margin) / longerSide;
+        sizeForView(frame, design, inside, defaultPixelsPerUnit);
+    }
+    if (margin > 0) {
+        const double x = margin * (frame.view.x1 - frame.view.x0) / frame.width;
+        const double y = margin * (frame.view.y1 - frame.view.y0) / frame.height;
+        frame.view = View{frame.view.x0 - x, frame.view.y0 - y, frame.view.x1 + x, frame.view.y1 + y};
+        frame.width += 2 * margin;
+        frame.height += 2 * margin;
+        checkSize(frame.width, frame.height);
     }
     return frame;
+}
+
+int supersampleFor(const RenderSettings& settings, const Frame& frame)
+{
+    if (settings.supersample != kAutoSupersample) {
+        return settings.supersample;
+    }
+    const double pixelsPerUnit = (frame.width / (frame.view.x1 - frame.view.x0) +
+                                  frame.height / (frame.view.y1 - frame.view.y0)) *
+                                 0.5;
+    const double threadPixels = settings.param.threadWidth * pixelsPerUnit;
+    const double least = std::max(settings.param.minThreadPixels, 1);
+    int n = 1;
+    while (n < kMaxSupersample && threadPixels * n < least &&
+           static_cast<double>(frame.width) * frame.height * (n + 1) * (n + 1) <= kMaxPicturePixels) {
+        ++n;
+    }
+    return n;
 }
 
 Picture renderDesign(Design& design, const RenderSettings& settings)
 {
     const Frame frame = frameFor(design, settings);
+    const int n = supersampleFor(settings, frame);
+    if (n < 1 || n > kMaxSupersample) {
+        throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
+                          RenderError::Cause::Settings);
+    }
+    const bool finished = n > 1 || settings.fabric || settings.shadow;
+    // The drawing: the picture itself, or for the finish the thread alone on
+    // a transparent buffer, n times larger, whose thread keeps the widths it
+    // has in the picture (only the least width is not scaled, so that thin
+    // thread is drawn true).
+    Frame drawn = frame;
+    RenderSettings drawing = settings;
+    if (finished) {
+        drawn.width = frame.width * n;
+        drawn.height = frame.height * n;
+        checkSize(static_cast<double>(drawn.width), static_cast<double>(drawn.height),
+                  ("the drawing, " + std::to_string(n) + " times the picture,").c_str());
+        drawing.background.reset();
+        drawing.param.maxThreadPixels = settings.param.maxThreadPixels * n;
+        drawing.param.flatThreadPixels = settings.param.flatThreadPixels * n;
+    }
     try {
         const ThreadPalette palette =
             paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
+<<<<<<< HEAD
         Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
+=======
+        Picture picture{DrawBuffer(drawn.width, drawn.height), densityOf(frame, design)};
+        picture.pixels.fill(backgroundPixel(drawing));
+>>>>>>> main
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {
             randomLock.lock();
@@ -233,16 +306,43 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             }
         }
         if (settings.entry == Entry::DeviceContext) {
+<<<<<<< HEAD
             picture.pixels = drawThroughDeviceContext(design, palette, settings, frame);
         } else {
             picture.pixels = DrawBuffer(frame.width, frame.height);
             picture.pixels.fill(backgroundPixel(settings));
             drawThroughRenderer(design, palette, settings, frame, picture.pixels);
+=======
+            drawThroughDeviceContext(design, palette, drawing, drawn, picture.pixels);
+        } else {
+            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
+        }
+        if (finished) {
+            Finish finish;
+            finish.supersample = n;
+            finish.background = settings.background;
+            finish.fabric = settings.fabric;
+            finish.shadow = settings.shadow;
+            picture.pixels = finishPicture(picture.pixels, finish);
+>>>>>>> main
         }
         return picture;
     } catch (const std::bad_alloc&) {
-        throw RenderError("not enough memory for a " + std::to_string(frame.width) + "x" +
-                          std::to_string(frame.height) + " picture",
+        throw RenderError("not enough memory for a " + std::to_string(drawn.width) + "x" +
+                          std::to_string(drawn.height) + " picture",
                           RenderError::Cause::Memory);
+    }
+}
+
+void useRealisticLook(RenderSettings& settings, const LookChoices& given)
+{
+    if (!given.supersample) {
+        settings.supersample = kAutoSupersample;
+    }
+    if (!given.shadow) {
+        settings.shadow = Shadow{};
+    }
+    if (!given.ground) {
+        settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};
     }
 }

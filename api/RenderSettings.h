@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/Look.h"
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
@@ -19,8 +20,21 @@ struct View {
 // or the device-context entry.
 enum class Entry { Build, DeviceContext };
 
-// How one design becomes a picture.
+// The command's thread width, design units: thread of 0.5 mm, so that
+// satin and fill at their usual density (rows 0.4 mm apart) close up
+// without background showing between the stitches.
+constexpr double kDefaultThreadWidth = 5.0;
+// Pixels of room around the design, so that the thread does not touch the
+// picture's edge.
+constexpr int kDefaultMargin = 8;
+// Supersampling chosen from the thread: as many times larger as the thread
+// needs to be drawn at its true width.
+constexpr int kAutoSupersample = 0;
+
+// How one design becomes a picture. Its defaults are the command's.
 struct RenderSettings {
+    RenderSettings() { param.threadWidth = kDefaultThreadWidth; }
+
     // Drawing settings as the renderer reads them; buffer and view are set per picture.
     _DRAW3DPARAM param;
     std::optional<int> width;
@@ -37,4 +51,22 @@ struct RenderSettings {
     bool ghostMode = false;
     std::optional<unsigned> seed;
     Entry entry = Entry::Build;
+    // Room around the design, pixels, when the view is the design's own
+    // extent and the renderer's entry draws it.
+    int margin = kDefaultMargin;
+    // The finish (look/): drawn this many times larger (1 to 4, or
+    // kAutoSupersample) and averaged down; a fabric instead of the
+    // background; a shadow under the thread.
+    int supersample = 1;
+    std::optional<Fabric> fabric;
+    std::optional<Shadow> shadow;
 };
+
+// The realistic look: supersampled as the thread needs, a shadow, and a
+// light linen unless a ground was chosen. Fills in only what `given` leaves open.
+struct LookChoices {
+    bool supersample = false;
+    bool shadow = false;
+    bool ground = false;  // a background or a fabric
+};
+void useRealisticLook(RenderSettings& settings, const LookChoices& given);

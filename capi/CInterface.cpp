@@ -21,7 +21,7 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, ghost_color) + sizeof(uint32_t) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, shadow_opacity) + sizeof(double) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 
 namespace {
@@ -41,9 +41,12 @@ void copyMessage(const std::string& text, char* message, size_t messageSize)
     message[length] = '\0';
 }
 
+// The command's defaults, from the settings both share.
 draw3d_options defaultOptions()
 {
-    const _DRAW3DPARAM param;
+    const RenderSettings settings;
+    const _DRAW3DPARAM& param = settings.param;
+    const Shadow shadow;
     draw3d_options options{};
     options.struct_size = static_cast<int>(sizeof(draw3d_options));
     options.background = 0xFFFFFF;
@@ -56,6 +59,14 @@ draw3d_options defaultOptions()
     options.jumps_per_trim = param.numJumpsPerTrim;
     options.mask_color = kDefaultMaskColour;
     options.ghost_color = kDefaultGhostColour;
+    options.margin = settings.margin;
+    options.look = DRAW3D_LOOK_EXACT;
+    options.supersample = settings.supersample;
+    options.fabric = DRAW3D_FABRIC_NONE;
+    options.shadow_offset_x = shadow.offsetX;
+    options.shadow_offset_y = shadow.offsetY;
+    options.shadow_blur = shadow.blur;
+    options.shadow_opacity = shadow.opacity;
     return options;
 }
 
@@ -76,7 +87,11 @@ constexpr FieldSpan kOptionFields[] = {
     DRAW3D_FIELD(flat_when_thin),   DRAW3D_FIELD(max_stitch_length), DRAW3D_FIELD(jumps_per_trim),
     DRAW3D_FIELD(jumps_as_sequins), DRAW3D_FIELD(random_variation),  DRAW3D_FIELD(has_seed),
     DRAW3D_FIELD(seed),             DRAW3D_FIELD(mask_mode),         DRAW3D_FIELD(mask_color),
-    DRAW3D_FIELD(ghost_mode),       DRAW3D_FIELD(ghost_color),
+    DRAW3D_FIELD(ghost_mode),       DRAW3D_FIELD(ghost_color),       DRAW3D_FIELD(margin),
+    DRAW3D_FIELD(look),             DRAW3D_FIELD(supersample),       DRAW3D_FIELD(fabric),
+    DRAW3D_FIELD(has_fabric_color), DRAW3D_FIELD(fabric_color),      DRAW3D_FIELD(shadow),
+    DRAW3D_FIELD(shadow_offset_x),  DRAW3D_FIELD(shadow_offset_y),   DRAW3D_FIELD(shadow_blur),
+    DRAW3D_FIELD(shadow_opacity),
 };
 #undef DRAW3D_FIELD
 
@@ -129,7 +144,14 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                std::isfinite(o.thread_width) && o.thread_width > 0.0 && o.min_thread_px >= 0 &&
                                o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
                                o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
-                               o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour;
+                               o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour &&
+                               o.margin >= 0 && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
+                               o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
+                               o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
+                               o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
+                               o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
+                               o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= 1000 &&
+                               o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -173,6 +195,26 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     }
     if (o.ghost_color != kDefaultGhostColour) {
         settings.ghostColour = colourOf(o.ghost_color);
+    }
+    settings.margin = o.margin;
+    settings.supersample = o.supersample;
+    if (o.fabric != DRAW3D_FABRIC_NONE) {
+        const Weave weave = o.fabric == DRAW3D_FABRIC_TWILL  ? Weave::Twill
+                            : o.fabric == DRAW3D_FABRIC_FELT ? Weave::Felt
+                                                             : Weave::Linen;
+        settings.fabric = Fabric{weave, o.has_fabric_color ? colourOf(o.fabric_color) : defaultFabricColour(weave)};
+    }
+    if (o.shadow) {
+        settings.shadow = Shadow{o.shadow_offset_x, o.shadow_offset_y, o.shadow_blur, o.shadow_opacity};
+    }
+    if (o.look == DRAW3D_LOOK_REALISTIC) {
+        // A field at its default counts as not given, as an option left out on the command line.
+        const draw3d_options defaults = defaultOptions();
+        LookChoices given;
+        given.supersample = o.supersample != defaults.supersample;
+        given.shadow = o.shadow != 0;
+        given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background;
+        useRealisticLook(settings, given);
     }
     return DRAW3D_OK;
 }

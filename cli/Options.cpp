@@ -132,6 +132,62 @@ View parseView(const std::string& option, const std::string& text)
     return view;
 }
 
+int supersampling(const std::string& option, const std::string& text)
+{
+    if (text == "auto") {
+        return kAutoSupersample;
+    }
+    return static_cast<int>(wholeNumber(option, text, 1, kMaxSupersample, "1 to 4 or auto"));
+}
+
+Fabric parseFabric(const std::string& option, const std::string& text)
+{
+    const struct {
+        const char* name;
+        Weave weave;
+    } weaves[] = {{"linen", Weave::Linen}, {"twill", Weave::Twill}, {"felt", Weave::Felt}};
+    const std::size_t colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    for (const auto& w : weaves) {
+        if (name == w.name) {
+            Fabric fabric{w.weave, defaultFabricColour(w.weave)};
+            if (colon != std::string::npos) {
+                fabric.colour = colour(option, text.substr(colon + 1));
+            }
+            return fabric;
+        }
+    }
+    if (const std::optional<GColor> plain = parseColour(text)) {
+        return Fabric{Weave::Linen, *plain};
+    }
+    throw UsageError(optionValueError(option, text, "linen, twill or felt (NAME:#rrggbb for a colour), or #rrggbb"));
+}
+
+void parseShadowOffset(const std::string& option, const std::string& text, Shadow& shadow)
+{
+    const char* expected = "an offset DX,DY in whole pixels, such as 2,3";
+    const std::size_t comma = text.find(',');
+    if (comma == std::string::npos) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+    try {
+        shadow.offsetX = static_cast<int>(wholeNumber(option, text.substr(0, comma), -1000, 1000, expected));
+        shadow.offsetY = static_cast<int>(wholeNumber(option, text.substr(comma + 1), -1000, 1000, expected));
+    } catch (const UsageError&) {
+        throw UsageError(optionValueError(option, text, expected));
+    }
+}
+
+// The shadow that a shadow option changes, switched on.
+Shadow& shadowOf(Options& o)
+{
+    if (!o.render.shadow) {
+        o.render.shadow = Shadow{};
+    }
+    o.lookGiven.shadow = true;
+    return *o.render.shadow;
+}
+
 void checkOneSize(const RenderSettings& render)
 {
     if (render.width || render.pixelsPerMillimetre) {
@@ -186,6 +242,40 @@ const std::vector<OptionSpec>& optionSpecs()
              } else {
                  o.render.background = colour(n, v);
              }
+             o.lookGiven.ground = true;
+         }},
+        {"margin", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.margin = pixelCount(n, v); }},
+        {"look", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             if (v != "exact" && v != "realistic") {
+                 throw UsageError(optionValueError(n, v, "exact or realistic"));
+             }
+             o.realistic = v == "realistic";
+         }},
+        {"supersample", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             o.render.supersample = supersampling(n, v);
+             o.lookGiven.supersample = true;
+         }},
+        {"fabric", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             o.render.fabric = parseFabric(n, v);
+             o.lookGiven.ground = true;
+         }},
+        {"shadow", 0, false, ForDrawing, [](Options& o, auto&, auto&) { shadowOf(o); }},
+        {"shadow-offset", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
+        {"shadow-blur", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             shadowOf(o).blur = static_cast<int>(wholeNumber(n, v, 0, 1000, "a blur of 0 to 1000 pixels"));
+         }},
+        {"shadow-opacity", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             const double opacity = realNumber(n, v, "an opacity from 0 to 1");
+             if (!(opacity >= 0.0 && opacity <= 1.0)) {
+                 throw UsageError(optionValueError(n, v, "an opacity from 0 to 1"));
+             }
+             shadowOf(o).opacity = opacity;
          }},
         {"entry", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -363,6 +453,9 @@ Options parseOptions(const std::vector<std::string>& arguments)
     }
     checkInputCount(options, command->name);
     checkEntry(options.render);
+    if (options.realistic) {
+        useRealisticLook(options.render, options.lookGiven);
+    }
     return options;
 }
 
@@ -396,7 +489,18 @@ options for render and demo:
   --background COLOUR     #rrggbb, or none for a transparent picture (default #ffffff)
   --entry build|cdc       draw through a renderer on a buffer (default) or
                           through the device-context entry
-  --thread-width UNITS    thread width in design units (default 3)
+  --margin PX             room around the design, pixels (default 8)
+  --look exact|realistic  exact (default): the renderer's own pixels; realistic:
+                          --supersample auto, --shadow and a light linen
+  --supersample N|auto    draw N times larger (1 to 4) and average in linear
+                          light; auto: as the thread needs for its true width
+  --fabric NAME|COLOUR    a woven ground instead of the background: linen,
+                          twill or felt, NAME:#rrggbb, or #rrggbb (linen)
+  --shadow                a soft shadow under the thread
+  --shadow-offset DX,DY   its offset, pixels (default 2,3)
+  --shadow-blur PX        how far its edge spreads, pixels (default 4)
+  --shadow-opacity F      its opacity, 0 to 1 (default 0.35)
+  --thread-width UNITS    thread width in design units (default 5)
   --min-thread-px N       least thread width on screen (default 2)
   --max-thread-px N       greatest thread width on screen (default 20)
   --flat-thread-px N      width up to which thin thread may be flat (default 9)

@@ -48,6 +48,10 @@ const std::vector<DesignFormat>& designFormats()
         ksmFormat(),
         tbfFormat(),
         datFormat(),
+        stxFormat(),
+        emdFormat(),
+        broFormat(),
+        jpxFormat(),
     };
     return formats;
 }

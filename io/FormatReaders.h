@@ -27,3 +27,7 @@ DesignFormat zxyFormat();
 DesignFormat ksmFormat();
 DesignFormat tbfFormat();
 DesignFormat datFormat();
+DesignFormat stxFormat();
+DesignFormat emdFormat();
+DesignFormat broFormat();
+DesignFormat jpxFormat();

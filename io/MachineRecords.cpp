@@ -125,3 +125,30 @@ Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const cha
     const std::size_t offset = readFixedRecords(bytes, headerSize, recordSize, decode, design);
     return design.finish(offset, bytes.size());
 }
+
+std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
+                               EscapeDecoder decode, MachineDesign& design)
+{
+    constexpr std::size_t kStitchSize = 2;
+    std::size_t offset = start;
+    while (!design.over() && offset + kStitchSize <= bytes.size()) {
+        const unsigned char* record = &bytes[offset];
+        if (record[0] != escape) {
+            design.add(MachineRecord{MachineRecord::Command::Stitch, signedByte(record[0]), signedByte(record[1])},
+                       offset);
+            offset += kStitchSize;
+            continue;
+        }
+        const EscapedRecord decoded = decode(record, bytes.size() - offset);
+        if (decoded.size > bytes.size() - offset) {
+            break;
+        }
+        if (decoded.record.command == MachineRecord::Command::Unknown) {
+            design.stopWithWarning(unknownCommandAt(hexBytes(record, kStitchSize), offset));
+            break;
+        }
+        design.add(decoded.record, offset);
+        offset += decoded.size;
+    }
+    return offset;
+}

@@ -126,3 +126,22 @@ using RecordDecoder = MachineRecord (*)(const unsigned char* record);
 // from the header's end to the end record; y runs up, as on most machines.
 Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
                               std::size_t headerSize, std::size_t recordSize, RecordDecoder decode);
+
+// The formats whose stitches are two signed bytes (dx, dy) and whose other
+// records start with an escape byte: a record's command and its size in
+// bytes, escape included.
+struct EscapedRecord {
+    MachineRecord record;
+    std::size_t size;
+};
+
+// Decodes the escape record at `record`, of which `available` bytes (at least
+// two) are in the file. It reads no byte past those: when the record is
+// longer, it returns only the size, which tells that the file ends inside it.
+using EscapeDecoder = EscapedRecord (*)(const unsigned char* record, std::size_t available);
+
+// Reads such records from `start` to the end of the file (or to their end
+// record) into `design`; an Unknown escape record's warning names its first
+// two bytes. Returns the offset where reading stopped.
+std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
+                               EscapeDecoder decode, MachineDesign& design);

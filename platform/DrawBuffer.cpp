@@ -1,11 +1,20 @@
 #include "platform/DrawBuffer.h"
 
+#if defined(_WIN32)
+#include "platform/win32/GdiDevice.h"
+#endif
+
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 namespace {
+
+// The raster operation of a plain copy, as Windows numbers it.
+constexpr unsigned long kSourceCopy = 0x00CC0020;
 
 int deviceLength(int logicalLength, double scale)
 {
@@ -16,9 +25,9 @@ int deviceLength(int logicalLength, double scale)
     return static_cast<int>(pixels);
 }
 
-int devicePosition(int logical, double origin, double scale)
+int devicePosition(double logical, double origin, double scale)
 {
-    const double device = std::floor((static_cast<double>(logical) - origin) * scale + 0.5);
+    const double device = std::floor((logical - origin) * scale + 0.5);
     constexpr double limit = static_cast<double>(std::numeric_limits<int>::max());
     if (!(device < limit && device > -limit)) {
         // Far off any surface: nothing is read or written there.
@@ -26,6 +35,52 @@ int devicePosition(int logical, double origin, double scale)
     }
     return static_cast<int>(device);
 }
+
+// Where a logical span [start, start + length] lies on one device axis.
+struct DeviceSpan {
+    int first;      // the first device pixel it covers
+    int pixels;
+    bool mirrored;  // the device axis runs against the logical one
+};
+
+DeviceSpan deviceSpan(int start, int length, double origin, double scale)
+{
+    const int pixels = deviceLength(length, std::fabs(scale));
+    if (scale > 0.0) {
+        return DeviceSpan{devicePosition(start, origin, scale), pixels, false};
+    }
+    // The far end of the span comes first on the device.
+    return DeviceSpan{devicePosition(static_cast<double>(start) + length, origin, scale), pixels, true};
+}
+
+// A raster operation on source and destination alone, applied to every bit
+// of a pixel as Windows does; its index byte is its result for the pattern
+// 0xF0, the source 0xCC and the destination 0xAA. Operations that read the
+// pattern have none here.
+class SourceDestinationOperation {
+public:
+    explicit SourceDestinationOperation(unsigned long rop) : index_(static_cast<unsigned>(rop >> 16) & 0xFFu) {}
+
+    bool readsPattern() const { return (index_ >> 4) != (index_ & 0x0Fu); }
+
+    _DRAWRGBAQUAD apply(_DRAWRGBAQUAD source, _DRAWRGBAQUAD destination) const
+    {
+        std::uint32_t s;
+        std::uint32_t d;
+        std::memcpy(&s, &source, sizeof s);
+        std::memcpy(&d, &destination, sizeof d);
+        const std::uint32_t result = (bit(0) & ~s & ~d) | (bit(1) & ~s & d) | (bit(2) & s & ~d) | (bit(3) & s & d);
+        _DRAWRGBAQUAD out;
+        std::memcpy(&out, &result, sizeof out);
+        return out;
+    }
+
+private:
+    // All ones when the operation gives 1 for source bit s and destination bit d at k = 2s + d.
+    std::uint32_t bit(unsigned k) const { return ((index_ >> k) & 1u) != 0 ? ~std::uint32_t{0} : 0; }
+
+    unsigned index_;
+};
 
 }  // namespace
 
@@ -53,6 +108,17 @@ void DrawBuffer::fill(_DRAWRGBAQUAD value)
 
 CDC::CDC(int width, int height) : surface_(width, height) {}
 
+#if defined(_WIN32)
+CDC::CDC(HDC dc) : surface_(0, 0), hdc_(dc)
+{
+    const gdi::Mapping mapping = gdi::readMapping(dc);
+    originX_ = mapping.originX;
+    originY_ = mapping.originY;
+    scaleX_ = mapping.scaleX;
+    scaleY_ = mapping.scaleY;
+}
+#endif
+
 _DRAWRGBAQUAD CDC::getPixel(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= getWidth() || y >= getHeight()) {
@@ -79,26 +145,37 @@ void CDC::setScale(double x, double y)
     scaleY_ = y;
 }
 
-CDCBuffer::CDCBuffer(CDC* dc, int x, int y, int width, int height)
-    : dc_(dc),
-      deviceX_(dc != nullptr ? devicePosition(x, dc->getOriginX(), dc->getScaleX()) : 0),
-      deviceY_(dc != nullptr ? devicePosition(y, dc->getOriginY(), dc->getScaleY()) : 0),
-      buffer_(dc != nullptr ? deviceLength(width, dc->getScaleX()) : width,
-              dc != nullptr ? deviceLength(height, dc->getScaleY()) : height)
+CDCBuffer::CDCBuffer(CDC* dc, int x, int y, int width, int height) : dc_(dc), buffer_(0, 0)
 {
     if (dc_ == nullptr) {
+        buffer_ = DrawBuffer(width, height);
         return;
     }
+    const DeviceSpan columns = deviceSpan(x, width, dc_->getOriginX(), dc_->getScaleX());
+    const DeviceSpan rows = deviceSpan(y, height, dc_->getOriginY(), dc_->getScaleY());
+    deviceX_ = columns.first;
+    deviceY_ = rows.first;
+    mirrorX_ = columns.mirrored;
+    mirrorY_ = rows.mirrored;
+    buffer_ = DrawBuffer(columns.pixels, rows.pixels);
+#if defined(_WIN32)
+    if (dc_->getSafeHdc() != nullptr) {
+        // Placed exactly where GDI would draw the rectangle, rounding included.
+        gdi::deviceCorner(dc_->getSafeHdc(), x, y, width, height, deviceX_, deviceY_);
+        gdi::readPixels(dc_->getSafeHdc(), deviceX_, deviceY_, mirrorX_, mirrorY_, buffer_);
+        return;
+    }
+#endif
     _DRAWRGBAQUAD* pixels = buffer_.getPixels();
     const int w = buffer_.getWidth();
     const int h = buffer_.getHeight();
     for (int row = 0; row < h; ++row) {
-        const long long dy = static_cast<long long>(deviceY_) + row;
+        const long long dy = static_cast<long long>(deviceY_) + (mirrorY_ ? h - 1 - row : row);
         if (dy < 0 || dy >= dc_->getHeight()) {
             continue;
         }
         for (int column = 0; column < w; ++column) {
-            const long long dx = static_cast<long long>(deviceX_) + column;
+            const long long dx = static_cast<long long>(deviceX_) + (mirrorX_ ? w - 1 - column : column);
             if (dx < 0 || dx >= dc_->getWidth()) {
                 continue;
             }
@@ -108,9 +185,19 @@ CDCBuffer::CDCBuffer(CDC* dc, int x, int y, int width, int height)
     }
 }
 
-int CDCBuffer::blit(int /*mode*/)
+int CDCBuffer::blit(int mode)
 {
     if (dc_ == nullptr) {
+        return -1;
+    }
+    const unsigned long rop = mode == 0 ? kSourceCopy : static_cast<unsigned long>(static_cast<unsigned>(mode));
+#if defined(_WIN32)
+    if (dc_->getSafeHdc() != nullptr) {
+        return gdi::writePixels(dc_->getSafeHdc(), deviceX_, deviceY_, mirrorX_, mirrorY_, buffer_, rop);
+    }
+#endif
+    const SourceDestinationOperation operation(rop);
+    if (operation.readsPattern()) {
         return -1;
     }
     const _DRAWRGBAQUAD* pixels = buffer_.getPixels();
@@ -119,17 +206,20 @@ int CDCBuffer::blit(int /*mode*/)
     const int h = buffer_.getHeight();
     const int surfaceWidth = dc_->getWidth();
     for (int row = 0; row < h; ++row) {
-        const long long dy = static_cast<long long>(deviceY_) + row;
+        const long long dy = static_cast<long long>(deviceY_) + (mirrorY_ ? h - 1 - row : row);
         if (dy < 0 || dy >= dc_->getHeight()) {
             continue;
         }
         for (int column = 0; column < w; ++column) {
-            const long long dx = static_cast<long long>(deviceX_) + column;
+            const long long dx = static_cast<long long>(deviceX_) + (mirrorX_ ? w - 1 - column : column);
             if (dx < 0 || dx >= surfaceWidth) {
                 continue;
             }
-            surface[static_cast<std::size_t>(dy) * static_cast<std::size_t>(surfaceWidth) + static_cast<std::size_t>(dx)] =
-                pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)];
+            _DRAWRGBAQUAD& target =
+                surface[static_cast<std::size_t>(dy) * static_cast<std::size_t>(surfaceWidth) + static_cast<std::size_t>(dx)];
+            target = operation.apply(
+                pixels[static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(column)],
+                target);
         }
     }
     return 0;

@@ -35,11 +35,31 @@ private:
     std::unique_ptr<_DRAWRGBAQUAD[]> pixels_;
 };
 
-// An in-memory device context: a surface of device pixels with a mapping from
-// logical units to device pixels, device = (logical - origin) * scale per axis.
+#if defined(_WIN32)
+// The handle of a Windows device context, declared as <windows.h> declares it.
+struct HDC__;
+typedef HDC__* HDC;
+#endif
+
+// A device context: a surface of device pixels with a mapping from logical
+// units to device pixels, device = (logical - origin) * scale per axis.
 class DRAW3D_API CDC {
 public:
+    // A surface of its own in memory, every pixel (0, 0, 0, 0), origin 0 and scale 1.
     CDC(int width, int height);
+#if defined(_WIN32)
+    // Over a Windows device context, which stays the caller's to release:
+    // buffers laid over it read and write the device's pixels. The origin and
+    // scale are those of the DC's mapping when the CDC is made (mapping mode,
+    // window, viewport and, in the advanced graphics mode, world transform); a
+    // scale is negative on an axis that runs the other way on the device, as y
+    // does in the metric and English modes. The surface in memory is empty.
+    // Throws std::invalid_argument for a handle that is no device context and
+    // for a world transform that turns or shears.
+    explicit CDC(HDC dc);
+    // The Windows device context, or null when the surface is in memory.
+    HDC getSafeHdc() const { return hdc_; }
+#endif
 
     int getWidth() const { return surface_.getWidth(); }
     int getHeight() const { return surface_.getHeight(); }
@@ -63,11 +83,16 @@ private:
     double originY_ = 0.0;
     double scaleX_ = 1.0;
     double scaleY_ = 1.0;
+#if defined(_WIN32)
+    HDC hdc_ = nullptr;
+#endif
 };
 
 // A drawing buffer laid over a rectangle of a device context, given in its
-// logical units. It starts with the device pixels under the rectangle (zero
-// where the rectangle lies off the surface) and blit copies it back.
+// logical units: the buffer's first row is the rectangle's edge at y and its
+// first column the edge at x, wherever the mapping puts them on the device.
+// It starts with the device pixels under the rectangle (zero where the
+// rectangle lies off the surface) and blit puts it back.
 class DRAW3D_API CDCBuffer {
 public:
     CDCBuffer(CDC* dc, int x, int y, int width, int height);
@@ -77,12 +102,15 @@ public:
     ~CDCBuffer() = default;
 
     DrawBuffer* getBuffer() { return &buffer_; }
-    // Copies the buffer back to where it came from, clipped to the surface.
-    // Mode 0 copies every pixel; other modes currently do the same.
-    // Returns 0, or -1 when there is no device context.
+    // Puts the buffer back where it came from, clipped to the surface, each
+    // pixel combined with the device's by the raster operation mode, as a
+    // Windows BitBlt does (0 means SRCCOPY: the buffer's pixel replaces the
+    // device's). A surface in memory has no brush: modes that combine with a
+    // pattern leave it untouched and give -1. Returns 0, or -1 when there is
+    // no device context or the device refuses.
     int blit(int mode);
 
-    // The device position of the buffer's top-left pixel.
+    // The device position of the top-left pixel of the rectangle on the device.
     int getDeviceX() const { return deviceX_; }
     int getDeviceY() const { return deviceY_; }
 
@@ -90,5 +118,8 @@ private:
     CDC* dc_;
     int deviceX_ = 0;
     int deviceY_ = 0;
+    // The device axis runs against the buffer's: right to left, or bottom to top.
+    bool mirrorX_ = false;
+    bool mirrorY_ = false;
     DrawBuffer buffer_;
 };

@@ -269,9 +269,56 @@ TEST(CDCBuffer, RectangleOffTheSurfaceStartsAtZeroAndIsClipped)
     EXPECT_EQ(pixels->getPixels()[0].alpha, 0);          // off the surface
     EXPECT_EQ(pixels->getPixels()[2 * 4 + 2].red, 9);    // device (0, 0)
     pixels->fill(rgb(1, 1, 1));
-    EXPECT_EQ(buffer.blit(3), 0);
+    EXPECT_EQ(buffer.blit(0), 0);
     EXPECT_EQ(dc.getPixel(1, 1).red, 1);
     EXPECT_EQ(dc.getPixel(2, 2).red, 9);
+}
+
+TEST(CDCBuffer, BlitCombinesWithTheSurfaceByTheRasterOperation)
+{
+    struct Case {
+        const char* name;
+        int mode;
+        unsigned char (*expected)(unsigned char source, unsigned char destination);
+    };
+    const Case cases[] = {
+        {"0", 0, [](unsigned char s, unsigned char) { return s; }},
+        {"SRCCOPY", 0x00CC0020, [](unsigned char s, unsigned char) { return s; }},
+        {"SRCINVERT", 0x00660046, [](unsigned char s, unsigned char d) { return static_cast<unsigned char>(s ^ d); }},
+        {"SRCAND", 0x008800C6, [](unsigned char s, unsigned char d) { return static_cast<unsigned char>(s & d); }},
+        {"SRCPAINT", 0x00EE0086, [](unsigned char s, unsigned char d) { return static_cast<unsigned char>(s | d); }},
+        {"SRCERASE", 0x00440328, [](unsigned char s, unsigned char d) { return static_cast<unsigned char>(s & ~d); }},
+        {"NOTSRCCOPY", 0x00330008, [](unsigned char s, unsigned char) { return static_cast<unsigned char>(~s); }},
+        {"DSTINVERT", 0x00550009, [](unsigned char, unsigned char d) { return static_cast<unsigned char>(~d); }},
+        {"BLACKNESS", 0x00000042, [](unsigned char, unsigned char) { return static_cast<unsigned char>(0); }},
+    };
+    const _DRAWRGBAQUAD source = rgb(0xF0, 0x3C, 0x55, 0xA5);
+    const _DRAWRGBAQUAD destination = rgb(0x0F, 0x66, 0xFF, 0x81);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CDC dc(3, 2);
+        dc.fill(destination);
+        CDCBuffer buffer(&dc, 1, 0, 2, 2);
+        buffer.getBuffer()->fill(source);
+        EXPECT_EQ(buffer.blit(c.mode), 0);
+        const _DRAWRGBAQUAD inside = dc.getPixel(2, 1);
+        EXPECT_EQ(inside.blue, c.expected(source.blue, destination.blue));
+        EXPECT_EQ(inside.green, c.expected(source.green, destination.green));
+        EXPECT_EQ(inside.red, c.expected(source.red, destination.red));
+        EXPECT_EQ(inside.alpha, c.expected(source.alpha, destination.alpha));
+        EXPECT_EQ(dc.getPixel(0, 1).red, destination.red);
+    }
+}
+
+TEST(CDCBuffer, RasterOperationsWithAPatternLeaveTheSurfaceInMemoryAlone)
+{
+    CDC dc(2, 2);
+    dc.fill(rgb(5, 6, 7));
+    CDCBuffer buffer(&dc, 0, 0, 2, 2);
+    buffer.getBuffer()->fill(rgb(200, 200, 200));
+    EXPECT_EQ(buffer.blit(0x00F00021), -1);  // PATCOPY
+    EXPECT_EQ(buffer.blit(0x005A0049), -1);  // PATINVERT
+    EXPECT_EQ(dc.getPixel(1, 1).red, 5);
 }
 
 TEST(CDCBuffer, NoDeviceContext)

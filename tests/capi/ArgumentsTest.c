@@ -92,7 +92,11 @@ static void testDefaults(void)
     draw3d_default_options_size(NULL, sizeof options);
     draw3d_default_options(&options);
     CHECK(options.struct_size == (int)sizeof options);
-    CHECK(options.thread_width == 3.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
+    CHECK(options.thread_width == 5.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
+    CHECK(options.margin == 8 && options.look == DRAW3D_LOOK_EXACT && options.supersample == 1);
+    CHECK(options.fabric == DRAW3D_FABRIC_NONE && !options.has_fabric_color && !options.shadow);
+    CHECK(options.shadow_offset_x == 2 && options.shadow_offset_y == 3 && options.shadow_blur == 4 &&
+          options.shadow_opacity == 0.35);
     CHECK(options.flat_thread_px == 9 && options.jumps_per_trim == 3 && options.background == 0xFFFFFF);
     CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
     CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
@@ -244,6 +248,16 @@ static void testRender(void)
     BAD_OPTION((bad.has_view = 1, bad.view_x1 = NAN, bad.view_y1 = 10.0), DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION((bad.has_view = 1, bad.view_x0 = -1e308, bad.view_x1 = 1e308, bad.view_y1 = 1.0),
                DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.margin = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.look = 2, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.supersample = 5, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.supersample = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.fabric = 4, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.fabric_color = 0x1000000, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.shadow_offset_x = 1001, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.shadow_blur = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.shadow_opacity = 1.5, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.shadow_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION((bad.entry = DRAW3D_ENTRY_CDC, bad.mask_mode = 1), DRAW3D_ERROR_OPTIONS);
     BAD_OPTION((bad.entry = DRAW3D_ENTRY_CDC, bad.ghost_color = 0x123456), DRAW3D_ERROR_OPTIONS);
     /* The device-context entry draws over exactly the extent, which a line has not. */
@@ -304,13 +318,17 @@ static void testPictureSize(void)
     CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_ERROR_VERSION);
     CHECK(width == -7 && height == -7 && view[0] == 0.0 && view[2] == 0.0);
 
-    /* The default: 1024 pixels on the longer side of a square grown by half the thread. */
+    /* The default: 1024 pixels on the longer side of a square grown by half
+       the thread, with 8 pixels of margin: 1008 pixels for 45 units. */
     draw3d_default_options(&options);
     CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_OK);
     CHECK(width == 1024 && height == 1024);
-    CHECK(view[0] == -1.5 && view[1] == -1.5 && view[2] == 41.5 && view[3] == 41.5);
+    CHECK(view[0] == -2.5 - 8.0 * 45.0 / 1008.0 && view[2] == 42.5 + 8.0 * 45.0 / 1008.0);
     CHECK_CODE(draw3d_picture_size(noUnits, &options, 200, 0.0, &width, &height, view), DRAW3D_OK);
-    CHECK(width == 200 && height == 107);
+    CHECK(width == 200 && height == 118);
+    options.margin = 0;
+    CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_OK);
+    CHECK(width == 1024 && height == 1024 && view[0] == -2.5 && view[1] == -2.5 && view[2] == 42.5);
 
     draw3d_free(noUnits);
     draw3d_free(design);

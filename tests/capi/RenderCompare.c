@@ -80,6 +80,10 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
             options->ghost_mode = 1;
             continue;
         }
+        if (strcmp(name, "--shadow") == 0) {
+            options->shadow = 1;
+            continue;
+        }
         if (value == NULL) {
             return 0;
         }
@@ -134,6 +138,42 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
             if (!parseColour(value, &options->ghost_color)) {
                 return 0;
             }
+        } else if (strcmp(name, "--margin") == 0) {
+            options->margin = atoi(value);
+        } else if (strcmp(name, "--look") == 0) {
+            options->look = strcmp(value, "realistic") == 0 ? DRAW3D_LOOK_REALISTIC : DRAW3D_LOOK_EXACT;
+        } else if (strcmp(name, "--supersample") == 0) {
+            options->supersample = strcmp(value, "auto") == 0 ? DRAW3D_SUPERSAMPLE_AUTO : atoi(value);
+        } else if (strcmp(name, "--fabric") == 0) {
+            /* NAME or NAME:#rrggbb */
+            const char *colon = strchr(value, ':');
+            const size_t length = colon != NULL ? (size_t)(colon - value) : strlen(value);
+            if (length == 5 && strncmp(value, "linen", 5) == 0) {
+                options->fabric = DRAW3D_FABRIC_LINEN;
+            } else if (length == 5 && strncmp(value, "twill", 5) == 0) {
+                options->fabric = DRAW3D_FABRIC_TWILL;
+            } else if (length == 4 && strncmp(value, "felt", 4) == 0) {
+                options->fabric = DRAW3D_FABRIC_FELT;
+            } else {
+                return 0;
+            }
+            if (colon != NULL) {
+                options->has_fabric_color = 1;
+                if (!parseColour(colon + 1, &options->fabric_color)) {
+                    return 0;
+                }
+            }
+        } else if (strcmp(name, "--shadow-offset") == 0) {
+            options->shadow = 1;
+            if (sscanf(value, "%d,%d", &options->shadow_offset_x, &options->shadow_offset_y) != 2) {
+                return 0;
+            }
+        } else if (strcmp(name, "--shadow-blur") == 0) {
+            options->shadow = 1;
+            options->shadow_blur = atoi(value);
+        } else if (strcmp(name, "--shadow-opacity") == 0) {
+            options->shadow = 1;
+            options->shadow_opacity = atof(value);
         } else {
             return 0;
         }

@@ -127,6 +127,25 @@ TEST(Command, TheDemoIsTheReviewedPicture)
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), "command_demo"));
 }
 
+// The realistic look through the command: supersampled, on linen, with a
+// shadow; and on a transparent ground, the shadow partly transparent.
+TEST(Command, TheRealisticDemoIsTheReviewedPicture)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        const char* golden;
+    } cases[] = {
+        {{"demo", "--width", "320", "--look", "realistic"}, "command_demo_realistic"},
+        {{"demo", "--width", "320", "--look", "realistic", "--background", "none"}, "command_demo_transparent"},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), c.golden));
+    }
+}
+
 TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
 {
     struct Case {
@@ -165,7 +184,7 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "draw3d: cut.dst: failed under --strict: ends inside a record at byte 518; the rest is ignored\n"},
         {"a picture too large to hold", {{"wide.txt", text("units=10\n0 0\n30000 10\n")}},
          {"render", "wide.txt", "--scale", "100"}, 1,
-         "draw3d: wide.txt: the picture would be 300030x130 pixels, more than can be held (at most 65535 a side "
+         "draw3d: wide.txt: the picture would be 300050x150 pixels, more than can be held (at most 65535 a side "
          "and 268435456 in all)\n"},
         {"a device-context buffer too large to hold", {{"wide.txt", text("0 0\n30000 10\n")}},
          {"render", "wide.txt", "--entry", "cdc", "--view", "0,0,10,10", "--size", "100x100"}, 1,
@@ -384,7 +403,8 @@ PngFacts pngFacts(const std::string& path)
 TEST(Command, SizeOptionsAndThePhysicalSize)
 {
     ScratchFolder scratch;
-    // 200 x 100 units of sewn thread; the view grows by half the 3-unit thread on every side.
+    // 200 x 100 units of sewn thread; the view grows by half the 5-unit thread
+    // on every side, and the picture by the 8-pixel margin, unless a view is given.
     scratch.write("box.dst", DstBytes().add(0, 0).add(100, 0).add(100, 0).add(0, -100).end().bytes);
     scratch.write("box.txt", std::string("0 0\n200 0\n200 100\n"));
     struct Case {
@@ -395,14 +415,15 @@ TEST(Command, SizeOptionsAndThePhysicalSize)
         png_uint_32 xPerMetre;
     };
     const Case cases[] = {
-        {{"render", "box.dst"}, 1024, 520, true, 50443},
-        {{"render", "box.dst", "--width", "406"}, 406, 206, true, 20000},
-        {{"render", "box.dst", "--scale", "20"}, 406, 206, true, 20000},
-        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 14778},
+        {{"render", "box.dst"}, 1024, 532, true, 49171},
+        {{"render", "box.dst", "--width", "426"}, 426, 226, true, 20000},
+        {{"render", "box.dst", "--scale", "20"}, 426, 226, true, 20000},
+        {{"render", "box.dst", "--scale", "20", "--margin", "0"}, 410, 210, true, 20000},
+        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 13854},
         {{"render", "box.dst", "--view", "0,0,400,100", "--size", "40x20"}, 40, 20, true, 1000},
         {{"render", "box.dst", "--view", "0,0,400,100"}, 1024, 256, true, 25600},
         {{"render", "box.dst", "--entry", "cdc"}, 200, 100, true, 10000},
-        {{"render", "box.txt", "--width", "100"}, 100, 51, false, 0},
+        {{"render", "box.txt", "--width", "100"}, 100, 59, false, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;

@@ -119,6 +119,114 @@ Bytes tbfHeader()
     return header;
 }
 
+// The formats of 2-byte stitches and records after an 0x80 escape.
+Bytes escapedStitch(int dx, int dy)
+{
+    return {twosComplement(dx), twosComplement(dy)};
+}
+
+Bytes dataStitch(Op op, int dx, int dy)
+{
+    switch (op) {
+    case Op::Stitch:
+        return escapedStitch(dx, dy);
+    case Op::Jump:
+        return {0x80, 0x04, twosComplement(dx), twosComplement(dy)};
+    case Op::Change:
+        return {0x80, 0x01, 0, 0};
+    default:
+        return {};  // STX has no end record
+    }
+}
+
+Bytes elna(Op op, int dx, int dy)
+{
+    switch (op) {
+    case Op::Stitch:
+        return escapedStitch(dx, dy);
+    case Op::Jump:
+        return {0x80, 0x80, twosComplement(dx), twosComplement(dy)};
+    case Op::Change:
+        return {0x80, 0x2A};
+    default:
+        return {0x80, 0xFD};
+    }
+}
+
+Bytes bitsAndVolts(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0, 0x00, 0x02, 0x7E};
+    if (op == Op::Stitch) {
+        return escapedStitch(dx, dy);
+    }
+    return {0x80, 0x01, command[static_cast<int>(op)], twosComplement(dx), static_cast<unsigned char>(dx < 0 ? 0xFF : 0),
+            twosComplement(dy), static_cast<unsigned char>(dy < 0 ? 0xFF : 0)};
+}
+
+Bytes janome(Op op, int dx, int dy)
+{
+    switch (op) {
+    case Op::Stitch:
+        return escapedStitch(dx, dy);
+    case Op::Jump:
+        return {0x80, 0x02, twosComplement(dx), twosComplement(dy)};
+    case Op::Change:
+        return {0x80, 0x01, 0, 0};
+    default:
+        return {0x80, 0x10};
+    }
+}
+
+Bytes littleEndian(std::uint32_t value)
+{
+    return {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+            static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+}
+
+Bytes stxHeader()
+{
+    Bytes header = {'S', 'T', 'X', '1', '.', '1', '0', 0};
+    header.resize(0x14, 0);
+    const Bytes offset = littleEndian(0x18);
+    header.insert(header.end(), offset.begin(), offset.end());
+    return header;
+}
+
+Bytes emdHeader()
+{
+    Bytes header = {'J', 'E', 'M', 'D', '0', 0};
+    header.resize(0x30, 0);
+    return header;
+}
+
+// A JPX header for two colour blocks, with their chart indices (1 and 2) and,
+// unless `ownThreads` is false, the file's own list of their threads.
+Bytes jpxHeader(bool ownThreads = true)
+{
+    const std::size_t stitches = ownThreads ? 0x3C + 2 * 8 + 4 + 2 * 44 : 0x3C + 2 * 8;
+    Bytes header = littleEndian(static_cast<std::uint32_t>(stitches));
+    header.resize(0x20, 0);
+    for (std::uint32_t value : {2u, 0u, 0u, 0u, 0u, 0u, 0u, 1u, 2u, 13u, 13u}) {
+        const Bytes field = littleEndian(value);
+        header.insert(header.end(), field.begin(), field.end());
+    }
+    if (ownThreads) {
+        const Bytes count = littleEndian(2);
+        header.insert(header.end(), count.begin(), count.end());
+        const std::vector<std::pair<Bytes, std::string>> threads = {{{200, 0, 0, 9, 100, 0, 0, 0}, "Red"},
+                                                                    {{0, 0, 200, 9, 200, 0, 0, 0}, "Blue"}};
+        for (std::size_t i = 0; i < threads.size(); ++i) {
+            const Bytes number = littleEndian(static_cast<std::uint32_t>(i));
+            header.insert(header.end(), number.begin(), number.end());
+            header.insert(header.end(), threads[i].first.begin(), threads[i].first.end());
+            Bytes name(threads[i].second.begin(), threads[i].second.end());
+            name.resize(32, 0);
+            header.insert(header.end(), name.begin(), name.end());
+        }
+    }
+    return header;
+}
+
 struct MachineFormat {
     const char* path;
     const char* name;
@@ -126,6 +234,9 @@ struct MachineFormat {
     Bytes (*record)(Op op, int dx, int dy);
     Bytes unknown;  // a record the reader does not know; empty when there is none
     unsigned char firstColour;
+    std::size_t unknownNamed = 0;  // how many bytes of the unknown record its warning names, when not all
+    bool hasEnd = true;
+    bool fixedHeader = true;  // false: the header's size depends on what it holds
 };
 
 const std::vector<MachineFormat>& machineFormats()
@@ -142,6 +253,10 @@ const std::vector<MachineFormat>& machineFormats()
         {"design.ksm", "KSM", Bytes(0x200, 0), pfaff, {0, 0, 0x9E}, 0},
         {"design.tbf", "TBF", tbfHeader(), tajimaTbf, {0, 0, 0x82}, 1},
         {"sunstar.dat", "DAT", Bytes(0x100, 0), sunstar, {0, 0, 0x01}, 0},
+        {"design.stx", "STX", stxHeader(), dataStitch, {0x80, 0x03, 0, 0}, 0, 2, false},
+        {"design.emd", "EMD", emdHeader(), elna, {0x80, 0x11}, 0, 2},
+        {"design.bro", "BRO", Bytes(0x100, 0), bitsAndVolts, {0x80, 0x01, 0x05, 0, 0, 0, 0}, 0, 2},
+        {"design.jpx", "JPX", jpxHeader(), janome, {0x80, 0x05, 0, 0}, 0, 2, true, false},
     };
     return formats;
 }
@@ -173,13 +288,16 @@ TEST(MachineRecordFormats, EveryFormatReadsStitchesJumpsAndColourChangesWithYTur
                                      format.path, format.name);
         const unsigned char first = format.firstColour;
         const auto next = static_cast<unsigned char>(first + 1);
-        expectStitches(design, {
-                                   {10, -20, VStitch::Normal, first},
-                                   {5, -13, VStitch::Normal, first},
-                                   {35, 27, VStitch::Jump, first},
-                                   {35, 27, VStitch::ColorChange, next},
-                                   {35, 27, VStitch::EndRewind, next},
-                               });
+        std::vector<ExpectedStitch> expected = {
+            {10, -20, VStitch::Normal, first},
+            {5, -13, VStitch::Normal, first},
+            {35, 27, VStitch::Jump, first},
+            {35, 27, VStitch::ColorChange, next},
+        };
+        if (format.hasEnd) {
+            expected.push_back({35, 27, VStitch::EndRewind, next});
+        }
+        expectStitches(design, expected);
         EXPECT_TRUE(design.warnings.empty());
         EXPECT_EQ(design.unitsPerMillimetre, 10.0);
     }
@@ -192,12 +310,12 @@ TEST(MachineRecordFormats, AFileCutShortIsDrawnAsFarAsItGoesWithAWarning)
         const Bytes whole = file(format, {{kStitch, 1, 1}});
         Bytes inside = file(format, {{kStitch, 1, 1}, {kStitch, 2, 2}});
         inside.pop_back();
-        expectCuts({
-                       {"inside a record", inside, 1, insideRecordAt(whole.size())},
-                       {"without its end", whole, 1,
-                        "no end record before the end of the file at byte " + std::to_string(whole.size())},
-                   },
-                   format.path, format.name);
+        std::vector<ExpectedCut> cuts = {{"inside a record", inside, 1, insideRecordAt(whole.size())}};
+        if (format.hasEnd) {
+            cuts.push_back({"without its end", whole, 1,
+                            "no end record before the end of the file at byte " + std::to_string(whole.size())});
+        }
+        expectCuts(cuts, format.path, format.name);
     }
 }
 
@@ -214,7 +332,8 @@ TEST(MachineRecordFormats, AnUnknownRecordIsDrawnUpToWithAWarningNamingItsByte)
         const Bytes rest = file(format, {{kStitch, 5, 5}, {kEnd, 0, 0}});
         bytes.insert(bytes.end(), rest.begin() + static_cast<long>(format.header.size()), rest.end());
         std::string named;
-        for (unsigned char byte : format.unknown) {
+        const std::size_t namedBytes = format.unknownNamed > 0 ? format.unknownNamed : format.unknown.size();
+        for (unsigned char byte : Bytes(format.unknown.begin(), format.unknown.begin() + static_cast<long>(namedBytes))) {
             char digits[4];
             std::snprintf(digits, sizeof digits, "%02x", byte);
             named += (named.empty() ? "" : " ") + std::string(digits);
@@ -237,7 +356,7 @@ TEST(MachineRecordFormats, FilesWithoutStitchesOrTheirHeaderAreErrorsWithTheirPl
         };
         const std::string shortHeader =
             "too short to hold the " + std::to_string(header) + "-byte " + format.name + " header";
-        if (header > 3) {
+        if (header > 3 && format.fixedHeader) {
             cases.push_back({"header cut short", Bytes(format.header.begin(), format.header.begin() + 3),
                              shortHeader.c_str(), Where::Byte, 3});
         }
@@ -358,6 +477,29 @@ TEST(MachineRecordFormats, CommandsOfTheirOwn)
         EXPECT_EQ(read.getKinds(), c.read.kinds);
         EXPECT_EQ(read.getColor(), c.read.colour);
     }
+}
+
+TEST(MachineRecordFormats, JpxThreadsAreItsOwnListOrElseTheChartsByTheirIndices)
+{
+    const Bytes records = {1, 1, 0x80, 0x01, 0, 0, 1, 1, 0x80, 0x10};
+    Bytes own = jpxHeader();
+    own.insert(own.end(), records.begin(), records.end());
+    expectThreads(readAs(own, "design.jpx", "JPX"),
+                  {ThreadProperty(GColor(200, 0, 0), "Red", "100"), ThreadProperty(GColor(0, 0, 200), "Blue", "200")});
+    Bytes charted = jpxHeader(false);
+    charted.insert(charted.end(), records.begin(), records.end());
+    const Design design = readAs(charted, "design.jpx", "JPX");
+    ASSERT_EQ(design.threads.size(), 2u);
+    EXPECT_EQ(design.threads[0].getName(), "Black");
+    EXPECT_EQ(design.threads[1].getName(), "White");
+
+    Bytes outside = jpxHeader();
+    outside[1] = 0x10;
+    using Where = DesignError::Where;
+    expectErrors({{"stitches outside", outside, "the stitch data's offset 4264 lies outside the file", Where::Byte, 0},
+                  {"header cut short", Bytes(own.begin(), own.begin() + 3), "the file ends inside the JPX header",
+                   Where::Byte, 0}},
+                 "design.jpx");
 }
 
 TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)

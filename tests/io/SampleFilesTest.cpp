@@ -91,6 +91,10 @@ const KnownDifference kKnownDifferences[] = {
      "is a trim (where its 10O, FXY and NEW twins trim), which the other reader takes for a needle setting"},
     {"tbf_em_geometric_objects.tbf", {kUnknown, kUnknown, kUnknown, 3},
      "its needle changes are colour changes here, not needle settings"},
+    {"bro_em_geometric_objects.bro", {8274, 9, 8, 3},
+     "all of it is read: an escape record is seven bytes (80, a byte, the command, a 16-bit move), which the other "
+     "reader reads short and loses its way after the first; its 03 travels trim, and its 02 commands (where the "
+     "colour changes) are colour changes"},
     {"ksm_em_geometric_objects.ksm", {8274, 55, 5, 3},
      "all of it is read (its 10O twin counts the same stitches and jumps): the other reader stops at its first "
      "colour change (1C); the trims are the one before the first stitch and the cut (1B) before each change and the end"},

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/DrawBuffer.h"
+#include "platform/GColor.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// What a picture looks like around the thread: its pixels as the renderer
+// drew them, made smooth by drawing larger and averaging, laid on a flat
+// colour or a woven fabric, with a soft shadow underneath. Everything here
+// works on a finished drawing (its pixels and the coverage its alpha gives);
+// the renderer's own pixels are never changed where the thread covers them.
+
+// Woven and felted grounds, each repeating seamlessly.
+enum class Weave { Linen, Twill, Felt };
+
+struct Fabric {
+    Weave weave = Weave::Linen;
+    GColor colour = GColor(233, 226, 212);
+};
+
+// The colour a weave is in when no colour is given.
+GColor defaultFabricColour(Weave weave);
+
+// A soft shadow under the thread, in pixels of the finished picture.
+struct Shadow {
+    int offsetX = 2;
+    int offsetY = 3;
+    int blur = 4;           // how far the shadow's edge spreads, 0 for a hard edge
+    double opacity = 0.35;  // of the shadow under a wide area of thread
+};
+
+struct Finish {
+    // The drawing was made this many times the picture's size (1 to 4) and
+    // is averaged down.
+    int supersample = 1;
+    // What lies under the thread: a flat colour, a fabric (which wins), or
+    // nothing (transparent).
+    std::optional<GColor> background = GColor(255, 255, 255);
+    std::optional<Fabric> fabric;
+    std::optional<Shadow> shadow;
+};
+
+// The largest supersampling factor.
+constexpr int kMaxSupersample = 4;
+
+// The picture from a drawing made on a transparent buffer (every pixel
+// 0, 0, 0, 0 before drawing) at `supersample` times the picture's width and
+// height, which must be whole multiples of it. Where the drawing is opaque
+// in the picture the thread's pixel is kept bit for bit; elsewhere the
+// background, the shadow and whatever thread partly covers the pixel are
+// mixed in linear light. Deterministic.
+DrawBuffer finishPicture(const DrawBuffer& drawing, const Finish& finish);
+
+// Each n x n block of the picture averaged to one pixel, in linear light,
+// colour weighted by alpha (so that transparent pixels lend no colour). The
+// picture's sides must be whole multiples of n.
+DrawBuffer averageBlocks(const DrawBuffer& picture, int n);
+
+// The shadow's opacity at every pixel (0 to 255), from the coverage of the
+// thread (the alpha of the picture).
+std::vector<std::uint8_t> shadowOpacity(const DrawBuffer& picture, const Shadow& shadow);
+
+// A square tile of the fabric that repeats without seams; pixel (x, y) of a
+// fabric ground is the tile's pixel (x mod side, y mod side).
+DrawBuffer fabricTile(const Fabric& fabric);
