@@ -99,21 +99,25 @@ std::uint64_t designMemoryBound(const DesignFormat& format, std::size_t fileByte
     return fileBytes + fileBytes / shortestRecord(format) * kBytesPerStitch;
 }
 
-std::uint64_t pictureMemory(const RenderSettings& settings, int width, int height)
+std::uint64_t pictureMemory(const RenderSettings& settings, int width, int height, int supersample)
 {
-    const std::uint64_t pictureBytes =
+    const std::uint64_t finalBytes =
         static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * sizeof(_DRAWRGBAQUAD);
+    const std::uint64_t n = static_cast<std::uint64_t>(std::max(supersample, 1));
+    const std::uint64_t pictureBytes = finalBytes * n * n;
+    const bool finished = n > 1 || settings.fabric || settings.shadow;
     // The renderer's notes of a back-to-front drawing: half the picture, 2 to 64 MiB.
     const std::uint64_t notes = std::clamp<std::uint64_t>(pictureBytes / 2, std::uint64_t(2) << 20,
                                                           std::uint64_t(64) << 20);
     // The device-context entry holds the device's pixels beside its own buffer over the stitches.
     const std::uint64_t pictures = settings.entry == Entry::DeviceContext ? 2 : 1;
-    return pictures * pictureBytes + notes;
+    return pictures * pictureBytes + notes + (finished ? 2 * finalBytes : 0);
 }
 
 std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame)
 {
-    return design.stitches.size() * kBytesPerStitch + pictureMemory(settings, frame.width, frame.height);
+    return design.stitches.size() * kBytesPerStitch +
+           pictureMemory(settings, frame.width, frame.height, supersampleFor(settings, frame));
 }
 
 std::string memoryText(std::uint64_t bytes)

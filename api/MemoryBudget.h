@@ -75,9 +75,10 @@ std::uint64_t defaultMemoryLimit();
 // fit in it, while they are read and while they are drawn.
 std::uint64_t designMemoryBound(const DesignFormat& format, std::size_t fileBytes);
 
-// The memory of a picture of this size while it is drawn: its pixels and
-// what the entry holds beside them.
-std::uint64_t pictureMemory(const RenderSettings& settings, int width, int height);
+// The memory of a picture of this size while it is drawn, `supersample`
+// times larger a side: the drawing's pixels, what the entry holds beside them
+// and, for a finished picture, the picture and the finish's own.
+std::uint64_t pictureMemory(const RenderSettings& settings, int width, int height, int supersample);
 
 // The memory that drawing this design with these settings into this frame
 // takes: its stitch records while they are drawn and the pixels of the picture

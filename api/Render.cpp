@@ -292,12 +292,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     try {
         const ThreadPalette palette =
             paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
-<<<<<<< HEAD
         Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
-=======
-        Picture picture{DrawBuffer(drawn.width, drawn.height), densityOf(frame, design)};
-        picture.pixels.fill(backgroundPixel(drawing));
->>>>>>> main
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {
             randomLock.lock();
@@ -306,15 +301,10 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             }
         }
         if (settings.entry == Entry::DeviceContext) {
-<<<<<<< HEAD
-            picture.pixels = drawThroughDeviceContext(design, palette, settings, frame);
+            picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
         } else {
-            picture.pixels = DrawBuffer(frame.width, frame.height);
-            picture.pixels.fill(backgroundPixel(settings));
-            drawThroughRenderer(design, palette, settings, frame, picture.pixels);
-=======
-            drawThroughDeviceContext(design, palette, drawing, drawn, picture.pixels);
-        } else {
+            picture.pixels = DrawBuffer(drawn.width, drawn.height);
+            picture.pixels.fill(backgroundPixel(drawing));
             drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
         }
         if (finished) {
@@ -324,7 +314,6 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.fabric = settings.fabric;
             finish.shadow = settings.shadow;
             picture.pixels = finishPicture(picture.pixels, finish);
->>>>>>> main
         }
         return picture;
     } catch (const std::bad_alloc&) {

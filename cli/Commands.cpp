@@ -265,7 +265,8 @@ int runRender(const Options& options)
     const std::size_t atOnce = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(options.jobs, 1)));
     if (options.jobs > 1 && settings.height) {
         // The pictures' size is known: so is whether they fit at once.
-        budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height));
+        const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
+        budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
     }
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];

@@ -23,15 +23,11 @@ struct Options {
     std::optional<std::string> palette;
     RenderSettings render;
     bool strict = false;
-<<<<<<< HEAD
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
-=======
-    int jobs = 0;  // 0: one per core
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
     LookChoices lookGiven;
->>>>>>> main
 };
 
 // Reads the arguments after the program name. Throws UsageError.
