@@ -21,8 +21,24 @@ private:
     std::size_t line_;
 };
 
-// "#rrggbb" or "rrggbb", hex digits of either case; nothing for any other text.
+// How a message names the colours that parseColour reads.
+constexpr const char* kColourForms = "#rgb, #rrggbb or a colour name";
+
+// "#rgb", "#rrggbb", "rrggbb" (hex digits of either case) or one of the colour
+// names of web pages ("teal", "Crimson"); nothing for any other text.
 std::optional<GColor> parseColour(std::string_view text);
+
+// A colour that may be seen through, as a background is.
+struct ColourWithAlpha {
+    GColor colour;
+    unsigned char alpha;  // 0 transparent .. 255 opaque
+};
+
+// What parseColour reads, and also "#rgba", "#rrggbbaa" and "transparent".
+std::optional<ColourWithAlpha> parseColourWithAlpha(std::string_view text);
+
+// One of the colour names of web pages, in any case.
+std::optional<GColor> namedColour(std::string_view name);
 
 // "#rrggbb" in lower case.
 std::string colourText(GColor colour);
@@ -30,8 +46,9 @@ std::string colourText(GColor colour);
 // Distinct thread colours that look like real threads, for files without colours.
 const std::vector<ThreadProperty>& defaultThreads();
 
-// A palette file: one "#rrggbb" a line, optionally followed by a name; blank
-// lines are ignored. Throws PaletteError naming the line.
+// A palette file: one colour a line, optionally followed by a name; blank
+// lines and lines starting with "# " or ";" are comments. Throws PaletteError
+// naming the line.
 std::vector<ThreadProperty> parsePaletteText(std::string_view text);
 
 // A comma-separated list of colours, such as "#c8102e,#1946aa". Throws PaletteError.

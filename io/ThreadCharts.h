@@ -9,3 +9,4 @@ ThreadProperty pecChartThread(long index);  // PEC and PES, indices 1 to 64
 bool isPecChartIndex(long index);
 ThreadProperty jefChartThread(long index);  // JEF, indices 1 to 78
 bool isJefChartIndex(long index);
+ThreadProperty husChartThread(long index);  // HUS, indices 0 to 28

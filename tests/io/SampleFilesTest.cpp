@@ -77,6 +77,8 @@ const KnownDifference kKnownDifferences[] = {
      "reader does not count"},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
+    {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
+    {"exy_em_geometric_objects.exy", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
     {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
      "its last record (1F) is the end here; the other reader reads it as one more jump"},
     {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
@@ -294,13 +296,17 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
     if (samples == nullptr || more == nullptr || *samples == '\0' || *more == '\0') {
         GTEST_SKIP() << "DRAW3D_SAMPLES and DRAW3D_MORE_SAMPLES name no folders of sample designs";
     }
-    const std::pair<const char*, const char*> twins[] = {
-        {"dst_em_logo.dst", "dsz_em_logo.dsz"},
+    const std::string first = std::string(samples) + "/";
+    const std::string second = std::string(more) + "/";
+    const std::pair<std::string, std::string> twins[] = {
+        {first + "dst_em_logo.dst", second + "dsz_em_logo.dsz"},
+        {second + "hus_em_geometric_objects.hus", second + "vip_em_geometric_objects.vip"},
+        {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
     };
-    for (const auto& [first, second] : twins) {
-        SCOPED_TRACE(second);
-        const std::vector<std::pair<int, int>> a = sewnPoints(std::string(samples) + "/" + first);
-        const std::vector<std::pair<int, int>> b = sewnPoints(std::string(more) + "/" + second);
+    for (const auto& [one, other] : twins) {
+        SCOPED_TRACE(other);
+        const std::vector<std::pair<int, int>> a = sewnPoints(one);
+        const std::vector<std::pair<int, int>> b = sewnPoints(other);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
         const int dx = b[0].first - a[0].first;
