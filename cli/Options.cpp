@@ -278,6 +278,7 @@ const std::vector<OptionSpec>& optionSpecs()
         {"format", 0, true, ForRender | ForInfo | ForConvert,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
+        {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
         {"size", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -643,6 +644,9 @@ options for render and demo:
 
 options for render, info and convert:
   --format EXT            read input of unknown format as EXT (for standard input)
+  --colours FILE          (render, info) thread colours from a .col, .edr or
+                          .inf file, one a colour block (default: such a file
+                          of the design's name beside a design without colours)
   --strict                a design cut short is a failure, not a warning
   --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
 
