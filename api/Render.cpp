@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -308,7 +309,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.background = settings.background;
             finish.fabric = settings.fabric;
             finish.shadow = settings.shadow;
-            picture.pixels = finishPicture(picture.pixels, finish);
+            picture.pixels = finishPicture(std::move(picture.pixels), finish);
         }
         return picture;
     } catch (const std::bad_alloc&) {

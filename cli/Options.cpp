@@ -270,6 +270,7 @@ const std::vector<OptionSpec>& optionSpecs()
         {"format", 0, true, ForRender | ForInfo | ForConvert,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
+        {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
         {"size", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -315,7 +316,8 @@ const std::vector<OptionSpec>& optionSpecs()
          [](Options& o, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
-             shadowOf(o).blur = static_cast<int>(wholeNumber(n, v, 0, 1000, "a blur of 0 to 1000 pixels"));
+             shadowOf(o).blur =
+                 static_cast<int>(wholeNumber(n, v, 0, kMostShadowBlur, "a blur of 0 to 100 pixels"));
          }},
         {"shadow-opacity", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -618,6 +620,9 @@ options for render and demo:
 
 options for render, info and convert:
   --format EXT            read input of unknown format as EXT (for standard input)
+  --colours FILE          (render, info) thread colours from a .col, .edr or
+                          .inf file, one a colour block (default: such a file
+                          of the design's name beside a design without colours)
   --strict                a design cut short is a failure, not a warning
   --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
 

@@ -54,6 +54,13 @@ const std::vector<DesignFormat>& designFormats()
         emdFormat(),
         broFormat(),
         jpxFormat(),
+        tapFormat(),
+        exyFormat(),
+        mitFormat(),
+        zhsFormat(),
+        spxFormat(),
+        maxFormat(),
+        pmvFormat(),
     };
     return formats;
 }
