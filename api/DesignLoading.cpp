@@ -39,7 +39,7 @@ LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std:
     if (format == nullptr) {
         throw LoadError(shown + ": unknown format: neither its content nor its extension says " + knownFormats());
     }
-    LoadedDesign loaded{Design(), format};
+    LoadedDesign loaded{Design(), format, std::string()};
     try {
         loaded.design = format->read(bytes);
     } catch (const DesignError& error) {

@@ -18,6 +18,7 @@ public:
 struct LoadedDesign {
     Design design;
     const DesignFormat* format;
+    std::string coloursFrom;  // the thread-colour file that gave the colours, if one did
 };
 
 // The names of the formats that can be read: "DST, EXP, ... or CSV".

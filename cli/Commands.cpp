@@ -6,6 +6,7 @@
 #include "api/Files.h"
 #include "api/Render.h"
 #include "cli/Batch.h"
+#include "cli/ThreadFileColours.h"
 #include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
@@ -54,6 +55,9 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& o
         reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
     if (options.strict && !loaded->design.warnings.empty()) {
+        return std::nullopt;
+    }
+    if (!giveThreadFileColours(*loaded, path, options, reporter)) {
         return std::nullopt;
     }
     return loaded;
@@ -318,6 +322,9 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
         line += thread.getName().empty() ? "" : " " + thread.getName();
         line += thread.getCode().empty() ? "" : ", code " + thread.getCode();
         std::printf("  thread %zu: %s\n", i + 1, printableText(line).c_str());
+    }
+    if (!loaded.coloursFrom.empty()) {
+        std::printf("  colours from: %s\n", printableText(shownPath(loaded.coloursFrom)).c_str());
     }
     std::vector<VStitch> stitches = design.stitches;
     const DesignMeasure measure = measureDesign(stitches, settings.param);

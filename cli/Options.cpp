@@ -270,6 +270,7 @@ const std::vector<OptionSpec>& optionSpecs()
         {"format", 0, true, ForRender | ForInfo | ForConvert,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
+        {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
         {"size", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -529,39 +530,26 @@ Options parseOptions(const std::vector<std::string>& arguments)
 
 namespace {
 
-// Lines of at most 79 characters, each after the indent.
-std::string wrapped(const std::string& words, const std::string& indent)
+// The formats, "NAME (.ext ...)" each, in lines of at most 79 characters.
+std::string formatList()
 {
+    const std::string indent = "  ";
     std::string text;
     std::string line = indent;
-    std::size_t at = 0;
-    while (at < words.size()) {
-        std::size_t end = words.find(' ', at);
-        end = end == std::string::npos ? words.size() : end;
-        const std::string word = words.substr(at, end - at);
-        if (line.size() > indent.size() && line.size() + 1 + word.size() > 79) {
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        std::string item = formats[i].name;
+        for (std::size_t k = 0; k < formats[i].extensions.size(); ++k) {
+            item += (k == 0 ? " (." : " .") + formats[i].extensions[k];
+        }
+        item += i + 1 < formats.size() ? ")," : ")";
+        if (line.size() > indent.size() && line.size() + 1 + item.size() > 79) {
             text += line + "\n";
             line = indent;
         }
-        line += (line.size() > indent.size() ? " " : "") + word;
-        at = end + 1;
+        line += (line.size() > indent.size() ? " " : "") + item;
     }
     return text + line + "\n";
-}
-
-std::string formatList()
-{
-    std::string list;
-    const std::vector<DesignFormat>& formats = designFormats();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        std::string extensions;
-        for (const std::string& extension : formats[i].extensions) {
-            extensions += (extensions.empty() ? "." : " .") + extension;
-        }
-        list += std::string(formats[i].name) + " (" + extensions + ")" + (i + 1 < formats.size() ? "," : "");
-        list += i + 1 < formats.size() ? " " : "";
-    }
-    return list;
 }
 
 }  // namespace
@@ -583,7 +571,7 @@ A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
 input formats, known by their content or else by their extension:
 )";
-    text += wrapped(formatList(), "  ");
+    text += formatList();
     text += R"(
 options for render and demo:
   -o, --output PATH       the picture (default: the input's name with .png;
@@ -632,6 +620,9 @@ options for render and demo:
 
 options for render, info and convert:
   --format EXT            read input of unknown format as EXT (for standard input)
+  --colours FILE          (render, info) thread colours from a .col, .edr or
+                          .inf file, one a colour block (default: such a file
+                          of the design's name beside a design without colours)
   --strict                a design cut short is a failure, not a warning
   --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
 

@@ -20,6 +20,7 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
     std::optional<std::string> palette;
+    std::optional<std::string> colours;  // a thread-colour file for the designs' colour blocks
     std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;

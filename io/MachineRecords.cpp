@@ -73,6 +73,22 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
 }
 
+void MachineDesign::stitchAt(long long x, long long y, std::size_t offset)
+{
+    try {
+        addAt(cursor_, x, y, VStitch::Normal, offset);
+        sewn_ = true;
+    } catch (const BadRecord& fault) {
+        stopAt(fault);
+    }
+}
+
+void MachineDesign::cutShort(std::size_t offset)
+{
+    warnings_.push_back(endsInsideRecord(offset));
+    stopped_ = true;
+}
+
 void MachineDesign::stopAt(const BadRecord& fault)
 {
     warnings_.push_back(badRecordWarning(fault));
@@ -87,7 +103,7 @@ Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool form
                                              DesignError::Where::Byte, dataStart_));
     }
     Design design;
-    design.unitsPerMillimetre = 10.0;
+    design.unitsPerMillimetre = unitsPerMillimetre_;
     design.warnings = std::move(warnings_);
     if (!over() && (formatHasEnd || offset < fileSize)) {
         design.warnings.push_back(unfinishedRecords(offset, fileSize));

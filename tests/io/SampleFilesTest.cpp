@@ -1,5 +1,6 @@
 #include "io/CommandRunner.h"
 #include "io/Design.h"
+#include "io/ThreadFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,9 @@ const KnownDifference kKnownDifferences[] = {
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
     {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
     {"exy_em_geometric_objects.exy", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
+    {"mit_em_geometric_objects.mit", {kUnknown, kUnknown, 16, 0},
+     "its code 8 record (40 00) comes before every one of its 16 travels, colour change or not, and is a trim "
+     "here; the other reader takes the 15 after a stitch for colour changes (the file has no other mark of them)"},
     {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
      "its last record (1F) is the end here; the other reader reads it as one more jump"},
     {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
@@ -167,6 +171,16 @@ std::vector<std::string> designFiles(const std::string& folder)
     return names;
 }
 
+bool isThreadFileFormat(const std::string& name)
+{
+    for (const ThreadFileFormat& format : threadFileFormats()) {
+        if (name == format.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool formatIsRead(const std::string& name)
 {
     for (const DesignFormat& format : designFormats()) {
@@ -174,7 +188,21 @@ bool formatIsRead(const std::string& name)
             return true;
         }
     }
-    return false;
+    return isThreadFileFormat(name);
+}
+
+// A thread-colour file lists as many threads as the manifest says.
+void checkThreadFile(const std::string& path, long threads)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(path);
+    ASSERT_NE(format, nullptr);
+    try {
+        const ThreadList list = format->read(readBytes(path));
+        EXPECT_EQ(static_cast<long>(list.threads.size()), threads);
+        EXPECT_TRUE(list.warnings.empty());
+    } catch (const DesignError& error) {
+        ADD_FAILURE() << format->name << " reader: " << error.what();
+    }
 }
 
 long kindCount(const std::string& kinds, const std::string& name)
@@ -244,6 +272,10 @@ void checkSampleFolder(const char* variable)
             continue;
         }
         const std::string path = std::string(folder) + "/" + name;
+        if (listed != manifest.end() && isThreadFileFormat(listed->second.format)) {
+            checkThreadFile(path, listed->second.threads);
+            continue;
+        }
         const CommandResult info = runDraw3d({"info", path}, scratch.folder());
         ASSERT_EQ(info.status, 0) << info.err;
         if (listed != manifest.end()) {
