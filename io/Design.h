@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/Export.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
 
@@ -20,7 +21,7 @@ struct Design {
 
 // A file that cannot be read as a design. The position is a byte offset for
 // binary formats and a line number for text formats.
-class DesignError : public std::runtime_error {
+class DRAW3D_IO_API DesignError : public std::runtime_error {
 public:
     enum class Where { Nowhere, Byte, Line };
 
@@ -37,20 +38,25 @@ private:
     std::size_t position_;
 };
 
-// One design file format: how it is recognised and how it is read.
+// One design file format: how it is recognised and how it is read. Both
+// functions take any bytes at all: they read only within them, ask for
+// memory in proportion to them and keep no state, so that different threads
+// may read at once.
 struct DesignFormat {
     const char* name;                     // short upper-case name, e.g. "DST"
     std::vector<std::string> extensions;  // lower case, without the dot
     // True when the bytes carry this format's signature; null for formats that have none.
     bool (*recognises)(const std::vector<unsigned char>& bytes);
-    // Reads the whole file; throws DesignError when it is not a design of this format.
+    // Reads the whole file; throws DesignError when it is not a design of this
+    // format, std::bad_alloc when memory runs out. A file cut short or damaged
+    // after its first stitch gives the stitches before the damage and a warning.
     Design (*read)(const std::vector<unsigned char>& bytes);
 };
 
 // Every format the readers know, in the order recognition tries them.
-const std::vector<DesignFormat>& designFormats();
+DRAW3D_IO_API const std::vector<DesignFormat>& designFormats();
 
 // The format of a file: by content where a format's signature matches,
 // otherwise by the path's extension; null when neither says. Where the
 // signatures of several formats match, or none does, the extension decides.
-const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);
+DRAW3D_IO_API const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);

@@ -1,62 +1,72 @@
+#include "raster/ThinLine.h"
+
+#include "raster/PixelIndex.h"
 #include "raster/RasterWindow.h"
-#include "render3d/BufferDraw3D.h"
 
 #include <cmath>
 
-// A line one pixel wide, with no thread width and no caps. Coordinates stay
-// doubles: the double-argument pixel writers turn them into indices.
+namespace raster {
 
-void BufferDraw3D::drawThinSegment(double x0, double y0, double x1, double y1)
+namespace {
+
+bool isNumber(double v)
 {
-    if (!raster::clipToRasterWindow(width, height, x0, y0, x1, y1)) {
-        return;
+    return !std::isnan(v);
+}
+
+// A position that is not a number names no pixel.
+void plot(double x, double y, SpanSink& sink)
+{
+    if (isNumber(x) && isNumber(y)) {
+        sink.point(pixelIndex(x), pixelIndex(y));
     }
-    const bool sameX = std::fabs(x0 - x1) < 1e-6;
-    const bool sameY = std::fabs(y0 - y1) < 1e-6;
-    if (sameX && sameY) {
-        plotPixel(x0, y0);
-    } else if (sameY) {
-        drawThinHorizontal(x0, y0, x1, y1);
-    } else if (sameX) {
-        drawThinVertical(x0, y0, x1, y1);
-    } else {
-        drawThinGeneral(x0, y0, x1, y1);
+}
+
+void runAlongRow(double x0, double x1, double y, SpanSink& sink)
+{
+    if (isNumber(x0) && isNumber(x1) && isNumber(y)) {
+        sink.row(pixelIndex(x0), pixelIndex(x1), pixelIndex(y));
+    }
+}
+
+void runAlongColumn(double x, double y0, double y1, SpanSink& sink)
+{
+    if (isNumber(x) && isNumber(y0) && isNumber(y1)) {
+        sink.column(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
     }
 }
 
 // The row is the start point's, also when y1 differs from y0 by less than 1e-6.
-void BufferDraw3D::drawThinHorizontal(double x0, double y0, double x1, double)
+void thinHorizontal(double x0, double y0, double x1, SpanSink& sink)
 {
     if (x0 < x1) {
-        fillRow(x0, x1, y0);
+        runAlongRow(x0, x1, y0, sink);
     } else {
-        fillRow(x1, x0, y0);
+        runAlongRow(x1, x0, y0, sink);
     }
 }
 
 // The column is the start point's, also when x1 differs from x0 by less than 1e-6.
-void BufferDraw3D::drawThinVertical(double x0, double y0, double, double y1)
+void thinVertical(double x0, double y0, double y1, SpanSink& sink)
 {
     if (y0 < y1) {
-        fillColumn(x0, y0, y1);
+        runAlongColumn(x0, y0, y1, sink);
     } else {
-        fillColumn(x0, y1, y0);
+        runAlongColumn(x0, y1, y0, sink);
     }
 }
-
-namespace {
 
 // Bresenham's walk carried out in doubles from the start point itself, so
 // that a fractional start keeps its fraction on every point: the major
 // coordinate m steps by sM, the minor n by sN whenever the error reaches zero
 // (not only above it). It plots floor(aM) + 1 points and does not snap to the
 // end point.
-template <typename Plot>
-void walkThinLine(double m, double n, double aM, double aN, double sM, double sN, Plot plot)
+template <typename Visit>
+void walkThinLine(double m, double n, double aM, double aN, double sM, double sN, Visit visit)
 {
     double e = -aM;
     for (int i = 0; i <= aM; ++i) {
-        plot(m, n);
+        visit(m, n);
         e = e + 2 * aN;
         if (e >= 0) {
             n = n + sN;
@@ -66,9 +76,7 @@ void walkThinLine(double m, double n, double aM, double aN, double sM, double sN
     }
 }
 
-}  // namespace
-
-void BufferDraw3D::drawThinGeneral(double x0, double y0, double x1, double y1)
+void thinGeneral(double x0, double y0, double x1, double y1, SpanSink& sink)
 {
     if (std::fabs(x0 - x1) < 1e-6 || std::fabs(y0 - y1) < 1e-6) {
         return;
@@ -81,8 +89,30 @@ void BufferDraw3D::drawThinGeneral(double x0, double y0, double x1, double y1)
     const double ay = std::fabs(dy);
     // Equal extents walk along x.
     if (ax < ay) {
-        walkThinLine(y0, x0, ay, ax, sy, sx, [this](double y, double x) { plotPixel(x, y); });
+        walkThinLine(y0, x0, ay, ax, sy, sx, [&](double y, double x) { plot(x, y, sink); });
     } else {
-        walkThinLine(x0, y0, ax, ay, sx, sy, [this](double x, double y) { plotPixel(x, y); });
+        walkThinLine(x0, y0, ax, ay, sx, sy, [&](double x, double y) { plot(x, y, sink); });
     }
 }
+
+}  // namespace
+
+void drawThinLine(int width, int height, double x0, double y0, double x1, double y1, SpanSink& sink)
+{
+    if (!clipToRasterWindow(width, height, x0, y0, x1, y1)) {
+        return;
+    }
+    const bool sameX = std::fabs(x0 - x1) < 1e-6;
+    const bool sameY = std::fabs(y0 - y1) < 1e-6;
+    if (sameX && sameY) {
+        plot(x0, y0, sink);
+    } else if (sameY) {
+        thinHorizontal(x0, y0, x1, sink);
+    } else if (sameX) {
+        thinVertical(x0, y0, y1, sink);
+    } else {
+        thinGeneral(x0, y0, x1, y1, sink);
+    }
+}
+
+}  // namespace raster

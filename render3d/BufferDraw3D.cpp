@@ -36,6 +36,7 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
       xMax(r->xMax),
       yMin(r->yMin),
       yMax(r->yMax),
+      thick(std::max(2 * width, 2 * height)),
       writer(pixels, width, height, shading, shadeTables)
 {
     xScale = viewScale(width, xMax - xMin);
@@ -44,10 +45,6 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
     minThreadPixels = r->minThreadPixels;
     maxThreadPixels = r->maxThreadPixels;
     flatThreadPixels = r->flatThreadPixels;
-
-    spanCapacity = std::max(2 * width, 2 * height);
-    spanA.reset(new int[static_cast<std::size_t>(spanCapacity)]);
-    spanB.reset(new int[static_cast<std::size_t>(spanCapacity)]);
 
     flatWhenThin = r->flatWhenThin;
     repeatableVariation = r->repeatableVariation;
@@ -82,8 +79,6 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
 
 BufferDraw3D::~BufferDraw3D()
 {
-    spanA.reset();
-    spanB.reset();
     param = nullptr;
     pixels = nullptr;
 }

@@ -1,22 +1,27 @@
 #pragma once
 
 #include "platform/PixelFormat.h"
+#include "raster/SegmentClip.h"
+#include "raster/SpanSink.h"
+#include "raster/ThickThread.h"
 #include "render3d/StitchDraw3D.h"
 #include "shading/PixelWriter.h"
+#include "shading/SegmentSetup.h"
 #include "shading/ShadeTable.h"
 #include "shading/ShadingState.h"
 
-#include <memory>
-
 class DeferredCoverage;
 
-// The renderer that paints shaded thread into a pixel buffer. Its operations
-// are spread over the pipeline's folders: the frame here in render3d/, the
-// segment pipeline and rasterizers in raster/, the set-up, shading and pixel
-// writers in shading/, and the sequins in sequins/.
+// The renderer that paints shaded thread into a pixel buffer: the glue of the
+// pipeline. A segment in design units is rejected and clipped against the
+// view (raster/SegmentClip.h), set up for the shading (shading/SegmentSetup.h)
+// and rasterized (raster/ThickThread.h) into a sink: its pixel writer
+// (shading/PixelWriter.h), or the notes of a stitch list drawn back to front
+// (render3d/DeferredCoverage.h). Sequins come to the same sinks as points
+// and segments (render3d/SequinDrawing.cpp).
 class BufferDraw3D : public StitchDraw3D {
 public:
-    static constexpr int kRecentPoints = 10;
+    static constexpr int kRecentPoints = ::kRecentPoints;
 
     explicit BufferDraw3D(_DRAW3DPARAM* param);
     ~BufferDraw3D() override;
@@ -38,59 +43,49 @@ public:
                          VGUIDWrapper* shape, double angle) override;
     double getThreadWidth() override;
     void setThreadWidth(double width) override;
-    // The stitch list drawn back to front (shading/DeferredCoverage.h).
+    // The stitch list drawn back to front (render3d/DeferredCoverage.h).
     int drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused) override;
 
     // The ring of recent distinct end points, read by the joint test.
     void rememberPoint(double x, double y);
 
-    // --- segment pipeline (raster/) ---
+    // --- the segment pipeline: clip, set up, cover ---
     void drawSegment(double x0, double y0, double x1, double y1);
     bool segmentTouchesView(double x0, double y0, double x1, double y1) const;
-    static bool crossesEdge(double a0, double b0, double a1, double b1, double c, double lo, double hi);
-    static double interpolateAt(double a0, double b0, double a1, double b1, double a);
+    static bool crossesEdge(double a0, double b0, double a1, double b1, double c, double lo, double hi)
+    {
+        return raster::crossesEdge(a0, b0, a1, b1, c, lo, hi);
+    }
+    static double interpolateAt(double a0, double b0, double a1, double b1, double a)
+    {
+        return raster::interpolateAt(a0, b0, a1, b1, a);
+    }
     void clipAndTransform(double& x0, double& y0, double& x1, double& y1) const;
-
-    // --- thin line (raster/) ---
-    void drawThinSegment(double x0, double y0, double x1, double y1);
-    void drawThinHorizontal(double x0, double y0, double x1, double y1);
-    void drawThinVertical(double x0, double y0, double x1, double y1);
-    void drawThinGeneral(double x0, double y0, double x1, double y1);
-
-    // --- thick thread, axis-aligned and degenerate (raster/) ---
+    // A thick segment in pixels: noted while a stitch list is drawn back to
+    // front, covered otherwise.
     void drawThickSegment(double x0, double y0, double x1, double y1);
+    // Covers it now: cut to the raster window, every run through one queue.
+    void coverThickSegment(double x0, double y0, double x1, double y1);
+    void drawThinSegment(double x0, double y0, double x1, double y1);
+
+    // The thick rasterizer's parts in this renderer's thread, into its sink.
     void drawThickDot(double cx, double cy);
-    void drawThickHorizontal(double x0, double y0, double x1, double y1);
-    void drawThickVertical(double x0, double y0, double x1, double y1);
     void drawCapLeft(double cx, double cy);
     void drawCapRight(double cx, double cy);
     void drawCapLow(double cx, double cy);
     void drawCapHigh(double cx, double cy);
-
-    // --- thick thread, general segments (raster/) ---
     void drawThickGeneral(double x0, double y0, double x1, double y1);
 
-    // --- segment set-up and colour variation (shading/) ---
+    // --- segment set-up and colour variation, in this renderer's state ---
     void setUpSegment(double x0, double y0, double x1, double y1);
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
     // The step r that picks the variation: from the stitch's coordinates, or rand().
     int variationValue() const;
+    double acrossDistance(double x, double y) const { return shading.acrossDistance(x, y); }
 
-    // --- shading (shading/) ---
-    _DRAWRGBAQUAD shadeAt(double x, double y) const;
-    double alongDistance(double x, double y) const;
-    // Defined here, as the joint test measures ten points a segment.
-    double acrossDistance(double x, double y) const
-    {
-        return (x * shading.acrossA + y * shading.acrossB + shading.acrossC) / shading.segmentLength;
-    }
-    double endFactor(double along, double across) const;
-    double roundFactor(double along, double across) const;
-    _DRAWRGBAQUAD shadeColor(double along, double across) const;
-
-    // --- pixel writers (shading/): the only code that stores pixels ---
+    // --- pixels, in doubles or in indices, into the sink ---
     void plotDesignPoint(double x, double y);
     // The last pixel a run of design points reached.
     struct PixelRun {
@@ -107,18 +102,19 @@ public:
     void fillRow(double x0, double x1, double y);
     void fillColumn(int x, int y0, int y1);
     void fillColumn(double x, double y0, double y1);
-    // fillColumn(first + j * step, lows[j], highs[j]) for j = 0 .. count - 1,
-    // and the same with fillRow(lows[j], highs[j], first + j * step).
-    void fillColumns(int first, int step, const int* lows, const int* highs, int count);
-    void fillRows(int first, int step, const int* lows, const int* highs, int count);
     // A design position in pixels. Defined here, as the joint test brings
     // ten points a segment to pixels.
     double pixelX(double x) const { return (x - xMin) * xScale; }
     double pixelY(double y) const { return (y - yMin) * yScale; }
+    raster::View view() const { return {xMin, xMax, yMin, yMax, xScale, yScale}; }
 
-    // --- sequins (sequins/) ---
+    // --- sequin outlines ---
     void drawPolygons(const double* points, const int* counts, int polygonCount);
     void drawPolygon(const double* points, int count);
+
+    // Where coverings go now: the notes while a stitch list is drawn back to
+    // front, the pixel writer otherwise.
+    SpanSink& sink();
 
     // Fields, in declaration order after the StitchDraw3D settings.
     _DRAW3DPARAM* param;
@@ -145,9 +141,8 @@ public:
     // The thread in pixels, the colours and modes, and the segment set up
     // last: what the rasterizers and the shading read.
     ShadingState shading;
-    std::unique_ptr<int[]> spanA;
-    std::unique_ptr<int[]> spanB;
-    int spanCapacity;
+    // The thick rasterizer with its span buffers.
+    raster::ThickThread thick;
     double recentX[kRecentPoints];
     double recentY[kRecentPoints];
     int recentIndex;
@@ -158,12 +153,13 @@ public:
     bool segmentPrepared = false;
 
     // The colours of every shaded lightness of the threads drawn lately, so
-    // that a pixel costs a look-up rather than the colour rules (shading/).
-    mutable ShadeTables shadeTables;
+    // that a pixel costs a look-up rather than the colour rules.
+    ShadeTables shadeTables;
     // The one layer that stores pixels, in the state above.
     PixelWriter writer;
-    // While a stitch list is drawn, the notes of what it covers, carried out
-    // back to front (shading/DeferredCoverage.h); null otherwise.
+    // While a stitch list is drawn back to front, the notes coverings go to
+    // instead of being carried out; null otherwise, and while the notes are
+    // carried out.
     DeferredCoverage* deferredCoverage = nullptr;
 
 private:

@@ -21,6 +21,16 @@ PixelWriter::HeldQueue::~HeldQueue()
     writer_.held_ = outer_;
 }
 
+void PixelWriter::rowOfItsOwn(int x0, int x1, int y)
+{
+    PixelQueue(pixels_, width_, state_, tables_, claims_).addRow(x0, x1, y);
+}
+
+void PixelWriter::columnOfItsOwn(int x, int y0, int y1)
+{
+    PixelQueue(pixels_, width_, state_, tables_, claims_).addColumn(x, y0, y1);
+}
+
 inline void PixelWriter::rowInside(int x0, int x1, int y)
 {
     if (x0 > x1 || x1 < 0 || x0 >= width_ || y < 0 || y >= height_) {
@@ -31,7 +41,7 @@ inline void PixelWriter::rowInside(int x0, int x1, int y)
     if (held_ != nullptr) {
         held_->addRow(x0, x1, y);
     } else {
-        PixelQueue(pixels_, width_, state_, tables_, claims_).addRow(x0, x1, y);
+        rowOfItsOwn(x0, x1, y);
     }
 }
 
@@ -45,7 +55,7 @@ inline void PixelWriter::columnInside(int x, int y0, int y1)
     if (held_ != nullptr) {
         held_->addColumn(x, y0, y1);
     } else {
-        PixelQueue(pixels_, width_, state_, tables_, claims_).addColumn(x, y0, y1);
+        columnOfItsOwn(x, y0, y1);
     }
 }
 

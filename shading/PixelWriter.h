@@ -49,6 +49,9 @@ public:
 private:
     void rowInside(int x0, int x1, int y);
     void columnInside(int x, int y0, int y1);
+    // A run outside any held queue, through a queue of its own.
+    void rowOfItsOwn(int x0, int x1, int y);
+    void columnOfItsOwn(int x, int y0, int y1);
 
     _DRAWRGBAQUAD* pixels_;
     int width_;

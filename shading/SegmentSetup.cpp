@@ -1,14 +1,12 @@
-#include "render3d/BufferDraw3D.h"
+#include "shading/SegmentSetup.h"
+
 #include "shading/LightnessVariation.h"
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 
-// Everything the per-pixel shading needs that depends on the segment alone,
-// prepared once before the segment is covered.
-
-void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
+void setUpLine(ShadingState& shading, double x0, double y0, double x1, double y1)
 {
     const double dx = x1 - x0;
     const double dy = y1 - y0;
@@ -36,9 +34,6 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
         shading.pointSegment = false;
     }
     shading.halfReach = (shading.threadPixels + shading.segmentLength) * 0.5;
-    shading.endJoined = endJoinsRecent();
-    shading.segmentHLS = variedColor(shading.colorHLS);
-    segmentPrepared = true;
 }
 
 namespace {
@@ -78,15 +73,16 @@ struct PairTest {
 // passes, which does not depend on the order they are tried in, nor on the
 // order of the tests within a pair (none has an effect): every point is
 // brought to pixels once, and the tests that divide come last.
-bool BufferDraw3D::endJoinsRecent() const
+bool endJoinsRecent(const ShadingState& shading, const raster::View& view, const double* recentX,
+                    const double* recentY, double endX, double endY)
 {
     double xs[kRecentPoints];
     double ys[kRecentPoints];
     for (int i = 0; i < kRecentPoints; ++i) {
-        xs[i] = pixelX(recentX[i]);
-        ys[i] = pixelY(recentY[i]);
+        xs[i] = view.pixelX(recentX[i]);
+        ys[i] = view.pixelY(recentY[i]);
     }
-    const PairTest test{pixelX(toX), pixelY(toY), shading.alongB / shading.alongA};
+    const PairTest test{endX, endY, shading.alongB / shading.alongA};
     // The tests without a division first, for every pair; the distances from
     // the segment's line and the slope only for the pairs that passed them.
     bool maybe[kRecentPoints];
@@ -99,7 +95,7 @@ bool BufferDraw3D::endJoinsRecent() const
         return false;
     }
     // The signed distances are compared, not their magnitudes.
-    const auto near = [&](int i) { return acrossDistance(xs[i], ys[i]) <= shading.threadPixels; };
+    const auto near = [&](int i) { return shading.acrossDistance(xs[i], ys[i]) <= shading.threadPixels; };
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
         if (maybe[a] && near(a) && near(b) && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
             return true;
@@ -108,13 +104,13 @@ bool BufferDraw3D::endJoinsRecent() const
     return false;
 }
 
-// Whether the stitch end (toX, toY) lies alongside the stitch from A to B
-// (pixels), which runs close to and nearly parallel with the segment.
-bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
+bool endLiesAlongPair(const ShadingState& shading, double endX, double endY, double xa, double ya, double xb,
+                      double yb)
 {
     // The signed distances are compared, not their magnitudes.
-    const PairTest test{pixelX(toX), pixelY(toY), shading.alongB / shading.alongA};
-    return acrossDistance(xa, ya) <= shading.threadPixels && acrossDistance(xb, yb) <= shading.threadPixels &&
+    const PairTest test{endX, endY, shading.alongB / shading.alongA};
+    return shading.acrossDistance(xa, ya) <= shading.threadPixels &&
+           shading.acrossDistance(xb, yb) <= shading.threadPixels &&
            test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
 }
 
@@ -129,9 +125,9 @@ int truncatedStep(double v)
 
 }  // namespace
 
-int BufferDraw3D::variationValue() const
+int variationValue(bool repeatable, double fromX, double fromY, double toX, double toY)
 {
-    if (!repeatableVariation) {
+    if (!repeatable) {
         return std::rand();
     }
     // From the stitch's own coordinates, so that a picture comes out the same
@@ -145,18 +141,18 @@ int BufferDraw3D::variationValue() const
     return truncatedStep(v);
 }
 
-_DRAWHLSAQUAD BufferDraw3D::variedColor(_DRAWHLSAQUAD hls) const
+_DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls, const ShadingState& shading, bool strong, int r)
 {
     const unsigned char l = hls.lightness;
     int pattern = l / 60;
     // Near-white and light yellow threads, whatever their lightness.
-    if (shading.color.red > 192 && shading.color.green > 192 && shading.color.blue > 192) {
+    const _DRAWRGBAQUAD color = shading.color;
+    if (color.red > 192 && color.green > 192 && color.blue > 192) {
         pattern = 4;
-    } else if (shading.color.red > 192 && shading.color.green > 192) {
+    } else if (color.red > 192 && color.green > 192) {
         pattern = 3;
     }
-    const int r = variationValue();
-    hls.lightness =
-        flatWhenThin ? varyLightnessStrong(l, pattern, r, shading.flat && !shading.endJoined) : varyLightness(l, pattern, r);
+    hls.lightness = strong ? varyLightnessStrong(l, pattern, r, shading.flat && !shading.endJoined)
+                           : varyLightness(l, pattern, r);
     return hls;
 }

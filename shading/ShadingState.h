@@ -25,6 +25,9 @@ struct ShadingState {
     _DRAWHLSAQUAD colorHLS = {0, 0, 0, 0};
     _DRAWRGBAQUAD color = {0, 0, 0, 255};
     _DRAWRGBAQUAD maskColor = {255, 255, 255, 255};
+
+    // The signed distance of a pixel position from the segment's line.
+    double acrossDistance(double x, double y) const { return (x * acrossA + y * acrossB + acrossC) / segmentLength; }
 };
 
 // Field by field, each as it is compared on its own (doubles with ==, so

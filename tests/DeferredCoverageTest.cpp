@@ -7,7 +7,7 @@
 #include "platform/GSequinShapeTable.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
-#include "shading/DeferredCoverage.h"
+#include "render3d/DeferredCoverage.h"
 #include "shading/PixelLanes.h"
 
 #include <gtest/gtest.h>
@@ -191,7 +191,7 @@ TEST(DrawnBackToFront, LeavesTheRendererAsDrawingInOrderDoes)
 }
 
 // What the back-to-front drawing relies on to skip a thick segment: every
-// pixel it covers lies within DeferredCoverage::reach of its end points' box.
+// pixel it covers lies within ThickThread::reach of its end points' box.
 TEST(ThickSegmentReach, BoundsEveryPixelCovered)
 {
     std::mt19937 random(5);
@@ -211,7 +211,7 @@ TEST(ThickSegmentReach, BoundsEveryPixelCovered)
         const double y1 = shape == 1 || shape == 2 ? y0 : shape == 4 ? y0 - 0.6 : shape >= 6 ? near(y0) : coordinate();
         renderer->setUpSegment(x0, y0, x1, y1);
         renderer->drawThickSegment(x0, y0, x1, y1);
-        const DeferredCoverage::Reach reach = DeferredCoverage::reach(renderer->shading.threadPixels, x0, y0, x1, y1);
+        const raster::ThickThread::Reach reach = raster::ThickThread::reach(renderer->shading.threadPixels, x0, y0, x1, y1);
         for (int y = 0; y < 160; ++y) {
             for (int x = 0; x < 160; ++x) {
                 if (renderer.pixel(x, y).alpha != 0) {

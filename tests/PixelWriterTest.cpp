@@ -1,3 +1,4 @@
+#include "support/ShadingReference.h"
 #include "ShadingTestRenderer.h"
 
 #include <climits>
@@ -119,11 +120,11 @@ TEST(PixelWriter, StoresTheShadeOfTheWholePixelPosition)
 
     renderer->fillRow(1.4, 3.5, 2.5);
     for (int x = 1; x <= 4; ++x) {
-        EXPECT_EQ(channels(renderer.pixel(x, 3)), channels(renderer->shadeAt(x, 3.0))) << "column " << x;
+        EXPECT_EQ(channels(renderer.pixel(x, 3)), channels(shadeAt(renderer->shading, x, 3.0))) << "column " << x;
     }
     // Near the start the shade changes from one position to the next, so the
     // stored pixel shows which position was shaded.
-    EXPECT_NE(channels(renderer.pixel(1, 3)), channels(renderer->shadeAt(1.4, 2.5)));
+    EXPECT_NE(channels(renderer.pixel(1, 3)), channels(shadeAt(renderer->shading, 1.4, 2.5)));
 }
 
 TEST(PixelWriter, WritesNothingWithoutABuffer)

@@ -57,7 +57,7 @@ TEST_F(RendererFrame, BuildReadsTheRecord)
     EXPECT_EQ(r->maxStitchLength, 40);
     EXPECT_EQ(r->numJumpsPerTrim, 5);
     EXPECT_EQ(r->jumpsAsSequins, 1);
-    EXPECT_EQ(r->spanCapacity, 400);
+    EXPECT_EQ(r->thick.spanCapacity(), 400);
     EXPECT_EQ(r->maxStitchPixels, 60.0);
     EXPECT_EQ(r->shading.threadPixels, 4.5);  // (1 + 2) * 3 * 0.5
     EXPECT_EQ(r->shading.endReach, 18.0);

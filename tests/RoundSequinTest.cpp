@@ -1,3 +1,4 @@
+#include "support/ShadingReference.h"
 #include "platform/DrawBuffer.h"
 #include "render3d/BufferDraw3D.h"
 #include "support/PixelProbe.h"
@@ -189,7 +190,7 @@ TEST(RoundSequin, RingHasTheThreadsColourAtEveryScale)
             canvas.renderer->setColor(thread);
             canvas.renderer->moveTo(10.0, 10.0);
             canvas.renderer->lineTo(90.0, 10.0);
-            const _DRAWRGBAQUAD middle = canvas.renderer->shadeAt(50.0 * pixelsPerUnit, 10.0 * pixelsPerUnit);
+            const _DRAWRGBAQUAD middle = shadeAt(canvas.renderer->shading, 50.0 * pixelsPerUnit, 10.0 * pixelsPerUnit);
             ASSERT_FALSE(samePixel(middle, {255, 255, 255, 255}));
             canvas.renderer->drawCircle(50.0, 60.0, 25.0);
             int ring = 0;

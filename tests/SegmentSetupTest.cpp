@@ -1,3 +1,4 @@
+#include "support/ShadingReference.h"
 #include "ShadingTestRenderer.h"
 
 #include <cmath>
@@ -61,14 +62,14 @@ TEST(SegmentSetup, LineFunctions)
     ShadingTestRenderer renderer;
     renderer->setUpSegment(0, 0, 10, 0);
     EXPECT_DOUBLE_EQ(renderer->acrossDistance(5, 2), -2.0);
-    EXPECT_DOUBLE_EQ(renderer->alongDistance(5, 2), 5.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 5, 2), 5.0);
     renderer->setUpSegment(1, 2, 4, 6);
-    EXPECT_DOUBLE_EQ(renderer->alongDistance(1, 2), 0.0);
-    EXPECT_DOUBLE_EQ(renderer->alongDistance(4, 6), 5.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 4, 6), 5.0);
     EXPECT_DOUBLE_EQ(renderer->acrossDistance(4, 2), 12.0 / 5.0);
     // A vertical segment carries an extra (x - x0) / len along.
     renderer->setUpSegment(3, 0, 3, 8);
-    EXPECT_DOUBLE_EQ(renderer->alongDistance(4, 8), 8.125);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 4, 8), 8.125);
 }
 
 TEST(SegmentSetup, StartsAsAPointAtTheOriginInTheThreadColour)

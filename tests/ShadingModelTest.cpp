@@ -1,3 +1,4 @@
+#include "support/ShadingReference.h"
 #include "ShadingTestRenderer.h"
 
 #include <cmath>
@@ -23,21 +24,21 @@ TEST(ShadingModel, MaskModeGivesTheMaskColourUnlessGhostModeIsOn)
     renderer->setColor(0x3060C0);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
     renderer->setMaskColor(0x123456);
-    const auto shaded = channels(renderer->shadeAt(50.0, 50.0));
+    const auto shaded = channels(shadeAt(renderer->shading, 50.0, 50.0));
 
     renderer->setMaskMode(true);
     for (const double x : {-400.0, 0.0, 50.0, 99.0}) {
-        EXPECT_EQ(channels(renderer->shadeAt(x, 53.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255})) << x;
+        EXPECT_EQ(channels(shadeAt(renderer->shading, x, 53.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255})) << x;
     }
     // With ghost mode as well the thread is shaded again, in the ghost colour.
     renderer->setGhostMode(true);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    EXPECT_NE(channels(renderer->shadeAt(50.0, 50.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255}));
+    EXPECT_NE(channels(shadeAt(renderer->shading, 50.0, 50.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255}));
     renderer->setGhostMode(false);
     renderer->setMaskMode(false);
     renderer->setColor(0x3060C0);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), shaded);
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), shaded);
 }
 
 struct EndCase {
@@ -75,7 +76,7 @@ TEST(ShadingModel, EndFactorRisesFromHalfAtTheBandsEnds)
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 0.0, c.length, 0.0);
         renderer->shading.endJoined = c.joined;
-        EXPECT_DOUBLE_EQ(renderer->endFactor(c.along, 3.0), c.expected);
+        EXPECT_DOUBLE_EQ(endFactor(renderer->shading, c.along), c.expected);
     }
 }
 
@@ -100,7 +101,7 @@ TEST(ShadingModel, RoundFactorFallsToRootHalfAtTheBandsEdges)
     for (const RoundCase& c : cases) {
         ShadingTestRenderer renderer(threadOf(c.thread));
         ASSERT_EQ(renderer->shading.threadPixels, c.thread);
-        EXPECT_DOUBLE_EQ(renderer->roundFactor(0.0, c.across), c.expected) << c.thread << " " << c.across;
+        EXPECT_DOUBLE_EQ(roundFactor(renderer->shading, c.across), c.expected) << c.thread << " " << c.across;
     }
 }
 
@@ -135,7 +136,7 @@ TEST(ShadingModel, ColourRuleChangesAtEachLightnessThreshold)
                                         static_cast<unsigned char>(c.bgr[2]), 255};
         renderer->shading.colorHLS.lightness = static_cast<unsigned char>(c.threadLightness);
         renderer->shading.segmentHLS.lightness = static_cast<unsigned char>(c.segmentLightness);
-        EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), c.expected);
+        EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), c.expected);
     }
 }
 
@@ -148,10 +149,10 @@ TEST(ShadingModel, MiddleLightnessGoesThroughTheHlsModel)
         renderer->shading.colorHLS.lightness = static_cast<unsigned char>(lc);
         renderer->shading.segmentHLS = _DRAWHLSAQUAD{20, 150, 200, 255};
         const _DRAWHLSAQUAD expected{20, 150, 200, 255};
-        EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), channels(HLStoRGB(expected))) << lc;
+        EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), channels(HLStoRGB(expected))) << lc;
         // Toward the start the shaded lightness drops: at the band's start by half.
         const _DRAWHLSAQUAD darkened{20, 75, 200, 255};
-        EXPECT_EQ(channels(renderer->shadeAt(-4.0, 50.0)), channels(HLStoRGB(darkened))) << lc;
+        EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 50.0)), channels(HLStoRGB(darkened))) << lc;
     }
 }
 
@@ -162,9 +163,9 @@ TEST(ShadingModel, ShadedLightnessIsHeldAtTheSegmentsFarOutsideTheBand)
     renderer->shading.colorHLS.lightness = 5;
     renderer->shading.segmentHLS.lightness = 100;
     // 996 pixels before the band: end factor 996 / 64 + 0.5, about 16.
-    EXPECT_EQ(channels(renderer->shadeAt(-1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, -1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
     // Far off to the side the rounding factor grows as well.
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 500.0)), (std::array<int, 4>{100, 100, 100, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 500.0)), (std::array<int, 4>{100, 100, 100, 255}));
 }
 
 TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
@@ -177,9 +178,9 @@ TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
     renderer->shading.colorHLS.lightness = 5;
     renderer->shading.segmentHLS.lightness = 200;
     // At the band's end e = 0.5, so s = 200 x 0.5 x 0.5.
-    EXPECT_EQ(channels(renderer->shadeAt(-4.0, 50.0)), (std::array<int, 4>{50, 50, 50, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(-4.0, 53.0)), (std::array<int, 4>{50, 50, 50, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 53.0)), (std::array<int, 4>{200, 200, 200, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 50.0)), (std::array<int, 4>{50, 50, 50, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 53.0)), (std::array<int, 4>{50, 50, 50, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 53.0)), (std::array<int, 4>{200, 200, 200, 255}));
 }
 
 TEST(ShadingModel, RoundThreadDarkensTowardItsEdges)
@@ -188,10 +189,10 @@ TEST(ShadingModel, RoundThreadDarkensTowardItsEdges)
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
     renderer->shading.colorHLS.lightness = 5;
     renderer->shading.segmentHLS.lightness = 200;
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 50.0)), (std::array<int, 4>{200, 200, 200, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), (std::array<int, 4>{200, 200, 200, 255}));
     // Half a width off the middle line: 200 x sqrt(0.5).
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 54.0)), (std::array<int, 4>{141, 141, 141, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(50.0, 46.0)), (std::array<int, 4>{141, 141, 141, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 54.0)), (std::array<int, 4>{141, 141, 141, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 46.0)), (std::array<int, 4>{141, 141, 141, 255}));
 }
 
 TEST(ShadingModel, PointSegmentShadesAsARoundDot)
@@ -203,8 +204,8 @@ TEST(ShadingModel, PointSegmentShadesAsARoundDot)
     renderer->shading.segmentHLS.lightness = 144;
     // along is -8 / 4 = -2 everywhere: e = 2 / 9 + 0.5; across is the distance
     // from the point, so the dot falls off radially.
-    EXPECT_EQ(channels(renderer->shadeAt(5.0, 7.0)), (std::array<int, 4>{104, 104, 104, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(8.0, 11.0)), (std::array<int, 4>{48, 48, 48, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(2.0, 3.0)), (std::array<int, 4>{48, 48, 48, 255}));
-    EXPECT_EQ(channels(renderer->shadeAt(10.0, 7.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 5.0, 7.0)), (std::array<int, 4>{104, 104, 104, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 8.0, 11.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 2.0, 3.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->shading, 10.0, 7.0)), (std::array<int, 4>{48, 48, 48, 255}));
 }

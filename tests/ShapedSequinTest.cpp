@@ -1,3 +1,4 @@
+#include "support/ShadingReference.h"
 #include "platform/GSequinShapeTable.h"
 #include "platform/VGUIDWrapper.h"
 #include "render3d/BufferDraw3D.h"
@@ -139,7 +140,7 @@ TEST(ShapedSequin, ClosingEdgeIsAThinLineShadedWithTheLastOpenEdgesSetUp)
     PixelSet expected;
     for (int x = 10; x <= 30; ++x) {
         expected.insert({x, 14});
-        EXPECT_TRUE(samePixel(canvas.at(x, 14), r.shadeAt(x, 14))) << x;
+        EXPECT_TRUE(samePixel(canvas.at(x, 14), shadeAt(r.shading, x, 14))) << x;
     }
     EXPECT_EQ(writtenPixels(canvas.buffer), expected);
 }

@@ -2,9 +2,13 @@
 // written to a temporary file beside the target and moved into its place.
 #include "api/Files.h"
 
+#include "api/Paths.h"
+
 #include <windows.h>
 
 #include <atomic>
+#include <mutex>
+#include <set>
 #include <string>
 
 namespace {
@@ -84,21 +88,6 @@ private:
     HANDLE handle_;
 };
 
-// Either slash separates folders, and a drive's colon ends its name.
-std::size_t lastSeparator(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of("/\\:");
-    return slash == std::string::npos ? 0 : slash + 1;
-}
-
-std::size_t extensionDot(const std::string& path)
-{
-    const std::size_t start = lastSeparator(path);
-    const std::size_t dot = path.find_last_of('.');
-    // A leading dot names a hidden file, not an extension.
-    return dot == std::string::npos || dot <= start ? std::string::npos : dot;
-}
-
 DWORD attributesOf(const std::string& path)
 {
     try {
@@ -112,10 +101,160 @@ DWORD attributesOf(const std::string& path)
 std::wstring temporaryName(const std::string& path)
 {
     static std::atomic<unsigned> counter{0};
-    const std::string name = path.substr(lastSeparator(path));
+    const std::string folder = directoryPart(path);
+    const std::string name = path.substr(folder.size());
     const std::string unique = std::to_string(GetCurrentProcessId()) + "-" + std::to_string(counter++) + "-" +
                                std::to_string(GetTickCount64());
-    return wide(directoryPart(path) + "." + name + "." + unique + ".tmp");
+    return wide(folder + "." + name + "." + unique + ".tmp");
+}
+
+// The temporary files of unfinished writes, removed when the process is interrupted.
+std::mutex temporariesMutex;
+std::set<std::wstring> temporaries;
+
+class Temporary {
+public:
+    explicit Temporary(std::wstring name) : name_(std::move(name))
+    {
+        const std::lock_guard<std::mutex> lock(temporariesMutex);
+        temporaries.insert(name_);
+    }
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary()
+    {
+        const std::lock_guard<std::mutex> lock(temporariesMutex);
+        temporaries.erase(name_);
+    }
+    const std::wstring& name() const { return name_; }
+
+private:
+    std::wstring name_;
+};
+
+BOOL WINAPI removeTemporariesAndExit(DWORD event)
+{
+    {
+        const std::lock_guard<std::mutex> lock(temporariesMutex);
+        for (const std::wstring& name : temporaries) {
+            DeleteFileW(name.c_str());
+        }
+    }
+    // As a shell reports a process ended by the interrupt or the hang-up.
+    ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 128 + 2 : 128 + 1);
+}
+
+FileError tooLarge(const std::string& size)
+{
+    return FileError("is " + size + " bytes, too large for a design (at most " + withThousands(kMaxInputBytes) +
+                     " bytes)");
+}
+
+bool writeAll(HANDLE file, const std::vector<unsigned char>& bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const std::size_t left = bytes.size() - written;
+        const DWORD part = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
+        DWORD put = 0;
+        if (!WriteFile(file, bytes.data() + written, part, &put, nullptr) || put == 0) {
+            return false;
+        }
+        written += put;
+    }
+    return true;
+}
+
+std::vector<unsigned char> readAll(HANDLE file)
+{
+    const DWORD type = GetFileType(file);
+    DWORD mode = 0;
+    const bool terminal = type == FILE_TYPE_CHAR && GetConsoleMode(file, &mode);
+    if (type != FILE_TYPE_DISK && type != FILE_TYPE_PIPE && !terminal) {
+        throw FileError("is a device, not a design file");
+    }
+    std::vector<unsigned char> bytes;
+    if (type == FILE_TYPE_DISK) {
+        LARGE_INTEGER size{};
+        if (!GetFileSizeEx(file, &size)) {
+            throw systemError("cannot read");
+        }
+        if (static_cast<unsigned long long>(size.QuadPart) > kMaxInputBytes) {
+            throw tooLarge(withThousands(static_cast<unsigned long long>(size.QuadPart)));
+        }
+        bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+    }
+    unsigned char chunk[65536];
+    while (true) {
+        DWORD got = 0;
+        if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_BROKEN_PIPE) {
+                return bytes;
+            }
+            throw systemError("cannot read", error);
+        }
+        if (got == 0) {
+            return bytes;
+        }
+        if (bytes.size() + got > kMaxInputBytes) {
+            throw tooLarge("more than " + withThousands(kMaxInputBytes));
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+}
+
+// Where a symbolic link leads, followed to its end; the path itself otherwise.
+std::string followLinks(const std::string& path)
+{
+    const DWORD attributes = attributesOf(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+        return path;
+    }
+    Handle file(CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!file.valid()) {
+        throw systemError("cannot read the link");
+    }
+    wchar_t target[32768];
+    const DWORD length = GetFinalPathNameByHandleW(file.get(), target, 32768, FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= 32768) {
+        throw systemError("cannot read the link");
+    }
+    return utf8(target, static_cast<int>(length));
+}
+
+void replaceFile(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const std::wstring target = wide(path);
+    const Temporary temporary(temporaryName(path));
+    Handle file(CreateFileW(temporary.name().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                            nullptr));
+    if (!file.valid()) {
+        throw systemError("cannot create a file in the folder");
+    }
+    bool ok = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    ok = file.close() && ok;
+    if (ok && MoveFileExW(temporary.name().c_str(), target.c_str(),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return;
+    }
+    error = error != ERROR_SUCCESS ? error : GetLastError();
+    DeleteFileW(temporary.name().c_str());
+    throw systemError("cannot write", error);
+}
+
+void writeDirectly(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    Handle file(CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        throw systemError("cannot open");
+    }
+    if (!writeAll(file.get(), bytes)) {
+        throw systemError("cannot write");
+    }
 }
 
 }  // namespace
@@ -130,56 +269,63 @@ std::vector<unsigned char> readInputFile(const std::string& path)
     if (!file.valid()) {
         throw systemError("cannot open");
     }
-    LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) {
-        throw systemError("cannot read");
-    }
-    if (static_cast<unsigned long long>(size.QuadPart) > kMaxInputBytes) {
-        throw FileError("is " + std::to_string(size.QuadPart) + " bytes, too large for a design");
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    while (true) {
-        DWORD got = 0;
-        if (!ReadFile(file.get(), chunk, sizeof chunk, &got, nullptr)) {
-            throw systemError("cannot read");
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        if (bytes.size() + got > kMaxInputBytes) {
-            throw FileError("is too large for a design");
-        }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+    return readAll(file.get());
+}
+
+std::vector<unsigned char> readStandardInput()
+{
+    return readAll(GetStdHandle(STD_INPUT_HANDLE));
+}
+
+void writeStandardOutput(const std::vector<unsigned char>& bytes)
+{
+    if (!writeAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes)) {
+        throw systemError("cannot write");
     }
 }
 
-void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes)
+void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    const std::wstring target = wide(path);
-    const std::wstring temporary = temporaryName(path);
-    Handle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    const std::string target = followLinks(path);
+    const DWORD attributes = attributesOf(target);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND) {
+            throw systemError("cannot write", error);
+        }
+        replaceFile(target, bytes);
+    } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FileError("is a folder");
+    } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
+        writeDirectly(target, bytes);
+    } else {
+        replaceFile(target, bytes);
+    }
+}
+
+void checkOutputFolder(const std::string& path)
+{
+    const std::string target = followLinks(path);
+    const std::string folder = directoryPart(target);
+    const std::string name = folder.empty() ? "." : folder;
+    const DWORD attributes = attributesOf(name);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
         throw systemError("cannot create a file in the folder");
     }
-    std::size_t written = 0;
-    bool ok = true;
-    while (ok && written < bytes.size()) {
-        const std::size_t left = bytes.size() - written;
-        const DWORD part = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
-        DWORD put = 0;
-        ok = WriteFile(file.get(), bytes.data() + written, part, &put, nullptr) && put > 0;
-        written += put;
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw systemError("cannot create a file in the folder", ERROR_DIRECTORY);
     }
-    ok = ok && FlushFileBuffers(file.get());
-    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
-    ok = file.close() && ok;
-    if (ok && MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        return;
+    // Whether a file can be made there is known only by making one.
+    Handle probe(CreateFileW(temporaryName(target).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!probe.valid()) {
+        throw systemError("cannot create a file in the folder");
     }
-    error = error != ERROR_SUCCESS ? error : GetLastError();
-    DeleteFileW(temporary.c_str());
-    throw systemError("cannot write", error);
+}
+
+bool removeTemporaryFilesOnInterrupt()
+{
+    return SetConsoleCtrlHandler(removeTemporariesAndExit, TRUE) != 0;
 }
 
 bool sameFile(const std::string& a, const std::string& b)
@@ -199,6 +345,21 @@ bool sameFile(const std::string& a, const std::string& b)
            first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
 }
 
+std::string resolvedFolder(const std::string& folder)
+{
+    try {
+        Handle file(CreateFileW(wide(folder.empty() ? "." : folder).c_str(), 0,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        wchar_t resolved[32768];
+        const DWORD length =
+            file.valid() ? GetFinalPathNameByHandleW(file.get(), resolved, 32768, FILE_NAME_NORMALIZED) : 0;
+        return length > 0 && length < 32768 ? utf8(resolved, static_cast<int>(length)) : folder;
+    } catch (const FileError&) {
+        return folder;
+    }
+}
+
 bool isDirectory(const std::string& path)
 {
     const DWORD attributes = attributesOf(path);
@@ -212,6 +373,13 @@ bool isRegularFile(const std::string& path)
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
 }
 
+bool standardOutputIsTerminal()
+{
+    DWORD mode = 0;
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    return GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode);
+}
+
 void makeDirectory(const std::string& path)
 {
     if (!CreateDirectoryW(wide(path).c_str(), nullptr)) {
@@ -220,22 +388,4 @@ void makeDirectory(const std::string& path)
             throw systemError("cannot make the folder", error);
         }
     }
-}
-
-std::string directoryPart(const std::string& path)
-{
-    return path.substr(0, lastSeparator(path));
-}
-
-std::string stemPart(const std::string& path)
-{
-    const std::size_t start = lastSeparator(path);
-    const std::size_t dot = extensionDot(path);
-    return path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
-}
-
-std::string extensionPart(const std::string& path)
-{
-    const std::size_t dot = extensionDot(path);
-    return dot == std::string::npos ? std::string() : path.substr(dot);
 }

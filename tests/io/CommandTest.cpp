@@ -1,5 +1,7 @@
 #include "io/CommandRunner.h"
+#include "io/Design.h"
 #include "io/DesignBytes.h"
+#include "platform/GColor.h"
 #include "support/GoldenImage.h"
 
 #include <png.h>
@@ -198,8 +200,9 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "its extent\n"},
         {"a folder that is not there", {{"a.txt", text("0 0\n9 9\n")}}, {"render", "a.txt", "-o", "no/such/a.png"},
          1, "draw3d: no/such/a.png: cannot create a file in the folder: No such file or directory\n"},
-        {"a picture that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"render", "a.txt", "-o", "a.txt"},
-         1, "draw3d: a.txt: not rendered: the picture a.txt would replace the input a.txt\n"},
+        {"a picture that would replace its input", {{"a.png", text("0 0\n9 9\n")}},
+         {"render", "--format", "txt", "a.png"}, 1,
+         "draw3d: a.png: not rendered: the picture a.png would replace the input a.png\n"},
         {"a text that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"convert", "a.txt", "./a.txt"}, 1,
          "draw3d: a.txt: not converted: ./a.txt is the input itself\n"},
     };
@@ -259,6 +262,27 @@ TEST(Command, ACutShortFileIsDrawnAsFarAsItGoesWithOneWarning)
     }
 }
 
+TEST(Command, BytesThatMayNotBeADstWarnAndFailUnderStrict)
+{
+    ScratchFolder scratch;
+    std::vector<unsigned char> noise(512 + 30);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<unsigned char>((i * 7919 + 13) % 251);
+    }
+    scratch.write("noise.dst", noise);
+    const std::string warning =
+        "noise.dst: warning: the header has none of the labels of a DST header (LA:, ST:, CO: ...); this may not be "
+        "a DST file\n";
+    const CommandResult plain = runDraw3d({"info", "noise.dst"}, scratch.folder());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err.rfind("draw3d: " + warning, 0), 0u) << plain.err;
+    const CommandResult strict = runDraw3d({"render", "noise.dst", "--strict"}, scratch.folder());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("noise.dst: failed under --strict: the header has none"), std::string::npos)
+        << strict.err;
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"noise.dst"});
+}
+
 TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
 {
     struct Case {
@@ -273,6 +297,9 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--size", "wide"},
          "--size: 'wide' is not a size WxH in positive whole pixels, such as 800x600"},
         {{"render", "a.txt", "--width", "0"}, "--width: '0' is not a positive whole number"},
+        {{"render", "a.txt", "-j", "99999999999"}, "-j: '99999999999' is too large: at most 1,024 jobs"},
+        {{"render", "a.txt", "--jobs=2000"}, "--jobs: '2000' is too large: at most 1,024 jobs"},
+        {{"render", "a.txt", "-j", "0"}, "-j: '0' is not a positive whole number"},
         {{"render", "a.txt", "--width=1e3"}, "--width: '1e3' is not a positive whole number"},
         {{"render", "a.txt", "--scale", "-2"}, "--scale: '-2' is not a positive number"},
         {{"render", "a.txt", "--scale", "nan"}, "--scale: 'nan' is not a positive number"},
@@ -284,21 +311,24 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--view", "a,b,c,d"}, "--view: 'a,b,c,d' is not four numbers X0,Y0,X1,Y1"},
         {{"render", "a.txt", "--width", "10", "--scale", "2"}, "give one of --size, --width and --scale, once"},
         {{"render", "a.txt", "--thread-width", "0"}, "--thread-width: '0' is not a positive number"},
-        {{"render", "a.txt", "--background", "blue"}, "--background: 'blue' is not a colour #rrggbb"},
+        {{"render", "a.txt", "--background", "blu"},
+         "--background: 'blu' is not a colour: #rgb, #rrggbb, #rrggbbaa, a colour name or none"},
+        {{"render", "a.txt", "--mask-color", "#11223344"},
+         "--mask-color: '#11223344' is not a colour: #rgb, #rrggbb or a colour name"},
         {{"render", "a.txt", "--entry", "gdi"}, "--entry: 'gdi' is not build or cdc"},
         {{"render", "a.txt", "--entry", "cdc", "--mask"},
          "--mask, --ghost, --mask-color and --ghost-color need --entry build"},
         {{"render", "a.txt", "--palette", "#12"},
-         "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rrggbb)"},
+         "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rgb, #rrggbb or a colour name)"},
         {{"render", "a.txt", "--size"}, "--size needs a value"},
         {{"render", "a.txt", "--strict=yes"}, "--strict takes no value"},
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},
         {{"render"}, "render: no design file given"},
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
-        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file"},
-        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file, not a.png"},
+        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file (or -)"},
+        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file or - (standard output), not a.png"},
         {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert)"},
-        {{}, "no command given (try draw3d --help)"},
+        {{}, "no command given"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -450,6 +480,10 @@ TEST(Command, TheBackgroundIsWhiteUnlessTold)
         {nullptr, {255, 255, 255, 255}},
         {"none", {0, 0, 0, 0}},
         {"#102030", {0x30, 0x20, 0x10, 255}},
+        {"#123", {0x33, 0x22, 0x11, 255}},
+        {"teal", {0x80, 0x80, 0x00, 255}},
+        {"#10203080", {0x30, 0x20, 0x10, 0x80}},
+        {"transparent", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"render", "a.txt", "--width", "50"};
@@ -463,6 +497,39 @@ TEST(Command, TheBackgroundIsWhiteUnlessTold)
         EXPECT_EQ(corner.green, c.corner.green);
         EXPECT_EQ(corner.red, c.corner.red);
         EXPECT_EQ(corner.alpha, c.corner.alpha);
+    }
+}
+
+TEST(Command, MaskAndGhostShowOnTheBackground)
+{
+    ScratchFolder scratch;
+    scratch.write("a.txt", std::string("0 50\n100 50\n"));
+    struct Case {
+        std::vector<std::string> options;
+        bool flat;  // every thread pixel the mask colour
+        GColor mask;
+    };
+    const Case cases[] = {
+        {{"--mask"}, true, GColor(0, 0, 0)},
+        {{"--mask", "--background", "navy"}, true, GColor(255, 255, 255)},
+        {{"--mask", "--background", "none"}, true, GColor(255, 255, 255)},
+        {{"--mask", "--mask-color", "red"}, true, GColor(255, 0, 0)},
+        {{"--ghost"}, false, GColor()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "a.txt", "--size", "100x20", "--palette", "#00ff00"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(runDraw3d(arguments, scratch.folder()).status, 0) << c.options.back();
+        const DrawBuffer picture = readPngForTest(scratch.path("a.png"));
+        const _DRAWRGBAQUAD middle = picture.getPixels()[10 * 100 + 50];
+        const _DRAWRGBAQUAD edge = picture.getPixels()[8 * 100 + 50];
+        if (c.flat) {
+            EXPECT_EQ(GColor(middle.red, middle.green, middle.blue), c.mask) << c.options.back();
+            EXPECT_EQ(GColor(edge.red, edge.green, edge.blue), c.mask) << c.options.back();
+        } else {
+            EXPECT_EQ(middle.red, middle.green) << "--ghost shades the thread in the grey ghost colour";
+            EXPECT_NE(edge.red, middle.red) << "--ghost shades the thread";
+        }
     }
 }
 
@@ -482,7 +549,8 @@ TEST(Command, ThePaletteOptionColoursTheThreads)
     const CommandResult bad =
         runDraw3d({"render", "a.txt", "--palette", "threads.txt", "--palette", "a.txt"}, scratch.folder());
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "draw3d: --palette: a.txt:1: not a colour: '0' (expected #rrggbb)\ntry 'draw3d --help'\n");
+    EXPECT_EQ(bad.err, "draw3d: --palette: a.txt:1: not a colour: '0' (expected #rgb, #rrggbb or a colour name)\n"
+                       "try 'draw3d --help'\n");
 }
 
 TEST(Command, InfoReportsCountsExtentAndSequinRadii)
@@ -524,6 +592,10 @@ TEST(Command, HelpAndVersion)
     const CommandResult help = runDraw3d({"--help"}, scratch.folder());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: draw3d COMMAND", 0), 0u);
+    for (const DesignFormat& format : designFormats()) {
+        EXPECT_NE(help.out.find(std::string(format.name) + " (." + format.extensions.front()), std::string::npos)
+            << format.name << " is listed with its extension";
+    }
     const CommandResult renderHelp = runDraw3d({"render", "--help"}, scratch.folder());
     EXPECT_EQ(renderHelp.out, help.out);
     const CommandResult version = runDraw3d({"--version"}, scratch.folder());

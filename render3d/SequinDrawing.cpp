@@ -1,9 +1,29 @@
 #include "platform/GSequinShapeTable.h"
 #include "platform/VGUIDWrapper.h"
 #include "render3d/BufferDraw3D.h"
+#include "sequins/CircleTrace.h"
 #include "sequins/SequinOutline.h"
 
 #include <cstddef>
+#include <optional>
+
+// Sequins come to the renderer's sinks as the thread does: a round sequin as
+// the points of its circle, a shaped one as thread outlines.
+
+void BufferDraw3D::drawCircle(double cx, double cy, double r)
+{
+    // One run per quadrant: at a small scale its consecutive points share pixels.
+    PixelRun runs[4];
+    // Tracing changes nothing the shading reads: drawn at once, every point
+    // shares one queue.
+    std::optional<PixelWriter::HeldQueue> queue;
+    traceCircle(cx, cy, r, [&](int quadrant, double x, double y) {
+        if (!queue && deferredCoverage == nullptr) {
+            queue.emplace(writer);
+        }
+        plotDesignPoint(x, y, runs[quadrant]);
+    });
+}
 
 // A shape from the shape table drawn as thread outlines; a handle that names
 // no shape, or the round shape, gives the round sequin of the x radius.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "platform/PixelFormat.h"
+#include "raster/SpanSink.h"
 #include "shading/ShadingState.h"
 #include "shading/TileClaims.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -24,7 +24,11 @@ class BufferDraw3D;
 // The notes are kept within a budget of memory (half the picture, at least
 // 2 MB and at most 64 MB); when it is spent they are carried out at once and
 // noting starts afresh, which keeps the picture the same.
-class DeferredCoverage {
+//
+// While it notes, it is the sink the renderer's coverings go to: thick
+// segments as the pipeline hands them over, and the rows, columns and points
+// of everything else (thin lines, circles, the renderer's own pixel calls).
+class DeferredCoverage final : public SpanSink {
 public:
     // Installs itself on the renderer, with notes for at most budget bytes
     // (0: the budget above). Without the memory for the notes and the pixel
@@ -40,26 +44,14 @@ public:
     // Carries out every note; may throw what drawing throws.
     void finish();
 
-    // Note a covering instead of carrying it out; false when it is to be
-    // carried out now (while the notes are being carried out).
-    bool deferSegment(double x0, double y0, double x1, double y1)
-    {
-        return noting() && defer(Kind::Segment, x0, y0, x1, y1);
-    }
-    bool deferRow(int x0, int x1, int y) { return noting() && defer(Kind::Row, x0, x1, y, 0.0); }
-    bool deferColumn(int x, int y0, int y1) { return noting() && defer(Kind::Column, x, y0, y1, 0.0); }
-    bool deferPoint(double x, double y) { return noting() && defer(Kind::Point, x, y, 0.0, 0.0); }
+    // A thick segment in pixels, as the pipeline would cover it.
+    void noteSegment(double x0, double y0, double x1, double y1) { note(Kind::Segment, x0, y0, x1, y1); }
 
-    // Whether coverings are noted now rather than carried out.
-    bool noting() const { return !carryingOut_ && capacity_ != 0; }
-    bool carryingOut() const { return carryingOut_; }
-
-    // How far beyond its end points' box a thick segment's pixels may lie,
-    // along x and along y: see hidden.
-    struct Reach {
-        double x, y;
-    };
-    static Reach reach(double threadPixels, double x0, double y0, double x1, double y1);
+    void row(int x0, int x1, int y) override { note(Kind::Row, x0, x1, y, 0.0); }
+    void column(int x, int y0, int y1) override { note(Kind::Column, x, y0, y1, 0.0); }
+    void point(int x, int y) override { note(Kind::Point, x, y, 0.0, 0.0); }
+    void rows(int first, int step, const int* lows, const int* highs, int count) override;
+    void columns(int first, int step, const int* lows, const int* highs, int count) override;
 
 private:
     enum class Kind : unsigned char { Segment, Row, Column, Point };
@@ -71,14 +63,14 @@ private:
         Kind kind;
     };
 
-    bool defer(Kind kind, double a, double b, double c, double d);
+    void note(Kind kind, double a, double b, double c, double d);
     void carryOut();
     // Whether everything the noted thick segment could cover is taken already.
     bool hidden(const Note& note, double threadPixels) const;
+
     BufferDraw3D& renderer_;
     std::size_t capacity_ = 0;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
     TileClaims claims_;
-    bool carryingOut_ = false;
 };

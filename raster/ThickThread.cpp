@@ -1,9 +1,106 @@
+#include "raster/ThickThread.h"
+
 #include "raster/LineWalk.h"
-#include "render3d/BufferDraw3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+
+namespace raster {
+
+ThickThread::ThickThread(int capacity)
+    : spanA_(new int[static_cast<std::size_t>(capacity)]),
+      spanB_(new int[static_cast<std::size_t>(capacity)]),
+      spanCapacity_(capacity)
+{
+}
+
+void ThickThread::draw(double x0, double y0, double x1, double y1, double threadPixels, bool flat, SpanSink& sink)
+{
+    const bool sameX = std::fabs(x0 - x1) < 1e-6;
+    const bool sameY = std::fabs(y0 - y1) < 1e-6;
+    if (sameX && sameY) {
+        dot(x0, y0, threadPixels, sink);
+    } else if (sameY) {
+        horizontal(x0, y0, x1, threadPixels, sink);
+    } else if (sameX) {
+        vertical(x0, y0, y1, threadPixels, sink);
+    } else {
+        general(x0, y0, x1, y1, threadPixels, flat, sink);
+    }
+}
+
+void ThickThread::dot(double cx, double cy, double threadPixels, SpanSink& sink)
+{
+    forDiscLines(cy, threadPixels * 0.5, [&](int y, double s) { sink.row(ceilIndex(cx - s), floorIndex(cx + s), y); });
+}
+
+void ThickThread::capLeft(double cx, double cy, double threadPixels, SpanSink& sink)
+{
+    const int x1 = floorIndex(cx);
+    forDiscLines(cy, threadPixels * 0.5, [&](int y, double s) { sink.row(ceilIndex(cx - s), x1, y); });
+}
+
+void ThickThread::capRight(double cx, double cy, double threadPixels, SpanSink& sink)
+{
+    const int x0 = ceilIndex(cx);
+    forDiscLines(cy, threadPixels * 0.5, [&](int y, double s) { sink.row(x0, floorIndex(cx + s), y); });
+}
+
+void ThickThread::capLow(double cx, double cy, double threadPixels, SpanSink& sink)
+{
+    const int y1 = floorIndex(cy);
+    forDiscLines(cx, threadPixels * 0.5, [&](int x, double s) { sink.column(x, ceilIndex(cy - s), y1); });
+}
+
+void ThickThread::capHigh(double cx, double cy, double threadPixels, SpanSink& sink)
+{
+    const int y0 = ceilIndex(cy);
+    forDiscLines(cx, threadPixels * 0.5, [&](int x, double s) { sink.column(x, y0, floorIndex(cy + s)); });
+}
+
+// The whole band lies on the start point's row, the end cap included: a
+// segment whose y values differ by less than 1e-6 is drawn as a horizontal one.
+void ThickThread::horizontal(double x0, double y0, double x1, double threadPixels, SpanSink& sink)
+{
+    const double r = threadPixels * 0.5;
+    const int yTop = ceilIndex(y0 - r);
+    const int yBottom = floorIndex(r + y0);
+    if (x0 < x1) {
+        capLeft(x0, y0, threadPixels, sink);
+        for (int x = ceilIndex(x0), last = floorIndex(x1); x <= last; ++x) {
+            sink.column(x, yTop, yBottom);
+        }
+        capRight(x1, y0, threadPixels, sink);
+    } else {
+        capRight(x0, y0, threadPixels, sink);
+        for (int x = floorIndex(x0), last = ceilIndex(x1); x >= last; --x) {
+            sink.column(x, yTop, yBottom);
+        }
+        capLeft(x1, y0, threadPixels, sink);
+    }
+}
+
+// Likewise the whole band lies on the start point's column.
+void ThickThread::vertical(double x0, double y0, double y1, double threadPixels, SpanSink& sink)
+{
+    const double r = threadPixels * 0.5;
+    const int xLeft = ceilIndex(x0 - r);
+    const int xRight = floorIndex(r + x0);
+    if (y0 < y1) {
+        capLow(x0, y0, threadPixels, sink);
+        for (int y = ceilIndex(y0), last = floorIndex(y1); y <= last; ++y) {
+            sink.row(xLeft, xRight, y);
+        }
+        capHigh(x0, y1, threadPixels, sink);
+    } else {
+        capHigh(x0, y0, threadPixels, sink);
+        for (int y = floorIndex(y0), last = ceilIndex(y1); y >= last; --y) {
+            sink.row(xLeft, xRight, y);
+        }
+        capLow(x0, y1, threadPixels, sink);
+    }
+}
 
 // Thick thread along a slanted segment. The band of half-width r around the
 // segment is cut into lines across its major axis (columns when it runs
@@ -12,9 +109,6 @@
 // Bresenham walk along both band edges fills the lines between the end
 // points, then the ends are built over them, round or flat, and at last
 // every line is handed to the pixel writers.
-
-using raster::ceilIndex;
-using raster::floorIndex;
 
 namespace {
 
@@ -117,9 +211,9 @@ struct SlantedBand {
             spanB[slot] = ceilIndex(q - s);
         };
         if (direction > 0) {
-            raster::forDiscLinesUp(p, r, store);
+            forDiscLinesUp(p, r, store);
         } else {
-            raster::forDiscLinesDown(p, r, store);
+            forDiscLinesDown(p, r, store);
         }
     }
 
@@ -205,7 +299,7 @@ struct SlantedBand {
 
 }  // namespace
 
-void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
+void ThickThread::general(double x0, double y0, double x1, double y1, double threadPixels, bool flat, SpanSink& sink)
 {
     if (std::fabs(x0 - x1) < 1e-6 || std::fabs(y0 - y1) < 1e-6) {
         return;
@@ -214,17 +308,17 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     const double dy = y1 - y0;
 
     // Room for the band lines, the spare lines at both ends and more.
-    const double needed = std::ceil(std::max(std::fabs(dx) + 4.0, std::fabs(dy) + 4.0) + shading.threadPixels + 4.0);
-    if (needed > spanCapacity) {
-        spanA.reset();
-        spanB.reset();
-        spanCapacity = static_cast<int>(needed);
-        spanA.reset(new int[static_cast<std::size_t>(spanCapacity)]);
-        spanB.reset(new int[static_cast<std::size_t>(spanCapacity)]);
+    const double needed = std::ceil(std::max(std::fabs(dx) + 4.0, std::fabs(dy) + 4.0) + threadPixels + 4.0);
+    if (needed > spanCapacity_) {
+        spanA_.reset();
+        spanB_.reset();
+        spanCapacity_ = static_cast<int>(needed);
+        spanA_.reset(new int[static_cast<std::size_t>(spanCapacity_)]);
+        spanB_.reset(new int[static_cast<std::size_t>(spanCapacity_)]);
     }
 
-    // The band is measured on the segment given, the same length that the
-    // set-up stores for it, so that it covers this segment whoever calls.
+    // The band is measured on the segment given (the same length that the
+    // shading's set-up stores for it), so that it covers this segment whoever calls.
     const double length = std::sqrt(dx * dx + dy * dy);
     const bool alongX = std::fabs(dx) >= std::fabs(dy);
     SlantedBand band;
@@ -236,13 +330,13 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     band.sN = band.n1 - band.n0 < 0 ? -1.0 : 1.0;
     band.aM = std::fabs(band.m1 - band.m0);
     band.aN = std::fabs(band.n1 - band.n0);
-    band.r = shading.threadPixels * 0.5;
+    band.r = threadPixels * 0.5;
     band.w = band.r * length / band.aM;
     band.u = band.r * band.aN / length;
     band.m = band.aN / band.aM;
     band.k = ceilIndex(band.r) + 1;
-    band.spanA = spanA.get();
-    band.spanB = spanB.get();
+    band.spanA = spanA_.get();
+    band.spanB = spanB_.get();
 
     int count;
     if (band.sM > 0) {
@@ -258,12 +352,12 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     // An unwritten slot holds the empty range 0 .. -1. Only the slots the fill
     // below reads need it; the rest of the buffers is never read for this segment.
     const int slots = count + 2 * band.k + 1;
-    std::fill_n(spanA.get(), slots, -1);
-    std::fill_n(spanB.get(), slots, 0);
+    std::fill_n(spanA_.get(), slots, -1);
+    std::fill_n(spanB_.get(), slots, 0);
     band.walkBand(count);
 
     // The ends rewrite the slots around both end points; later writes win.
-    if (shading.flat) {
+    if (flat) {
         band.bandEdgeBack(true);
         band.flatStartCut();
         band.flatEndCut();
@@ -281,8 +375,30 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     const int step = static_cast<int>(band.sM);
     const int firstLine = band.first - band.k * step;
     if (alongX) {
-        fillColumns(firstLine, step, spanB.get(), spanA.get(), slots);
+        sink.columns(firstLine, step, spanB_.get(), spanA_.get(), slots);
     } else {
-        fillRows(firstLine, step, spanB.get(), spanA.get(), slots);
+        sink.rows(firstLine, step, spanB_.get(), spanA_.get(), slots);
     }
 }
+
+// Every pixel a thick segment covers lies within its end points' box grown by
+// the reach (with r half the thread width). Along the segment's main
+// direction (x when |dx| >= |dy|, as the rasterizer has it) the lines written
+// run from k = ceil(r) + 1 lines before the first band line to k after the
+// last: within r + 2 of the end points. Across it, every value stored for a
+// line is a floor or a ceil of: an end point's minor coordinate plus or minus
+// at most r (the end discs and arcs, and the flat cuts, whose reach (1 / m) u
+// is r aM / L); a band edge, half a line's cut w = r L / aM <= r sqrt 2 from
+// the centre line, which on a band line lies between the end points, with the
+// walk's step of one pixel; or those edges continued beyond the ends by
+// m t < m u <= r: within (1 + sqrt 2) r + 1 of the box. Rows, columns and
+// dots stay within r.
+ThickThread::Reach ThickThread::reach(double threadPixels, double x0, double y0, double x1, double y1)
+{
+    const double r = threadPixels * 0.5;
+    const double along = r + 2.0;
+    const double across = 2.5 * r + 1.0;
+    return std::fabs(x1 - x0) >= std::fabs(y1 - y0) ? Reach{along, across} : Reach{across, along};
+}
+
+}  // namespace raster

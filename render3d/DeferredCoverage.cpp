@@ -1,5 +1,6 @@
-#include "shading/DeferredCoverage.h"
+#include "render3d/DeferredCoverage.h"
 
+#include "raster/ThickThread.h"
 #include "render3d/BufferDraw3D.h"
 
 #include <algorithm>
@@ -59,7 +60,21 @@ void DeferredCoverage::finish()
     }
 }
 
-bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
+void DeferredCoverage::rows(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        row(lows[j], highs[j], first + j * step);
+    }
+}
+
+void DeferredCoverage::columns(int first, int step, const int* lows, const int* highs, int count)
+{
+    for (int j = 0; j < count; ++j) {
+        column(first + j * step, lows[j], highs[j]);
+    }
+}
+
+void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
 {
     if (notes_.size() == capacity_) {
         carryOut();
@@ -68,34 +83,13 @@ bool DeferredCoverage::defer(Kind kind, double a, double b, double c, double d)
         states_.push_back(renderer_.shading);
     }
     notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
-    return true;
-}
-
-// Every pixel a thick segment covers lies within its end points' box grown by
-// the reach (with r half the thread width). Along the segment's main
-// direction (x when |dx| >= |dy|, as the rasterizer has it) the lines written
-// run from k = ceil(r) + 1 lines before the first band line to k after the
-// last: within r + 2 of the end points. Across it, every value stored for a
-// line is a floor or a ceil of: an end point's minor coordinate plus or minus
-// at most r (the end discs and arcs, and the flat cuts, whose reach (1 / m) u
-// is r aM / L); a band edge, half a line's cut w = r L / aM <= r sqrt 2 from
-// the centre line, which on a band line lies between the end points, with the
-// walk's step of one pixel; or those edges continued beyond the ends by
-// m t < m u <= r: within (1 + sqrt 2) r + 1 of the box. Rows, columns and
-// dots stay within r.
-DeferredCoverage::Reach DeferredCoverage::reach(double threadPixels, double x0, double y0, double x1, double y1)
-{
-    const double r = threadPixels * 0.5;
-    const double along = r + 2.0;
-    const double across = 2.5 * r + 1.0;
-    return std::fabs(x1 - x0) >= std::fabs(y1 - y0) ? Reach{along, across} : Reach{across, along};
 }
 
 // When every pixel of the grown box is taken, nothing the segment would draw
 // stays visible. Boxes too large to be worth checking count as not hidden.
 bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
 {
-    const Reach grown = reach(threadPixels, note.a, note.b, note.c, note.d);
+    const raster::ThickThread::Reach grown = raster::ThickThread::reach(threadPixels, note.a, note.b, note.c, note.d);
     const double left = std::min(note.a, note.c) - grown.x;
     const double right = std::max(note.a, note.c) + grown.x;
     const double low = std::min(note.b, note.d) - grown.y;
@@ -114,6 +108,9 @@ bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
            claims_.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
 }
 
+// The notes are carried out with the renderer's own coverings and its pixel
+// writer, which leaves alone the pixels already claimed; meanwhile the
+// renderer notes nothing.
 void DeferredCoverage::carryOut()
 {
     if (notes_.empty()) {
@@ -121,11 +118,12 @@ void DeferredCoverage::carryOut()
     }
     const ShadingState now = renderer_.shading;
     claims_.clear();
-    carryingOut_ = true;
-    renderer_.writer.setClaims(&claims_);
+    PixelWriter& writer = renderer_.writer;
+    renderer_.deferredCoverage = nullptr;
+    writer.setClaims(&claims_);
     const auto done = [&] {
-        carryingOut_ = false;
-        renderer_.writer.setClaims(nullptr);
+        writer.setClaims(nullptr);
+        renderer_.deferredCoverage = this;
         renderer_.shading = now;
         notes_.clear();
         states_.clear();
@@ -142,23 +140,24 @@ void DeferredCoverage::carryOut()
                 renderer_.shading = states_[note->state];
                 restored = note->state;
             }
+            const auto whole = [](double v) { return static_cast<int>(v); };
             switch (note->kind) {
             case Kind::Segment:
                 if (!hidden(*note, states_[note->state].threadPixels)) {
-                    renderer_.drawThickSegment(note->a, note->b, note->c, note->d);
+                    renderer_.coverThickSegment(note->a, note->b, note->c, note->d);
                 }
                 break;
             case Kind::Row:
-                renderer_.fillRow(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));
+                writer.row(whole(note->a), whole(note->b), whole(note->c));
                 break;
             case Kind::Column:
-                renderer_.fillColumn(static_cast<int>(note->a), static_cast<int>(note->b), static_cast<int>(note->c));
+                writer.column(whole(note->a), whole(note->b), whole(note->c));
                 break;
             case Kind::Point:
                 if (!pointQueue) {
-                    pointQueue.emplace(renderer_.writer);
+                    pointQueue.emplace(writer);
                 }
-                renderer_.plotPixel(note->a, note->b);
+                writer.point(whole(note->a), whole(note->b));
                 break;
             }
         }

@@ -1,9 +1,8 @@
-#include "render3d/BufferDraw3D.h"
+#pragma once
+
 #include "sequins/SequinRadius.h"
-#include "shading/DeferredCoverage.h"
 
 #include <initializer_list>
-#include <optional>
 
 // The outline of a circle, traced by the two-region midpoint ellipse method
 // with both radii equal, in steps of one design unit, each point written in
@@ -14,7 +13,12 @@
 // steps the cross coordinate c up from 0 and takes the main coordinate m
 // down from r when the midpoint falls outside. Points where the regions meet
 // may be written twice.
-void BufferDraw3D::drawCircle(double cx, double cy, double r)
+//
+// visit(quadrant, x, y) gets each point in design units, quadrant 0 to 3
+// (+x +y, -x +y, +x -y, -x -y). Nothing is traced for a radius that is not
+// positive or not drawable.
+template <typename Visit>
+void traceCircle(double cx, double cy, double r, Visit visit)
 {
     const double r2 = r * r;
     // A radius so small that its square is zero would never end the walk:
@@ -24,14 +28,6 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
     }
     const double step = 2.0 * r2;
     const double k = (1.0 - (r + r)) * r * r;
-    // One run per quadrant: at a small scale its consecutive points share pixels.
-    BufferDraw3D::PixelRun runs[4];
-    // Tracing changes nothing the shading reads: every point shares one queue
-    // (unless the points are only noted, to be carried out later).
-    std::optional<PixelWriter::HeldQueue> queue;
-    if (deferredCoverage == nullptr || !deferredCoverage->noting()) {
-        queue.emplace(writer);
-    }
     for (bool mainIsX : {true, false}) {
         double m = r;
         double c = 0.0;
@@ -43,10 +39,10 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
         while (stopM >= stopC) {
             const double dx = mainIsX ? m : c;
             const double dy = mainIsX ? c : m;
-            plotDesignPoint(cx + dx, cy + dy, runs[0]);
-            plotDesignPoint(cx - dx, cy + dy, runs[1]);
-            plotDesignPoint(cx + dx, cy - dy, runs[2]);
-            plotDesignPoint(cx - dx, cy - dy, runs[3]);
+            visit(0, cx + dx, cy + dy);
+            visit(1, cx - dx, cy + dy);
+            visit(2, cx + dx, cy - dy);
+            visit(3, cx - dx, cy - dy);
             c += 1.0;
             stopC += step;
             error += cChange;

@@ -1,14 +1,10 @@
-#include "render3d/BufferDraw3D.h"
+#include "raster/SegmentClip.h"
 
 #include <cmath>
 
-// A segment in design units reaches the buffer through four stages: a cheap
-// rejection against the view grown by half a thread width, a one-pass clip
-// against the view grown by eight thread widths (so that the pixel
-// coordinates stay moderate), the per-segment set-up of the shading, and the
-// thick-thread rasterizer. The segment keeps its direction throughout.
+namespace raster {
 
-double BufferDraw3D::interpolateAt(double a0, double b0, double a1, double b1, double a)
+double interpolateAt(double a0, double b0, double a1, double b1, double a)
 {
     if (std::fabs(a0 - a1) < 1e-6) {
         return 0.0;
@@ -16,7 +12,7 @@ double BufferDraw3D::interpolateAt(double a0, double b0, double a1, double b1, d
     return (a - a0) * (b1 - b0) / (a1 - a0) + b0;
 }
 
-bool BufferDraw3D::crossesEdge(double a0, double b0, double a1, double b1, double c, double lo, double hi)
+bool crossesEdge(double a0, double b0, double a1, double b1, double c, double lo, double hi)
 {
     if (c < a0 && c < a1) {
         return false;
@@ -28,13 +24,13 @@ bool BufferDraw3D::crossesEdge(double a0, double b0, double a1, double b1, doubl
     return lo <= b && b <= hi;
 }
 
-bool BufferDraw3D::segmentTouchesView(double x0, double y0, double x1, double y1) const
+bool segmentTouchesView(const View& view, double threadWidth, double x0, double y0, double x1, double y1)
 {
     const double h = threadWidth * 0.5;
-    const double left = xMin - h;
-    const double right = xMax + h;
-    const double bottom = yMin - h;
-    const double top = yMax + h;
+    const double left = view.xMin - h;
+    const double right = view.xMax + h;
+    const double bottom = view.yMin - h;
+    const double top = view.yMax + h;
 
     if ((x0 < left && x1 < left) || (x0 > right && x1 > right) || (y0 < bottom && y1 < bottom) ||
         (y0 > top && y1 > top)) {
@@ -56,13 +52,13 @@ bool BufferDraw3D::segmentTouchesView(double x0, double y0, double x1, double y1
            crossesEdge(y0, x0, y1, x1, bottom, left, right) || crossesEdge(y0, x0, y1, x1, top, left, right);
 }
 
-void BufferDraw3D::clipAndTransform(double& x0, double& y0, double& x1, double& y1) const
+void clipAndTransform(const View& view, double threadWidth, double& x0, double& y0, double& x1, double& y1)
 {
     const double m = threadWidth * 8.0;
-    const double left = xMin - m;
-    const double right = xMax + m;
-    const double bottom = yMin - m;
-    const double top = yMax + m;
+    const double left = view.xMin - m;
+    const double right = view.xMax + m;
+    const double bottom = view.yMin - m;
+    const double top = view.yMax + m;
 
     // One pass; each step sees the values the steps before it left.
     if (x0 < left) {
@@ -98,22 +94,10 @@ void BufferDraw3D::clipAndTransform(double& x0, double& y0, double& x1, double& 
         y1 = top;
     }
 
-    x0 = (x0 - xMin) * xScale;
-    y0 = (y0 - yMin) * yScale;
-    x1 = (x1 - xMin) * xScale;
-    y1 = (y1 - yMin) * yScale;
+    x0 = view.pixelX(x0);
+    y0 = view.pixelY(y0);
+    x1 = view.pixelX(x1);
+    y1 = view.pixelY(y1);
 }
 
-void BufferDraw3D::drawSegment(double x0, double y0, double x1, double y1)
-{
-    if (!segmentTouchesView(x0, y0, x1, y1)) {
-        return;
-    }
-    clipAndTransform(x0, y0, x1, y1);
-    // The set-up runs (and varies the colour) even for a segment refused
-    // below. A NaN length fails the inclusive test and draws nothing.
-    setUpSegment(x0, y0, x1, y1);
-    if (shading.segmentLength <= maxStitchPixels) {
-        drawThickSegment(x0, y0, x1, y1);
-    }
-}
+}  // namespace raster

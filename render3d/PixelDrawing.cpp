@@ -1,14 +1,21 @@
 #include "raster/PixelIndex.h"
 #include "render3d/BufferDraw3D.h"
-#include "shading/DeferredCoverage.h"
+#include "render3d/DeferredCoverage.h"
 
 #include <cmath>
 
 // The renderer's pixel operations, in doubles or in indices, handed to its
-// pixel writer (shading/PixelWriter.h), which alone checks them against the
-// buffer.
+// sink; the pixel writer behind it alone checks them against the buffer.
 
 using raster::pixelIndex;
+
+SpanSink& BufferDraw3D::sink()
+{
+    if (deferredCoverage != nullptr) {
+        return *deferredCoverage;
+    }
+    return writer;
+}
 
 void BufferDraw3D::plotDesignPoint(double x, double y)
 {
@@ -29,27 +36,21 @@ void BufferDraw3D::plotDesignPoint(double x, double y, PixelRun& run)
     }
     run.x = xi;
     run.y = yi;
-    plotPixel(px, py);
+    sink().point(xi, yi);
 }
 
 void BufferDraw3D::plotPixel(double x, double y)
 {
-    if (deferredCoverage != nullptr && deferredCoverage->deferPoint(x, y)) {
-        return;
-    }
     // A position that is not a number names no pixel.
     if (std::isnan(x) || std::isnan(y)) {
         return;
     }
-    writer.point(pixelIndex(x), pixelIndex(y));
+    sink().point(pixelIndex(x), pixelIndex(y));
 }
 
 void BufferDraw3D::fillRow(int x0, int x1, int y)
 {
-    if (deferredCoverage != nullptr && deferredCoverage->deferRow(x0, x1, y)) {
-        return;
-    }
-    writer.row(x0, x1, y);
+    sink().row(x0, x1, y);
 }
 
 void BufferDraw3D::fillRow(double x0, double x1, double y)
@@ -64,10 +65,7 @@ void BufferDraw3D::fillRow(double x0, double x1, double y)
 
 void BufferDraw3D::fillColumn(int x, int y0, int y1)
 {
-    if (deferredCoverage != nullptr && deferredCoverage->deferColumn(x, y0, y1)) {
-        return;
-    }
-    writer.column(x, y0, y1);
+    sink().column(x, y0, y1);
 }
 
 void BufferDraw3D::fillColumn(double x, double y0, double y1)
@@ -76,15 +74,4 @@ void BufferDraw3D::fillColumn(double x, double y0, double y1)
         return;
     }
     fillColumn(pixelIndex(x), pixelIndex(y0), pixelIndex(y1));
-}
-
-// The lines of a slanted band, which only a segment being carried out hands over.
-void BufferDraw3D::fillColumns(int first, int step, const int* lows, const int* highs, int count)
-{
-    writer.columns(first, step, lows, highs, count);
-}
-
-void BufferDraw3D::fillRows(int first, int step, const int* lows, const int* highs, int count)
-{
-    writer.rows(first, step, lows, highs, count);
 }

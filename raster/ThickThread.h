@@ -1,0 +1,57 @@
+#pragma once
+
+#include "raster/SpanSink.h"
+
+#include <memory>
+
+namespace raster {
+
+// Thick thread: the pixels whose centres lie within r = threadPixels / 2 of
+// a segment in pixels, boundaries included, handed to a sink as rows and
+// columns. Round ends are half discs; flat ends (flat thread) are cut square
+// across the segment. Pixel indices come from floor and ceil only.
+//
+// The slanted case works line by line across its major axis in two span
+// buffers that the rasterizer owns and grows: for every line the highest
+// (spanA) and lowest (spanB) covered minor coordinate.
+class ThickThread {
+public:
+    // Span buffers of `capacity` lines to start with (twice the larger side
+    // of the picture suffices for every segment inside it).
+    explicit ThickThread(int capacity);
+
+    // The segment as the pipeline hands it over: a dot when both ends share a
+    // pixel position (within 1e-6), a run along a row or a column when one
+    // coordinate does, the slanted band otherwise. The caller cuts the
+    // segment to the raster window first (raster/RasterWindow.h).
+    void draw(double x0, double y0, double x1, double y1, double threadPixels, bool flat, SpanSink& sink);
+
+    static void dot(double cx, double cy, double threadPixels, SpanSink& sink);
+    static void horizontal(double x0, double y0, double x1, double threadPixels, SpanSink& sink);
+    static void vertical(double x0, double y0, double y1, double threadPixels, SpanSink& sink);
+    // The half discs that end an axis-aligned band, on the side named.
+    static void capLeft(double cx, double cy, double threadPixels, SpanSink& sink);
+    static void capRight(double cx, double cy, double threadPixels, SpanSink& sink);
+    static void capLow(double cx, double cy, double threadPixels, SpanSink& sink);
+    static void capHigh(double cx, double cy, double threadPixels, SpanSink& sink);
+    // The slanted band; nothing when the segment is axis-aligned within 1e-6.
+    void general(double x0, double y0, double x1, double y1, double threadPixels, bool flat, SpanSink& sink);
+
+    // How far beyond its end points' box the pixels of a segment drawn with
+    // `draw` may lie, along x and along y (the proof is with the function).
+    struct Reach {
+        double x, y;
+    };
+    static Reach reach(double threadPixels, double x0, double y0, double x1, double y1);
+
+    const int* spanA() const { return spanA_.get(); }
+    const int* spanB() const { return spanB_.get(); }
+    int spanCapacity() const { return spanCapacity_; }
+
+private:
+    std::unique_ptr<int[]> spanA_;
+    std::unique_ptr<int[]> spanB_;
+    int spanCapacity_;
+};
+
+}  // namespace raster
