@@ -3,37 +3,12 @@
 #include "platform/DrawBuffer.h"
 #include "render3d/BufferDraw3D.h"
 #include "render3d/Draw3D.h"
+#include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstddef>
-
-// How a test renderer is made: its buffer and view, and the settings read once.
-struct RendererSetup {
-    int width = 100;
-    int height = 100;
-    double xMin = 0.0;
-    double yMin = 0.0;
-    double xMax = 100.0;
-    double yMax = 100.0;
-    double threadWidth = 3.0;
-    bool flatWhenThin = false;
-    bool repeatableVariation = true;
-};
-
-// A buffer of width x height pixels over the view from (xMin, yMin) to (xMax, yMax).
-inline RendererSetup viewOf(int width, int height, double xMin, double yMin, double xMax, double yMax)
-{
-    RendererSetup setup;
-    setup.width = width;
-    setup.height = height;
-    setup.xMin = xMin;
-    setup.yMin = yMin;
-    setup.xMax = xMax;
-    setup.yMax = yMax;
-    return setup;
-}
 
 // A renderer over a buffer of its own, built through Draw3D::Build. With the
 // default view one design unit is one pixel, so threadWidth is threadPixels.
@@ -42,24 +17,14 @@ public:
     explicit ShadingTestRenderer(const RendererSetup& setup = RendererSetup{})
         : buffer_(setup.width, setup.height)
     {
-        _DRAW3DPARAM param;
-        param.buffer = &buffer_;
-        param.xMin = setup.xMin;
-        param.yMin = setup.yMin;
-        param.xMax = setup.xMax;
-        param.yMax = setup.yMax;
-        param.threadWidth = setup.threadWidth;
-        param.flatWhenThin = setup.flatWhenThin;
-        param.repeatableVariation = setup.repeatableVariation;
-        renderer_ = static_cast<BufferDraw3D*>(Draw3D::Build(&param));
-        EXPECT_NE(renderer_, nullptr);
+        renderer_ = RendererFixture<BufferDraw3D>(setup, buffer_);
+        EXPECT_TRUE(renderer_);
     }
-    ~ShadingTestRenderer() { Draw3D::Destroy(renderer_); }
 
     ShadingTestRenderer(const ShadingTestRenderer&) = delete;
     ShadingTestRenderer& operator=(const ShadingTestRenderer&) = delete;
 
-    BufferDraw3D* operator->() const { return renderer_; }
+    BufferDraw3D* operator->() const { return renderer_.get(); }
     DrawBuffer& buffer() { return buffer_; }
     _DRAWRGBAQUAD pixel(int x, int y) const
     {
@@ -69,7 +34,7 @@ public:
 
 private:
     DrawBuffer buffer_;
-    BufferDraw3D* renderer_ = nullptr;
+    RendererFixture<BufferDraw3D> renderer_;
 };
 
 // A pixel as (blue, green, red, alpha), for comparing and printing.
