@@ -210,7 +210,7 @@ typedef struct draw3d_options {
     uint32_t fabric_color;
     /* A soft shadow under the thread (--shadow), default off: offset in
        pixels, -1000 to 1000 each (--shadow-offset, default 2 and 3), how far
-       its edge spreads, 0 to 1000 pixels (--shadow-blur, default 4), and its
+       its edge spreads, 0 to 100 pixels (--shadow-blur, default 4), and its
        opacity, 0 to 1 (--shadow-opacity, default 0.35). */
     int shadow;
     int shadow_offset_x;

@@ -2,17 +2,6 @@
 
 namespace {
 
-std::string knownFormats()
-{
-    std::string names;
-    const std::vector<DesignFormat>& formats = designFormats();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
-        names += formats[i].name;
-    }
-    return names;
-}
-
 // The error names the format the file was read as: the content or the
 // extension may have chosen it, and either can mislead.
 std::string describe(const std::string& path, const DesignFormat& format, const DesignError& error)
@@ -31,21 +20,34 @@ std::string describe(const std::string& path, const DesignFormat& format, const 
 
 }  // namespace
 
-LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path)
+std::string knownFormats()
 {
+    std::string names;
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        names += i == 0 ? "" : (i + 1 == formats.size() ? " or " : ", ");
+        names += formats[i].name;
+    }
+    return names;
+}
+
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                             const std::string& name)
+{
+    const std::string& shown = name.empty() ? path : name;
     const DesignFormat* format = findDesignFormat(bytes, path);
     if (format == nullptr) {
-        throw LoadError(path + ": unknown format: neither its content nor its extension says " + knownFormats());
+        throw LoadError(shown + ": unknown format: neither its content nor its extension says " + knownFormats());
     }
-    LoadedDesign loaded{Design(), format};
+    LoadedDesign loaded{Design(), format, std::string()};
     try {
         loaded.design = format->read(bytes);
     } catch (const DesignError& error) {
-        throw LoadError(describe(path, *format, error));
+        throw LoadError(describe(shown, *format, error));
     }
     if (loaded.design.stitches.empty()) {
         // Every reader refuses such a file itself; nothing below can draw or measure it.
-        throw LoadError(path + ": no stitches");
+        throw LoadError(shown + ": no stitches");
     }
     return loaded;
 }

@@ -18,9 +18,15 @@ public:
 struct LoadedDesign {
     Design design;
     const DesignFormat* format;
+    std::string coloursFrom;  // the thread-colour file that gave the colours, if one did
 };
+
+// The names of the formats that can be read: "DST, EXP, ... or CSV".
+std::string knownFormats();
 
 // Reads the bytes of the file `path` in the format its content, or else its
 // extension, names. The design has stitches; its warnings are left for the
-// caller to report. Throws LoadError.
-LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path);
+// caller to report. Messages name the file `name`, or `path` when that is
+// empty. Throws LoadError.
+LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path,
+                             const std::string& name = std::string());

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+// Dealings with the file system and the process, behind one interface so
+// that each platform has an implementation of its own.
+
 // A file that cannot be read or written; the message names the cause, not the file.
 class FileError : public std::runtime_error {
 public:
@@ -14,24 +17,43 @@ public:
 // Designs larger than this are not read into memory.
 constexpr std::size_t kMaxInputBytes = std::size_t(256) << 20;
 
-// The whole of a regular file. Throws FileError.
+// The whole of a design file, a pipe or a terminal. Opening never waits for
+// a writer; other devices and folders are refused at once; no more than
+// kMaxInputBytes are read from any of them. Throws FileError.
 std::vector<unsigned char> readInputFile(const std::string& path);
+std::vector<unsigned char> readStandardInput();
 
-// Writes the bytes to a temporary file beside the target and renames it into
-// place, so that a failure leaves neither a partial file nor a damaged older
-// one. Throws FileError.
-void writeFileAtomically(const std::string& path, const std::vector<unsigned char>& bytes);
+// Writes a whole file. A link is written through to
+// its target. A regular file is replaced whole and durably: the bytes go to a
+// temporary file beside it, which is flushed to the disk and renamed into
+// place, so that neither a failure nor a crash leaves a partial file or a
+// damaged older one; the older file's permissions are kept. Anything else (a
+// terminal, a pipe, a device) is written directly. Throws FileError.
+void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes);
+void writeStandardOutput(const std::vector<unsigned char>& bytes);
+
+// Throws FileError when no file could be made in the folder that would hold
+// this output (missing, not a folder, or not writable), before any work is
+// spent on what would go there.
+void checkOutputFolder(const std::string& path);
+
+// From now on SIGINT, SIGTERM and SIGHUP remove every temporary file that an
+// unfinished write has made and end the process with 128 plus the signal's
+// number; a write that passes the largest file size allowed fails as any
+// other write does. False when this cannot be arranged (no thread to wait for
+// the signals): the signals then end the process as they always would.
+bool removeTemporaryFilesOnInterrupt();
 
 // True when both paths name one existing file (through links, say).
 bool sameFile(const std::string& a, const std::string& b);
 
+// The folder as the system resolves it (links and "." followed), or as given
+// when it is not there.
+std::string resolvedFolder(const std::string& folder);
+
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
+bool standardOutputIsTerminal();
 
 // Makes the folder unless it is there already. Throws FileError.
 void makeDirectory(const std::string& path);
-
-// Path pieces: "dir/name.ext" gives "dir/", "name" and ".ext".
-std::string directoryPart(const std::string& path);
-std::string stemPart(const std::string& path);
-std::string extensionPart(const std::string& path);

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -144,7 +145,8 @@ _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
     if (!settings.background) {
         return _DRAWRGBAQUAD{0, 0, 0, 0};
     }
-    return _DRAWRGBAQUAD{settings.background->blue(), settings.background->green(), settings.background->red(), 255};
+    return _DRAWRGBAQUAD{settings.background->blue(), settings.background->green(), settings.background->red(),
+                         settings.backgroundAlpha};
 }
 
 std::vector<VStitch*> stitchPointers(Design& design)
@@ -307,7 +309,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.background = settings.background;
             finish.fabric = settings.fabric;
             finish.shadow = settings.shadow;
-            picture.pixels = finishPicture(picture.pixels, finish);
+            picture.pixels = finishPicture(std::move(picture.pixels), finish);
         }
         return picture;
     } catch (const std::bad_alloc&) {

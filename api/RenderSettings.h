@@ -45,6 +45,7 @@ struct RenderSettings {
     // indices; empty: the design's threads, or the default ones when it has none.
     std::vector<ThreadProperty> threads;
     std::optional<GColor> background = GColor(255, 255, 255);  // none: transparent
+    unsigned char backgroundAlpha = 255;
     std::optional<GColor> maskColour;
     std::optional<GColor> ghostColour;
     bool maskMode = false;

@@ -150,7 +150,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
-                               o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= 1000 &&
+                               o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= kMostShadowBlur &&
                                o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
@@ -453,7 +453,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
             }
         }
-        writeFileAtomically(path, encodePng(picture, std::nullopt));
+        writeOutputFile(path, encodePng(picture, std::nullopt));
         return DRAW3D_OK;
     } catch (const FileError&) {
         return DRAW3D_ERROR_FILE;

@@ -1,8 +1,11 @@
 #include "cli/Batch.h"
 
+#include "api/Paths.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -13,7 +16,7 @@ void Reporter::line(const std::string& text)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     clearProgress();
-    std::fprintf(stderr, "draw3d: %s\n", text.c_str());
+    std::fprintf(stderr, "draw3d: %s\n", printableText(text).c_str());
     drawProgress();
 }
 
@@ -61,8 +64,14 @@ std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(
     };
     const std::size_t threads = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(jobs, 1)));
     std::vector<std::thread> workers;
-    for (std::size_t i = 1; i < threads; ++i) {
-        workers.emplace_back(work);
+    try {
+        for (std::size_t i = 1; i < threads; ++i) {
+            workers.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // The system allows no more threads: the ones running share the work.
+        reporter.line("warning: only " + std::to_string(workers.size() + 1) + " of " + std::to_string(threads) +
+                      " jobs could be started; going on with " + std::to_string(workers.size() + 1));
     }
     work();
     for (std::thread& worker : workers) {

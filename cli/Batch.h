@@ -12,7 +12,7 @@ class Reporter {
 public:
     explicit Reporter(std::size_t total);
 
-    // "draw3d: " and the text, as one line.
+    // "draw3d: " and the text, as one printable line.
     void line(const std::string& text);
     // One more design done, rendered or not.
     void advance();
@@ -30,6 +30,7 @@ private:
 };
 
 // Runs task(0) .. task(count - 1) on up to `jobs` threads (each thread taking
-// the next index in turn) and returns how many tasks returned false.
+// the next index in turn) and returns how many tasks returned false. When the
+// system refuses more threads, fewer run, with a warning.
 std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
                           Reporter& reporter);

@@ -6,12 +6,15 @@
 #include "api/Files.h"
 #include "api/Render.h"
 #include "cli/Batch.h"
+#include "cli/ThreadFileColours.h"
+#include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
 #include "io/PngWriter.h"
 #include "io/TextFormat.h"
 #include "platform/GSequinShapeTable.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -20,28 +23,41 @@
 
 namespace {
 
-// Reads one design file. A failure is reported in one line and gives nothing;
-// warnings are reported and, under --strict, are failures.
-std::optional<LoadedDesign> loadDesign(const std::string& path, bool strict, Reporter& reporter)
+// Reads one design file ("-": standard input). A failure is reported in one
+// line and gives nothing; warnings are reported and, under --strict, are failures.
+std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& options, Reporter& reporter)
 {
+    const std::string name = shownPath(path);
     std::vector<unsigned char> bytes;
     try {
-        bytes = readInputFile(path);
+        bytes = path == kStandardStream ? readStandardInput() : readInputFile(path);
     } catch (const FileError& error) {
-        reporter.line(path + ": " + error.what());
+        reporter.line(name + ": " + error.what());
+        return std::nullopt;
+    }
+    // --format stands in for the extension, which standard input does not have.
+    const std::string formatName = options.format ? "design." + *options.format : path == kStandardStream ? "" : path;
+    if (findDesignFormat(bytes, formatName) == nullptr) {
+        reporter.line(name + (path == kStandardStream
+                                  ? ": unknown format: its content does not say; give --format with one of "
+                                  : ": unknown format: neither its content nor its extension says ") +
+                      knownFormats());
         return std::nullopt;
     }
     std::optional<LoadedDesign> loaded;
     try {
-        loaded = readDesignBytes(bytes, path);
+        loaded = readDesignBytes(bytes, formatName, name);
     } catch (const LoadError& error) {
         reporter.line(error.what());
         return std::nullopt;
     }
     for (const std::string& warning : loaded->design.warnings) {
-        reporter.line(path + (strict ? ": failed under --strict: " : ": warning: ") + warning);
+        reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
-    if (strict && !loaded->design.warnings.empty()) {
+    if (options.strict && !loaded->design.warnings.empty()) {
+        return std::nullopt;
+    }
+    if (!giveThreadFileColours(*loaded, path, options, reporter)) {
         return std::nullopt;
     }
     return loaded;
@@ -57,6 +73,10 @@ std::vector<ThreadProperty> paletteOption(const std::optional<std::string>& pale
         try {
             return parseColourList(*palette);
         } catch (const PaletteError& error) {
+            // A single word that is no colour is most likely a file name with a typing error.
+            if (palette->find(',') == std::string::npos && palette->front() != '#') {
+                throw UsageError("--palette: " + *palette + ": no such file, and not a colour");
+            }
             throw UsageError("--palette: '" + *palette + "' is neither a palette file nor a list of colours: " +
                              error.what());
         }
@@ -81,37 +101,132 @@ int defaultJobs()
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// One output per input. With one input -o names the file (or a folder to put
-// it in); with several it names a folder. Pictures go beside their inputs
-// otherwise. Two inputs that would share a picture keep their extensions.
-std::vector<std::string> picturePaths(const Options& options)
+bool endsWithSlash(const std::string& path)
 {
-    const std::vector<std::string>& inputs = options.inputs;
-    std::string folder;
-    if (options.output) {
-        if (inputs.size() == 1 && !isDirectory(*options.output)) {
-            return {*options.output};
+    return !path.empty() && path.back() == '/';
+}
+
+// The folders of a path, without the empty, "." and ".." ones.
+std::vector<std::string> folderNames(const std::string& path)
+{
+    std::vector<std::string> names;
+    const std::string folder = directoryPart(path);
+    std::size_t at = 0;
+    while (at < folder.size()) {
+        const std::size_t slash = folder.find('/', at);
+        const std::string name = folder.substr(at, slash - at);
+        if (!name.empty() && name != "." && name != "..") {
+            names.push_back(name);
         }
-        if (isRegularFile(*options.output)) {
-            throw UsageError("-o " + *options.output + ": with several designs -o names a folder, not a file");
-        }
-        try {
-            makeDirectory(*options.output);
-        } catch (const FileError& error) {
-            throw UsageError("-o " + *options.output + ": " + error.what());
-        }
-        folder = *options.output + (options.output->back() == '/' ? "" : "/");
+        at = slash + 1;
     }
+    return names;
+}
+
+// The picture's name for an input, keeping more of the input's path at each
+// level: "x.png", "x.dst.png", then the folders nearest the file, "d1-x.dst.png".
+std::optional<std::string> pictureName(const std::string& input, std::size_t level)
+{
+    if (level == 0) {
+        return stemPart(input) + ".png";
+    }
+    const std::vector<std::string> folders = folderNames(input);
+    if (level - 1 > folders.size()) {
+        return std::nullopt;
+    }
+    std::string name;
+    for (std::size_t i = folders.size() - (level - 1); i < folders.size(); ++i) {
+        name += folders[i] + "-";
+    }
+    return name + stemPart(input) + extensionPart(input) + ".png";
+}
+
+// The folder -o names, made when missing. Throws UsageError.
+std::string outputFolder(const std::string& output)
+{
+    if (isRegularFile(output)) {
+        throw UsageError("-o " + shownPath(output) + ": with several designs -o names a folder, not a file");
+    }
+    try {
+        makeDirectory(output);
+    } catch (const FileError& error) {
+        throw UsageError("-o " + shownPath(output) + ": " + error.what());
+    }
+    return output + (endsWithSlash(output) ? "" : "/");
+}
+
+void checkPictureExtension(const std::string& output)
+{
+    if (lowerCaseExtension(output) != "png" && !extensionPart(output).empty()) {
+        throw UsageError("-o " + shownPath(output) + ": draw3d writes PNG pictures only; name the picture .png");
+    }
+}
+
+// One output per input. With one input -o names the file (or a folder to put
+// it in, always so when it ends in a slash); with several it names a folder.
+// Pictures go beside their inputs otherwise. Inputs whose pictures would meet
+// in one file keep more of their names, and a batch where that is not enough
+// is refused before anything is drawn. Throws UsageError.
+std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output)
+{
+    const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
+    if (standardInputs > 1) {
+        throw UsageError("standard input (-) can be read only once");
+    }
+    if (output == std::string(kStandardStream)) {
+        if (inputs.size() > 1) {
+            throw UsageError("-o -: several designs cannot all go to standard output");
+        }
+        if (standardOutputIsTerminal()) {
+            throw UsageError("-o -: standard output is a terminal; send the picture to a file or a pipe");
+        }
+        return {kStandardStream};
+    }
+    const bool toFolder = output && (endsWithSlash(*output) || isDirectory(*output) || inputs.size() > 1);
+    if (standardInputs > 0 && !(output && !toFolder)) {
+        throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
+    }
+    if (output && !toFolder) {
+        checkPictureExtension(*output);
+        return {*output};
+    }
+    if (output && inputs.size() > 1 && !endsWithSlash(*output) && !isDirectory(*output) &&
+        lowerCaseExtension(*output) == "png") {
+        throw UsageError("-o " + shownPath(*output) + ": with several designs -o names a folder, not a picture");
+    }
+    const std::string folder = output ? outputFolder(*output) : std::string();
+    std::vector<std::string> folders;
     std::vector<std::string> paths;
-    std::map<std::string, int> uses;
+    std::vector<std::size_t> levels(inputs.size(), 0);
     for (const std::string& input : inputs) {
-        paths.push_back((options.output ? folder : directoryPart(input)) + stemPart(input) + ".png");
-        ++uses[paths.back()];
+        folders.push_back(output ? folder : directoryPart(input));
+        paths.push_back(folders.back() + *pictureName(input, 0));
     }
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (uses[paths[i]] > 1) {
-            paths[i] = (options.output ? folder : directoryPart(inputs[i])) + stemPart(inputs[i]) +
-                       extensionPart(inputs[i]) + ".png";
+    // Folders are compared as the system resolves them, so "d/" and "./d/" meet too.
+    std::vector<std::string> resolved;
+    for (const std::string& each : folders) {
+        resolved.push_back(resolvedFolder(each));
+    }
+    for (bool clashed = true; clashed;) {
+        clashed = false;
+        std::map<std::string, std::vector<std::size_t>> users;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            users[resolved[i] + "/" + paths[i].substr(folders[i].size())].push_back(i);
+        }
+        for (const auto& [picture, indices] : users) {
+            if (indices.size() < 2) {
+                continue;
+            }
+            clashed = true;
+            for (const std::size_t i : indices) {
+                const std::optional<std::string> name = pictureName(inputs[i], ++levels[i]);
+                if (!name) {
+                    throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
+                                     " would both be drawn to " + shownPath(paths[i], true) +
+                                     "; give each design once, or render them into different folders");
+                }
+                paths[i] = folders[i] + *name;
+            }
         }
     }
     return paths;
@@ -120,6 +235,9 @@ std::vector<std::string> picturePaths(const Options& options)
 // The input that an output would replace, if any.
 std::optional<std::string> inputAt(const std::string& output, const std::vector<std::string>& inputs)
 {
+    if (output == kStandardStream) {
+        return std::nullopt;
+    }
     for (const std::string& input : inputs) {
         if (input == output || sameFile(input, output)) {
             return input;
@@ -128,21 +246,44 @@ std::optional<std::string> inputAt(const std::string& output, const std::vector<
     return std::nullopt;
 }
 
+void writeOutput(const std::string& output, const std::vector<unsigned char>& bytes)
+{
+    if (output == kStandardStream) {
+        writeStandardOutput(bytes);
+    } else {
+        writeOutputFile(output, bytes);
+    }
+}
+
 bool writePicture(Design& design, const RenderSettings& settings, const std::string& name, const std::string& output,
                   Reporter& reporter)
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeFileAtomically(output, encodePng(picture.pixels, picture.density));
+        writeOutput(output, encodePng(picture.pixels, picture.density));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
     } catch (const FileError& error) {
-        reporter.line(output + ": " + error.what());
+        reporter.line(shownPath(output, true) + ": " + error.what());
     } catch (const std::exception& error) {
         reporter.line(name + ": " + error.what());
     }
     return false;
+}
+
+// Reports, before any work is spent on it, an output that could not be written.
+bool outputFolderIsWritable(const std::string& output, Reporter& reporter)
+{
+    try {
+        if (output != kStandardStream) {
+            checkOutputFolder(output);
+        }
+        return true;
+    } catch (const FileError& error) {
+        reporter.line(shownPath(output, true) + ": " + error.what());
+        return false;
+    }
 }
 
 std::string millimetres(double units, double unitsPerMillimetre)
@@ -155,7 +296,7 @@ std::string millimetres(double units, double unitsPerMillimetre)
 void printInfo(const std::string& path, const LoadedDesign& loaded, const RenderSettings& settings)
 {
     const Design& design = loaded.design;
-    std::printf("%s: %s, %zu stitches\n", path.c_str(), loaded.format->name, design.stitches.size());
+    std::printf("%s: %s, %zu stitches\n", shownPath(path).c_str(), loaded.format->name, design.stitches.size());
     std::string kinds;
     std::set<int> colours;
     for (const StitchKindName& entry : stitchKindNames()) {
@@ -180,7 +321,10 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
         std::string line = colourText(thread.getColour());
         line += thread.getName().empty() ? "" : " " + thread.getName();
         line += thread.getCode().empty() ? "" : ", code " + thread.getCode();
-        std::printf("  thread %zu: %s\n", i + 1, line.c_str());
+        std::printf("  thread %zu: %s\n", i + 1, printableText(line).c_str());
+    }
+    if (!loaded.coloursFrom.empty()) {
+        std::printf("  colours from: %s\n", printableText(shownPath(loaded.coloursFrom)).c_str());
     }
     std::vector<VStitch> stitches = design.stitches;
     const DesignMeasure measure = measureDesign(stitches, settings.param);
@@ -199,33 +343,27 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
                 static_cast<unsigned>(measure.maxSequinYRadius));
 }
 
-bool endsWithTxt(const std::string& path)
-{
-    std::string extension = extensionPart(path);
-    for (char& c : extension) {
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    }
-    return extension == ".txt";
-}
-
 }  // namespace
 
 int runRender(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::vector<std::string> outputs = picturePaths(options);
+    const std::vector<std::string> outputs = picturePaths(options.inputs, options.output);
     const std::size_t count = options.inputs.size();
     Reporter reporter(count);
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
-            reporter.line(input + ": not rendered: the picture " + outputs[i] + " would replace the input " +
-                          *replaced);
+            reporter.line(shownPath(input) + ": not rendered: the picture " + shownPath(outputs[i], true) +
+                          " would replace the input " + shownPath(*replaced));
             return false;
         }
-        std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
-        return loaded && writePicture(loaded->design, settings, input, outputs[i], reporter);
+        if (!outputFolderIsWritable(outputs[i], reporter)) {
+            return false;
+        }
+        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+        return loaded && writePicture(loaded->design, settings, shownPath(input), outputs[i], reporter);
     };
     const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
                                                reporter);
@@ -241,8 +379,11 @@ int runDemo(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::string output = options.output.value_or("demo.png");
+    const std::string output = picturePaths({"demo"}, options.output).front();
     Reporter reporter(1);
+    if (!outputFolderIsWritable(output, reporter)) {
+        return 1;
+    }
     Design design = demoDesign();
     return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
 }
@@ -263,7 +404,7 @@ int runInfo(const Options& options)
     Reporter reporter(1);
     std::size_t failures = 0;
     for (const std::string& input : options.inputs) {
-        const std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
+        const std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (loaded) {
             printInfo(input, *loaded, options.render);
         } else {
@@ -277,23 +418,26 @@ int runConvert(const Options& options)
 {
     const std::string& input = options.inputs[0];
     const std::string& output = options.inputs[1];
-    if (!endsWithTxt(output)) {
-        throw UsageError("convert: the output must be a .txt file, not " + output);
+    if (output != kStandardStream && lowerCaseExtension(output) != "txt") {
+        throw UsageError("convert: the output must be a .txt file or - (standard output), not " + shownPath(output));
     }
     Reporter reporter(1);
-    if (inputAt(output, {input})) {
-        reporter.line(input + ": not converted: " + output + " is the input itself");
+    if (output != kStandardStream && inputAt(output, {input})) {
+        reporter.line(shownPath(input) + ": not converted: " + shownPath(output) + " is the input itself");
         return 1;
     }
-    const std::optional<LoadedDesign> loaded = loadDesign(input, options.strict, reporter);
+    if (!outputFolderIsWritable(output, reporter)) {
+        return 1;
+    }
+    const std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
     if (!loaded) {
         return 1;
     }
     const std::string text = writeTextDesign(loaded->design);
     try {
-        writeFileAtomically(output, std::vector<unsigned char>(text.begin(), text.end()));
+        writeOutput(output, std::vector<unsigned char>(text.begin(), text.end()));
     } catch (const FileError& error) {
-        reporter.line(output + ": " + error.what());
+        reporter.line(shownPath(output, true) + ": " + error.what());
         return 1;
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "cli/Options.h"
 
+#include "api/Paths.h"
+#include "io/Design.h"
 #include "io/Palette.h"
 
 #include <charconv>
@@ -83,9 +85,65 @@ GColor colour(const std::string& option, const std::string& text)
 {
     const std::optional<GColor> parsed = parseColour(text);
     if (!parsed) {
-        throw UsageError(optionValueError(option, text, "a colour #rrggbb"));
+        throw UsageError(optionValueError(option, text, (std::string("a colour: ") + kColourForms).c_str()));
     }
     return *parsed;
+}
+
+void parseBackground(const std::string& option, const std::string& text, RenderSettings& render)
+{
+    const std::optional<ColourWithAlpha> parsed =
+        text == "none" ? ColourWithAlpha{GColor(0, 0, 0), 0} : parseColourWithAlpha(text);
+    if (!parsed) {
+        throw UsageError(optionValueError(option, text, "a colour: #rgb, #rrggbb, #rrggbbaa, a colour name or none"));
+    }
+    render.background = parsed->colour;
+    render.backgroundAlpha = parsed->alpha;
+    if (parsed->alpha == 0) {
+        render.background.reset();
+    }
+}
+
+// Most jobs at once: far more than any machine has cores.
+constexpr long long kMostJobs = 1024;
+
+int jobCount(const std::string& option, const std::string& text)
+{
+    long long value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (stop == end && !text.empty() && (error == std::errc::result_out_of_range || value > kMostJobs)) {
+        throw UsageError(option + ": '" + text + "' is too large: at most " + withThousands(kMostJobs) + " jobs");
+    }
+    return static_cast<int>(wholeNumber(option, text, 1, kMostJobs, "a positive whole number"));
+}
+
+std::string formatExtensions()
+{
+    std::string list;
+    for (const DesignFormat& format : designFormats()) {
+        for (const std::string& extension : format.extensions) {
+            list += (list.empty() ? "" : ", ") + extension;
+        }
+    }
+    return list;
+}
+
+std::string formatOption(const std::string& option, const std::string& text)
+{
+    std::string extension = text.size() > 1 && text.front() == '.' ? text.substr(1) : text;
+    for (char& c : extension) {
+        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    }
+    for (const DesignFormat& format : designFormats()) {
+        for (const std::string& candidate : format.extensions) {
+            if (candidate == extension) {
+                return extension;
+            }
+        }
+    }
+    throw UsageError(option + ": '" + text + "' is not the extension of a format draw3d reads (" + formatExtensions() +
+                     ")");
 }
 
 void parseSize(const std::string& option, const std::string& text, RenderSettings& render)
@@ -208,8 +266,11 @@ const std::vector<OptionSpec>& optionSpecs()
 {
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
-        {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = positiveInt(n, v); }},
+        {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
+        {"format", 0, true, ForRender | ForInfo | ForConvert,
+         [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
+        {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
         {"size", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -229,11 +290,7 @@ const std::vector<OptionSpec>& optionSpecs()
         {"view", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.view = parseView(n, v); }},
         {"background", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
-             if (v == "none") {
-                 o.render.background.reset();
-             } else {
-                 o.render.background = colour(n, v);
-             }
+             parseBackground(n, v, o.render);
              o.lookGiven.ground = true;
          }},
         {"margin", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.margin = pixelCount(n, v); }},
@@ -259,7 +316,8 @@ const std::vector<OptionSpec>& optionSpecs()
          [](Options& o, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
-             shadowOf(o).blur = static_cast<int>(wholeNumber(n, v, 0, 1000, "a blur of 0 to 1000 pixels"));
+             shadowOf(o).blur =
+                 static_cast<int>(wholeNumber(n, v, 0, kMostShadowBlur, "a blur of 0 to 100 pixels"));
          }},
         {"shadow-opacity", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -307,7 +365,12 @@ const std::vector<OptionSpec>& optionSpecs()
         {"ghost-color", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) { o.render.ghostColour = colour(n, v); }},
         {"mask", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.maskMode = true; }},
-        {"ghost", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.ghostMode = true; }},
+        {"ghost", 0, false, ForDrawing,
+         [](Options& o, auto&, auto&) {
+             // Ghost mode changes what mask mode draws; alone it would change nothing.
+             o.render.ghostMode = true;
+             o.render.maskMode = true;
+         }},
         {"help", 'h', false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Help; }},
         {"version", 0, false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Version; }},
     };
@@ -346,7 +409,7 @@ void checkInputCount(const Options& options, const char* commandName)
         break;
     case Command::Convert:
         if (count != 2) {
-            throw UsageError("convert: expected an input design and an output .txt file");
+            throw UsageError("convert: expected an input design and an output .txt file (or -)");
         }
         break;
     default:
@@ -355,6 +418,19 @@ void checkInputCount(const Options& options, const char* commandName)
         }
         break;
     }
+}
+
+// The mask colour, unless given, is one that shows on the background: black
+// on a light one, white on a dark or see-through one.
+void chooseMaskColour(RenderSettings& render)
+{
+    if (!render.maskMode || render.maskColour) {
+        return;
+    }
+    const GColor& back = render.background.value_or(GColor(0, 0, 0));
+    const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
+    const bool light = render.background && render.backgroundAlpha >= 128 && lightness >= 128.0;
+    render.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
 }
 
 // Settings that only one of the two entries can carry out.
@@ -374,7 +450,7 @@ Options parseOptions(const std::vector<std::string>& arguments)
 {
     Options options;
     if (arguments.empty()) {
-        throw UsageError("no command given (try draw3d --help)");
+        throw UsageError("no command given");
     }
     const std::string& first = arguments.front();
     if (first == "--help" || first == "-h" || first == "help") {
@@ -448,12 +524,52 @@ Options parseOptions(const std::vector<std::string>& arguments)
     if (options.realistic) {
         useRealisticLook(options.render, options.lookGiven);
     }
+    chooseMaskColour(options.render);
     return options;
 }
 
-const char* usageText()
+namespace {
+
+// Lines of at most 79 characters, each after the indent.
+std::string wrapped(const std::string& words, const std::string& indent)
 {
-    return R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
+    std::string text;
+    std::string line = indent;
+    std::size_t at = 0;
+    while (at < words.size()) {
+        std::size_t end = words.find(' ', at);
+        end = end == std::string::npos ? words.size() : end;
+        const std::string word = words.substr(at, end - at);
+        if (line.size() > indent.size() && line.size() + 1 + word.size() > 79) {
+            text += line + "\n";
+            line = indent;
+        }
+        line += (line.size() > indent.size() ? " " : "") + word;
+        at = end + 1;
+    }
+    return text + line + "\n";
+}
+
+std::string formatList()
+{
+    std::string list;
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        std::string extensions;
+        for (const std::string& extension : formats[i].extensions) {
+            extensions += (extensions.empty() ? "." : " .") + extension;
+        }
+        list += std::string(formats[i].name) + " (" + extensions + ")" + (i + 1 < formats.size() ? "," : "");
+        list += i + 1 < formats.size() ? " " : "";
+    }
+    return list;
+}
+
+}  // namespace
+
+std::string usageText()
+{
+    std::string text = R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
 
 Paints machine-embroidery designs as shaded thread and writes PNG pictures.
 
@@ -464,20 +580,29 @@ commands:
   info IN...              stitch counts, colour changes, extent, sequin radii
   convert IN OUT.txt      writes a design as stitch text
 
-input formats: DST, EXP, and stitch text (.txt); see the README.
+A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
+input formats, known by their content or else by their extension:
+)";
+    text += wrapped(formatList(), "  ");
+    text += R"(
 options for render and demo:
-  -o, --output PATH       output file (one design) or folder (several)
+  -o, --output PATH       the picture (default: the input's name with .png;
+                          demo.png), or a folder (a name ending in /, or any
+                          name with several designs; made when missing)
   -j, --jobs N            designs rendered at once (default: one per core)
-  --palette FILE|LIST     thread colours: a file of '#rrggbb [name]' lines
-                          or a list '#rrggbb,#rrggbb,...'; repeated as needed
-  --size WxH              picture size in pixels
+  --palette FILE|LIST     thread colours: a file of 'COLOUR [name]' lines or a
+                          list 'COLOUR,COLOUR,...', repeated as needed (default:
+                          the file's own threads, else a set of distinct ones)
+  --size WxH              picture size in pixels (default: 1024 on the longer side)
   --width W               picture width; the height follows the design
   --scale PX_PER_MM       pixels per millimetre of the design
   --view X0,Y0,X1,Y1      the part of the design to draw, design units
-  --background COLOUR     #rrggbb, or none for a transparent picture (default #ffffff)
-  --entry build|cdc       draw through a renderer on a buffer (default) or
-                          through the device-context entry
+                          (default: all of it)
+  --background COLOUR     the colour under the thread: #rgb, #rrggbb,
+                          #rrggbbaa, a colour name, or none (default #ffffff)
+  --entry build|cdc       draw through a renderer on a buffer (default build)
+                          or through the device-context entry
   --margin PX             room around the design, pixels (default 8)
   --look exact|realistic  exact (default): the renderer's own pixels; realistic:
                           --supersample auto, --shadow and a light linen
@@ -493,20 +618,33 @@ options for render and demo:
   --min-thread-px N       least thread width on screen (default 2)
   --max-thread-px N       greatest thread width on screen (default 20)
   --flat-thread-px N      width up to which thin thread may be flat (default 9)
-  --flat-when-thin        draw thin thread flat
+  --flat-when-thin        draw thin thread flat (default off)
   --random-variation      vary thread lightness at random, not by position
-  --seed N                start of the random variation
-  --max-stitch-length N   longest stitch drawn, design units
+                          (default off)
+  --seed N                start of the random variation (default: the runtime's)
+  --max-stitch-length N   longest stitch drawn, design units (default: any)
   --jumps-per-trim N      jumps in a row that cut the thread (default 3; 0: never)
-  --jumps-as-sequins      jumps inside a sequin run drop sequins
-  --mask-color COLOUR     colour of every thread pixel in mask mode
-  --ghost-color COLOUR    colour of the thread in ghost mode
-  --mask, --ghost         switch the modes on
+  --jumps-as-sequins      jumps inside a sequin run drop sequins (default off)
+  --mask                  every thread pixel in the mask colour
+  --mask-color COLOUR     the mask colour (default: black on a light
+                          background, white on a dark or transparent one)
+  --ghost                 the thread shaded in the ghost colour (implies --mask)
+  --ghost-color COLOUR    the ghost colour (default #808080)
+
+options for render, info and convert:
+  --format EXT            read input of unknown format as EXT (for standard input)
+  --colours FILE          (render, info) thread colours from a .col, .edr or
+                          .inf file, one a colour block (default: such a file
+                          of the design's name beside a design without colours)
   --strict                a design cut short is a failure, not a warning
+  --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
 
   -h, --help              this text
   --version               the version
 
-exit status: 0 every design rendered, 1 some design failed, 2 usage error.
+Colours are #rgb, #rrggbb or a colour name such as navy or crimson.
+exit status: 0 every design rendered, 1 some design failed, 2 usage error,
+128 + N when ended by signal N (130 for Ctrl-C); no temporary file is left.
 )";
+    return text;
 }

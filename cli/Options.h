@@ -20,6 +20,8 @@ struct Options {
     std::vector<std::string> inputs;
     std::optional<std::string> output;
     std::optional<std::string> palette;
+    std::optional<std::string> colours;  // a thread-colour file for the designs' colour blocks
+    std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;
     int jobs = 0;  // 0: one per core
@@ -32,4 +34,4 @@ struct Options {
 Options parseOptions(const std::vector<std::string>& arguments);
 
 // The text of --help.
-const char* usageText();
+std::string usageText();

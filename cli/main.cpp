@@ -1,5 +1,7 @@
 #include "cli/Commands.h"
+#include "api/Files.h"
 #include "cli/Options.h"
+#include "api/Paths.h"
 
 #include <cstdio>
 #include <exception>
@@ -29,7 +31,7 @@ int run(const Options& options)
     case Command::Help:
         break;
     }
-    std::fputs(usageText(), stdout);
+    std::fputs(usageText().c_str(), stdout);
     return 0;
 }
 
@@ -38,12 +40,13 @@ int run(const Options& options)
 int main(int argc, char** argv)
 {
     try {
+        removeTemporaryFilesOnInterrupt();
         return run(parseOptions(std::vector<std::string>(argv + 1, argv + argc)));
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "draw3d: %s\ntry 'draw3d --help'\n", error.what());
+        std::fprintf(stderr, "draw3d: %s\ntry 'draw3d --help'\n", printableText(error.what()).c_str());
         return kUsageStatus;
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "draw3d: %s\n", error.what());
+        std::fprintf(stderr, "draw3d: %s\n", printableText(error.what()).c_str());
         return 1;
     }
 }

@@ -1,10 +1,11 @@
-// Every design reader, and the text format both ways: any bytes give a design
+// Every design reader and thread-file reader, and the text format both ways: any bytes give a design
 // or a DesignError, and a design read from anything survives being written as
 // text and read back.
 
 #include "fuzz/FuzzInput.h"
 #include "io/Design.h"
 #include "io/TextFormat.h"
+#include "io/ThreadFiles.h"
 
 #include <string>
 #include <vector>
@@ -68,6 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             checkDesign(format.read(bytes));
         } catch (const DesignError& error) {
             fuzzCheck(error.what()[0] != '\0', "a design error says something");
+        }
+    }
+    for (const ThreadFileFormat& format : threadFileFormats()) {
+        try {
+            const ThreadList list = format.read(bytes);
+            fuzzCheck(list.threads.size() <= 256, "a thread file gives no more threads than colour indices name");
+        } catch (const DesignError& error) {
+            fuzzCheck(error.what()[0] != '\0', "a thread-file error says something");
         }
     }
     return 0;

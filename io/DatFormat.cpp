@@ -1,3 +1,4 @@
+#include "io/BarudanRecords.h"
 #include "io/FormatReaders.h"
 #include "io/MachineRecords.h"
 
@@ -44,6 +45,9 @@ MachineRecord decodeSunstar(const unsigned char* record)
 
 Design readDat(const std::vector<unsigned char>& bytes)
 {
+    if (!bytes.empty() && (bytes[0] & 0x80) != 0) {
+        return readBarudanRecords(bytes, 0, "DAT");
+    }
     return readRecordsAfterHeader(bytes, "DAT", kSunstarHeaderSize, 3, decodeSunstar);
 }
 

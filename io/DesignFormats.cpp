@@ -32,6 +32,8 @@ const std::vector<DesignFormat>& designFormats()
         pecFormat(),
         jefFormat(),
         vp3Format(),
+        husFormat(),
+        vipFormat(),
         xxxFormat(),
         u01Format(),
         dsbFormat(),
@@ -52,6 +54,8 @@ const std::vector<DesignFormat>& designFormats()
         emdFormat(),
         broFormat(),
         jpxFormat(),
+        tapFormat(),
+        exyFormat(),
     };
     return formats;
 }

@@ -10,7 +10,7 @@ void MachineDesign::add(const MachineRecord& record, std::size_t offset)
     try {
         apply(record, offset);
     } catch (const BadRecord& fault) {
-        stopWithWarning(badRecordWarning(fault));
+        stopAt(fault);
     }
 }
 
@@ -50,8 +50,7 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
         }
         break;
     case Command::Unknown:
-        stopWithWarning("an unknown record at byte " + std::to_string(offset) + ": the design is drawn up to it");
-        break;
+        throw BadRecord("unknown record", DesignError::Where::Byte, offset);
     }
 }
 
@@ -74,17 +73,18 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
 }
 
-void MachineDesign::stopWithWarning(const std::string& warning)
+void MachineDesign::stopAt(const BadRecord& fault)
 {
-    warnings_.push_back(warning);
+    warnings_.push_back(badRecordWarning(fault));
+    fault_ = fault;
     stopped_ = true;
 }
 
 Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd)
 {
     if (!sewn_) {
-        throw DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
-                          DesignError::Where::Byte, dataStart_);
+        throwNothingRead(fault_, DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
+                                             DesignError::Where::Byte, dataStart_));
     }
     Design design;
     design.unitsPerMillimetre = 10.0;
@@ -102,20 +102,15 @@ DesignError shortHeaderError(const std::string& formatName, std::size_t headerSi
                        DesignError::Where::Byte, fileSize);
 }
 
-std::string unknownCommandAt(const std::string& command, std::size_t offset)
+BadRecord unknownCommand(const unsigned char* record, std::size_t count, std::size_t offset)
 {
-    return "an unknown command " + command + " at byte " + std::to_string(offset) + ": the design is drawn up to it";
-}
-
-std::string hexBytes(const unsigned char* bytes, std::size_t count)
-{
-    std::string text;
+    std::string message = "unknown command";
     for (std::size_t i = 0; i < count; ++i) {
         char digits[4];
-        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-        text += (i > 0 ? " " : "") + std::string(digits);
+        std::snprintf(digits, sizeof digits, " %02x", record[i]);
+        message += digits;
     }
-    return text;
+    return BadRecord(message, DesignError::Where::Byte, offset);
 }
 
 Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
@@ -147,7 +142,7 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
             break;
         }
         if (decoded.record.command == MachineRecord::Command::Unknown) {
-            design.stopWithWarning(unknownCommandAt(hexBytes(record, kStitchSize), offset));
+            design.stopAt(unknownCommand(record, kStitchSize, offset));
             break;
         }
         design.add(decoded.record, offset);

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "io/BadRecord.h"
 #include "io/Design.h"
 #include "io/StitchCursor.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,8 +43,9 @@ public:
     // moves past the coordinate range, stops the reading with a warning that
     // names its byte.
     void add(const MachineRecord& record, std::size_t offset);
-    // Stops the reading at a record that cannot be read, with this warning.
-    void stopWithWarning(const std::string& warning);
+    // Stops the reading at a record that cannot be read; the fault becomes a
+    // warning, or the file's error when nothing was sewn before it.
+    void stopAt(const BadRecord& fault);
 
     // True once the records are over: after the end record, an unknown one or a stop with a warning.
     bool over() const { return ended_ || stopped_; }
@@ -51,7 +54,8 @@ public:
 
     // The design read so far. Records that stopped at `offset` before their
     // end record (when the format has one) leave a warning; a design without
-    // a single stitch is a DesignError at the start of the records.
+    // a single stitch is a DesignError: the fault that stopped the reading, or
+    // else one at the start of the records.
     Design finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd = true);
 
 private:
@@ -64,17 +68,16 @@ private:
     bool sewn_ = false;
     bool ended_ = false;
     bool stopped_ = false;
+    std::optional<BadRecord> fault_;
 };
 
 // The DesignError of a file too short for its header.
 DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize);
 
-// The warning of a record whose command a reader does not know, e.g.
-// "an unknown command 7f 1a at byte 300: the design is drawn up to it".
-std::string unknownCommandAt(const std::string& command, std::size_t offset);
+// The fault of a record whose command a reader does not know, naming its
+// first `count` bytes: "unknown command 7f 1a" at byte `offset`.
+BadRecord unknownCommand(const unsigned char* record, std::size_t count, std::size_t offset);
 
-// "7f 1a": the bytes as two hex digits each, space-separated.
-std::string hexBytes(const unsigned char* bytes, std::size_t count);
 
 // A byte as a sign bit and a seven-bit size, as some formats write their moves.
 inline int signAndSize(unsigned char byte)
@@ -99,7 +102,7 @@ inline MachineRecord signedMove(MachineRecord::Command command, unsigned char x,
 
 // Reads the fixed-size records from `start` to the end of the file (or to
 // their end record) into `design`, each decoded by `decode(bytes)` (which may
-// keep a state); an Unknown record's warning names its bytes. Returns the
+// keep a state); an Unknown record's fault names its bytes. Returns the
 // offset where reading stopped.
 template <typename Decode>
 std::size_t readFixedRecords(const std::vector<unsigned char>& bytes, std::size_t start, std::size_t recordSize,
@@ -109,7 +112,7 @@ std::size_t readFixedRecords(const std::vector<unsigned char>& bytes, std::size_
     for (; offset + recordSize <= bytes.size(); offset += recordSize) {
         const MachineRecord record = decode(&bytes[offset]);
         if (record.command == MachineRecord::Command::Unknown) {
-            design.stopWithWarning(unknownCommandAt(hexBytes(&bytes[offset], recordSize), offset));
+            design.stopAt(unknownCommand(&bytes[offset], recordSize, offset));
         } else {
             design.add(record, offset);
         }
@@ -141,7 +144,7 @@ struct EscapedRecord {
 using EscapeDecoder = EscapedRecord (*)(const unsigned char* record, std::size_t available);
 
 // Reads such records from `start` to the end of the file (or to their end
-// record) into `design`; an Unknown escape record's warning names its first
+// record) into `design`; an Unknown escape record's fault names its first
 // two bytes. Returns the offset where reading stopped.
 std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
                                EscapeDecoder decode, MachineDesign& design);

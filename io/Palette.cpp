@@ -29,26 +29,57 @@ std::string_view trimmed(std::string_view text)
     return text.substr(first, last - first + 1);
 }
 
+// Blank lines, and lines that start with "# " or ";", say nothing.
+bool isCommentLine(std::string_view line)
+{
+    return line.empty() || line.front() == ';' || line == "#" ||
+           (line.size() > 1 && line[0] == '#' && (line[1] == ' ' || line[1] == '\t'));
+}
+
 }  // namespace
 
-std::optional<GColor> parseColour(std::string_view text)
+std::optional<ColourWithAlpha> parseColourWithAlpha(std::string_view text)
 {
-    if (!text.empty() && text.front() == '#') {
-        text.remove_prefix(1);
+    if (text == "transparent") {
+        return ColourWithAlpha{GColor(0, 0, 0), 0};
     }
-    if (text.size() != 6) {
+    const bool hashed = !text.empty() && text.front() == '#';
+    if (!hashed) {
+        if (const std::optional<GColor> named = namedColour(text)) {
+            return ColourWithAlpha{*named, 255};
+        }
+    }
+    std::string_view digits = text.substr(hashed ? 1 : 0);
+    // "#rgb" and "#rgba" stand for "#rrggbb" and "#rrggbbaa"; without the hash only "rrggbb" is a colour.
+    const bool shortForm = hashed && (digits.size() == 3 || digits.size() == 4);
+    const std::size_t channelCount = shortForm ? digits.size() : digits.size() / 2;
+    const bool longForm = digits.size() == 6 || (hashed && digits.size() == 8);
+    if (!shortForm && !longForm) {
         return std::nullopt;
     }
-    unsigned char channels[3];
-    for (int i = 0; i < 3; ++i) {
-        const int high = hexDigit(text[2 * i]);
-        const int low = hexDigit(text[2 * i + 1]);
+    unsigned char channels[4] = {0, 0, 0, 255};
+    for (std::size_t i = 0; i < channelCount; ++i) {
+        const int high = hexDigit(digits[shortForm ? i : 2 * i]);
+        const int low = hexDigit(digits[shortForm ? i : 2 * i + 1]);
         if (high < 0 || low < 0) {
             return std::nullopt;
         }
         channels[i] = static_cast<unsigned char>(high * 16 + low);
     }
-    return GColor(channels[0], channels[1], channels[2]);
+    return ColourWithAlpha{GColor(channels[0], channels[1], channels[2]), channels[3]};
+}
+
+std::optional<GColor> parseColour(std::string_view text)
+{
+    const std::optional<ColourWithAlpha> colour = parseColourWithAlpha(text);
+    if (!colour || colour->alpha != 255 || text == "transparent") {
+        return std::nullopt;
+    }
+    const std::string_view digits = text.substr(!text.empty() && text.front() == '#' ? 1 : 0);
+    if (digits.size() == 8 || digits.size() == 4) {
+        return std::nullopt;
+    }
+    return colour->colour;
 }
 
 std::string colourText(GColor colour)
@@ -90,14 +121,15 @@ std::vector<ThreadProperty> parsePaletteText(std::string_view text)
         const std::size_t end = text.find('\n');
         const std::string_view line = trimmed(text.substr(0, end));
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-        if (line.empty()) {
+        if (isCommentLine(line)) {
             continue;
         }
         const std::size_t space = line.find_first_of(" \t");
         const std::string_view colourPart = line.substr(0, space);
         const std::optional<GColor> colour = parseColour(colourPart);
         if (!colour) {
-            throw PaletteError("not a colour: '" + std::string(colourPart) + "' (expected #rrggbb)", lineNumber);
+            throw PaletteError("not a colour: '" + std::string(colourPart) + "' (expected " + kColourForms + ")",
+                               lineNumber);
         }
         const std::string_view name =
             space == std::string_view::npos ? std::string_view() : trimmed(line.substr(space));
@@ -117,7 +149,7 @@ std::vector<ThreadProperty> parseColourList(std::string_view text)
         const std::string_view item = trimmed(text.substr(0, comma));
         const std::optional<GColor> colour = parseColour(item);
         if (!colour) {
-            throw PaletteError("not a colour: '" + std::string(item) + "' (expected #rrggbb)", 0);
+            throw PaletteError("not a colour: '" + std::string(item) + "' (expected " + kColourForms + ")", 0);
         }
         threads.emplace_back(*colour);
         if (comma == std::string_view::npos) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/DrawBuffer.h"
+#include "platform/Export.h"
 
 #include <optional>
 #include <vector>
@@ -14,4 +15,4 @@ struct PixelsPerMetre {
 // The picture as an 8-bit RGBA PNG file, row 0 at the top, with a pHYs chunk
 // when the physical size is known. Throws std::runtime_error when the picture
 // is empty or cannot be encoded.
-std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
+DRAW3D_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);

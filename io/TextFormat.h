@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Design.h"
+#include "platform/Export.h"
 
 #include <string>
 #include <string_view>
@@ -15,11 +16,11 @@ struct StitchKindName {
     const char* name;
     unsigned kind;
 };
-const std::vector<StitchKindName>& stitchKindNames();
+DRAW3D_API const std::vector<StitchKindName>& stitchKindNames();
 
 // Reads the text. A bad line ends the reading there, with a warning (see
 // readUpToBadRecord); throws DesignError naming the line when no stitch comes before it.
-Design readTextDesign(std::string_view text);
+DRAW3D_API Design readTextDesign(std::string_view text);
 
 // Writes every stitch so that reading the text back gives the same stitches.
-std::string writeTextDesign(const Design& design);
+DRAW3D_API std::string writeTextDesign(const Design& design);

@@ -1,5 +1,6 @@
 #include "io/FormatReaders.h"
 #include "io/MachineRecords.h"
+#include "io/StitchRecords.h"
 
 // Formats whose 3-byte records are ZSK's: two distances in 0.1 mm and a
 // control byte whose bit 0x40 makes the x move negative and 0x20 the y move
@@ -49,6 +50,26 @@ MachineRecord decodeXFirst(const unsigned char* record)
     return signedMove(zskCommand(record[2]), record[0], record[1], record[2], 0x40, 0x20);
 }
 
+// A GT with a DST-like header ("LA:") is also a DSZ by its content, which
+// the extension then tells apart: the header and records that all decode,
+// up to the end record.
+bool recognisesGt(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < kGtHeaderSize + 3 || bytes[0] != 'L' || bytes[1] != 'A' || bytes[2] != ':') {
+        return false;
+    }
+    for (std::size_t i = kGtHeaderSize; i + 3 <= bytes.size(); i += 3) {
+        const Command command = zskCommand(bytes[i + 2]);
+        if (command == Command::Unknown || (bytes[i] & 0x80) != 0 || (bytes[i + 1] & 0x80) != 0) {
+            return false;
+        }
+        if (command == Command::End) {
+            return onlyPaddingFrom(bytes, i + 3, 3);
+        }
+    }
+    return false;
+}
+
 Design readFxy(const std::vector<unsigned char>& bytes)
 {
     return readRecordsAfterHeader(bytes, "FXY", kFxyHeaderSize, 3, decodeYFirst);
@@ -73,7 +94,7 @@ DesignFormat fxyFormat()
 
 DesignFormat gtFormat()
 {
-    return DesignFormat{"GT", {"gt"}, nullptr, readGt};
+    return DesignFormat{"GT", {"gt"}, recognisesGt, readGt};
 }
 
 DesignFormat newFormat()

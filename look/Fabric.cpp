@@ -11,6 +11,7 @@ namespace {
 constexpr int kThreads = 16;
 constexpr int kPitch = 4;
 constexpr int kSide = kThreads * kPitch;
+static_assert((kSide & (kSide - 1)) == 0, "the tile's side is a power of two: a pixel's place is a mask away");
 
 // A fixed number from 0 to 1 for each integer and stream.
 double noise(std::uint32_t n, std::uint32_t stream)

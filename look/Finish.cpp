@@ -2,6 +2,7 @@
 #include "look/Look.h"
 
 #include <cmath>
+#include <utility>
 #include <stdexcept>
 
 namespace {
@@ -11,30 +12,24 @@ double linear(unsigned char c)
     return LinearLight::fromByte(c) / static_cast<double>(LinearLight::kOne);
 }
 
-// What lies under the thread at a pixel: the flat background or the fabric.
-class Ground {
-public:
-    explicit Ground(const Finish& finish)
-        : flat_(finish.background ? _DRAWRGBAQUAD{finish.background->blue(), finish.background->green(),
-                                                  finish.background->red(), 255}
-                                  : _DRAWRGBAQUAD{0, 0, 0, 0}),
-          tile_(finish.fabric ? fabricTile(*finish.fabric) : DrawBuffer(0, 0))
-    {
-    }
+_DRAWRGBAQUAD mix(_DRAWRGBAQUAD thread, _DRAWRGBAQUAD ground, unsigned shadow);
 
-    _DRAWRGBAQUAD at(int x, int y) const
-    {
-        if (tile_.getWidth() == 0) {
-            return flat_;
-        }
-        const int side = tile_.getWidth();
-        return tile_.getPixels()[(y % side) * side + x % side];
+// The ground darkened by the shadow: opaque ground darker in linear light,
+// a transparent one black with the shadow's opacity.
+_DRAWRGBAQUAD shaded(_DRAWRGBAQUAD ground, unsigned shadow)
+{
+    if (ground.alpha == 0) {
+        return _DRAWRGBAQUAD{0, 0, 0, static_cast<unsigned char>(shadow)};
     }
-
-private:
-    _DRAWRGBAQUAD flat_;
-    DrawBuffer tile_;
-};
+    if (ground.alpha != 255) {
+        return mix(_DRAWRGBAQUAD{0, 0, 0, 0}, ground, shadow);
+    }
+    const unsigned keep = 255 - shadow;
+    const auto channel = [keep](unsigned char c) {
+        return LinearLight::toByte(static_cast<std::uint16_t>((LinearLight::fromByte(c) * keep + 127) / 255));
+    };
+    return _DRAWRGBAQUAD{channel(ground.blue), channel(ground.green), channel(ground.red), 255};
+}
 
 // The thread (partly covering, alpha below 255) over the ground darkened by
 // the shadow, in linear light with premultiplied colour.
@@ -56,35 +51,83 @@ _DRAWRGBAQUAD mix(_DRAWRGBAQUAD thread, _DRAWRGBAQUAD ground, unsigned shadow)
                          channel(thread.red, ground.red), static_cast<unsigned char>(std::floor(alpha * 255.0 + 0.5))};
 }
 
+// What lies under the thread at a pixel: the flat background or the fabric.
+class Ground {
+public:
+    explicit Ground(const Finish& finish)
+        : flat_(finish.background ? _DRAWRGBAQUAD{finish.background->blue(), finish.background->green(),
+                                                  finish.background->red(), 255}
+                                  : _DRAWRGBAQUAD{0, 0, 0, 0}),
+          tile_(finish.fabric ? fabricTile(*finish.fabric) : DrawBuffer(0, 0))
+    {
+        for (unsigned s = 0; s < 256; ++s) {
+            shadedFlat_[s] = s == 0 ? flat_ : shaded(flat_, s);
+        }
+    }
+
+    bool flat() const { return tile_.getWidth() == 0; }
+    // The flat ground under each opacity of shadow.
+    const _DRAWRGBAQUAD* shadedFlat() const { return shadedFlat_; }
+    _DRAWRGBAQUAD flatPixel() const { return flat_; }
+    // The row of the tile for picture row y; pixel x of the row is row[x & mask()].
+    const _DRAWRGBAQUAD* tileRow(int y) const
+    {
+        return tile_.getPixels() + static_cast<std::size_t>(y & mask()) * tile_.getWidth();
+    }
+    int mask() const { return tile_.getWidth() - 1; }
+
+private:
+    _DRAWRGBAQUAD flat_;
+    DrawBuffer tile_;
+    _DRAWRGBAQUAD shadedFlat_[256];
+};
+
 }  // namespace
 
-DrawBuffer finishPicture(const DrawBuffer& drawing, const Finish& finish)
+DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
 {
     if (finish.supersample < 1 || finish.supersample > kMaxSupersample) {
         throw std::invalid_argument("supersampling is 1 to 4");
     }
-    DrawBuffer picture = finish.supersample > 1 ? averageBlocks(drawing, finish.supersample) : DrawBuffer(0, 0);
-    const DrawBuffer& thread = finish.supersample > 1 ? picture : drawing;
+    DrawBuffer picture = finish.supersample > 1 ? averageBlocks(drawing, finish.supersample) : std::move(drawing);
     const std::vector<std::uint8_t> shadow =
-        finish.shadow ? shadowOpacity(thread, *finish.shadow) : std::vector<std::uint8_t>();
+        finish.shadow ? shadowOpacity(picture, *finish.shadow) : std::vector<std::uint8_t>();
     const Ground ground(finish);
-    const int width = thread.getWidth();
-    const int height = thread.getHeight();
-    DrawBuffer result(width, height);
+    const int width = picture.getWidth();
+    const int height = picture.getHeight();
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * width;
+        _DRAWRGBAQUAD* pixels = picture.getPixels() + row;
+        const std::uint8_t* shadows = shadow.empty() ? nullptr : shadow.data() + row;
+        const _DRAWRGBAQUAD* tile = ground.flat() ? nullptr : ground.tileRow(y);
+        if (shadows == nullptr) {
+            // Without a shadow most pixels are wholly thread or wholly ground.
+            for (int x = 0; x < width; ++x) {
+                _DRAWRGBAQUAD& p = pixels[x];
+                const _DRAWRGBAQUAD under = tile != nullptr ? tile[x & ground.mask()] : ground.flatPixel();
+                if (static_cast<unsigned>(p.alpha) - 1u < 254u) {
+                    p = mix(p, under, 0);
+                } else {
+                    p = p.alpha != 0 ? p : under;
+                }
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
-            const _DRAWRGBAQUAD p = thread.getPixels()[row + x];
-            const unsigned s = shadow.empty() ? 0 : shadow[row + x];
-            _DRAWRGBAQUAD& out = result.getPixels()[row + x];
+            _DRAWRGBAQUAD& p = pixels[x];
             if (p.alpha == 255) {
-                out = p;
-            } else if (p.alpha == 0 && s == 0) {
-                out = ground.at(x, y);
+                continue;
+            }
+            const _DRAWRGBAQUAD under = tile != nullptr ? tile[x & ground.mask()] : ground.flatPixel();
+            const unsigned s = shadows[x];
+            if (p.alpha != 0) {
+                p = mix(p, under, s);
+            } else if (s != 0) {
+                p = tile != nullptr ? shaded(under, s) : ground.shadedFlat()[s];
             } else {
-                out = mix(p, ground.at(x, y), s);
+                p = under;
             }
         }
     }
-    return result;
+    return picture;
 }

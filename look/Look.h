@@ -24,11 +24,13 @@ struct Fabric {
 // The colour a weave is in when no colour is given.
 GColor defaultFabricColour(Weave weave);
 
+constexpr int kMostShadowBlur = 100;
+
 // A soft shadow under the thread, in pixels of the finished picture.
 struct Shadow {
     int offsetX = 2;
     int offsetY = 3;
-    int blur = 4;           // how far the shadow's edge spreads, 0 for a hard edge
+    int blur = 4;           // how far the shadow's edge spreads, 0 (a hard edge) to kMostShadowBlur
     double opacity = 0.35;  // of the shadow under a wide area of thread
 };
 
@@ -51,8 +53,9 @@ constexpr int kMaxSupersample = 4;
 // height, which must be whole multiples of it. Where the drawing is opaque
 // in the picture the thread's pixel is kept bit for bit; elsewhere the
 // background, the shadow and whatever thread partly covers the pixel are
-// mixed in linear light. Deterministic.
-DrawBuffer finishPicture(const DrawBuffer& drawing, const Finish& finish);
+// mixed in linear light. Deterministic. The drawing is taken over (move it
+// in to spare a copy).
+DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish);
 
 // Each n x n block of the picture averaged to one pixel, in linear light,
 // colour weighted by alpha (so that transparent pixels lend no colour). The

@@ -256,6 +256,7 @@ static void testRender(void)
     BAD_OPTION(bad.fabric_color = 0x1000000, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.shadow_offset_x = 1001, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.shadow_blur = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.shadow_blur = 101, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.shadow_opacity = 1.5, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.shadow_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION((bad.entry = DRAW3D_ENTRY_CDC, bad.mask_mode = 1), DRAW3D_ERROR_OPTIONS);

@@ -6,7 +6,9 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <spawn.h>
+#include <csignal>
+#include <sys/resource.h>
+#include <thread>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -108,13 +110,42 @@ bool fileExists(const std::string& path)
     return ::stat(path.c_str(), &status) == 0;
 }
 
-CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder)
+namespace {
+
+// Writes the input and then zeros into the pipe until all is written or no one reads.
+void feedPipe(int fd, std::vector<unsigned char> input, std::size_t zeros)
+{
+    std::size_t at = 0;
+    while (at < input.size()) {
+        const ssize_t put = ::write(fd, input.data() + at, input.size() - at);
+        if (put <= 0) {
+            ::close(fd);
+            return;
+        }
+        at += static_cast<std::size_t>(put);
+    }
+    const std::vector<unsigned char> chunk(65536, 0);
+    while (zeros > 0) {
+        const ssize_t put = ::write(fd, chunk.data(), std::min(zeros, chunk.size()));
+        if (put <= 0) {
+            break;
+        }
+        zeros -= static_cast<std::size_t>(put);
+    }
+    ::close(fd);
+}
+
+}  // namespace
+
+RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
+                               const CommandSetting& setting)
 {
     // The command's output goes to files outside the folder, so that listing
     // the folder shows only what the command wrote there.
-    ScratchFolder capture;
-    const std::string outPath = capture.path("stdout");
-    const std::string errPath = capture.path("stderr");
+    const std::string outPath = capture_.path("stdout");
+    const std::string errPath = capture_.path("stderr");
+    const std::string inPath = capture_.write("stdin", setting.inputThroughPipe ? std::vector<unsigned char>()
+                                                                                : setting.input);
     std::vector<std::string> words = {DRAW3D_COMMAND};
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
@@ -122,20 +153,114 @@ CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::st
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        environment.emplace_back(*entry);
+    }
+    if (setting.oneProcessOnly) {
+        // The leak checker needs a thread of its own, which the limit refuses.
+        environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
+        ::chmod(folder.c_str(), 0777);
+        ::chmod(capture_.folder().c_str(), 0777);
+    }
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
 
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t child = 0;
-    const int spawned = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
+    std::string terminalName;
+    if (setting.outputToTerminal) {
+        terminal_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal_ < 0 || ::grantpt(terminal_) != 0 || ::unlockpt(terminal_) != 0) {
+            throw std::runtime_error("cannot open a terminal");
+        }
+        terminalName = ::ptsname(terminal_);
+        capture_.write("stdout", std::string());
+    }
+    int pipeEnds[2] = {-1, -1};
+    if (setting.inputThroughPipe && ::pipe(pipeEnds) != 0) {
+        throw std::runtime_error("cannot make a pipe");
+    }
+    // Writing to a pipe the command has closed must fail, not end the tests.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    const uid_t ownUser = static_cast<uid_t>(200000 + ::getpid() % 100000);
+    pid_ = ::fork();
+    if (pid_ < 0) {
         throw std::runtime_error("cannot run " + words.front());
     }
+    if (pid_ == 0) {
+        // Only calls that are safe between fork and exec.
+        const int in = setting.inputThroughPipe ? pipeEnds[0] : ::open(inPath.c_str(), O_RDONLY);
+        const int out = setting.outputToTerminal ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
+                                                 : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
+            ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        if (setting.inputThroughPipe) {
+            ::close(pipeEnds[1]);
+        }
+        if (setting.fileSizeLimit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(setting.fileSizeLimit), static_cast<rlim_t>(setting.fileSizeLimit)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (setting.oneProcessOnly) {
+            // The limit binds only ordinary users: as root, first become a user of
+            // this run's own, whom no other process can count against the limit.
+            if (::getuid() == 0 && (::setgid(65534) != 0 || ::setuid(ownUser) != 0)) {
+                ::_exit(126);
+            }
+            const rlimit limit{1, 1};
+            ::setrlimit(RLIMIT_NPROC, &limit);
+        }
+        ::execve(argv[0], argv.data(), envp.data());
+        ::_exit(127);
+    }
+    if (setting.inputThroughPipe) {
+        ::close(pipeEnds[0]);
+        std::thread(feedPipe, pipeEnds[1], setting.input, setting.zerosAfterInput).detach();
+    }
+}
+
+RunningCommand::~RunningCommand()
+{
+    if (pid_ > 0 && !reaped_) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (terminal_ >= 0) {
+        ::close(terminal_);
+    }
+}
+
+void RunningCommand::signal(int number) const
+{
+    ::kill(pid_, number);
+}
+
+CommandResult RunningCommand::wait()
+{
     int status = 0;
-    ::waitpid(child, &status, 0);
-    return CommandResult{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(outPath), readText(errPath)};
+    bool finished = false;
+    for (int tenths = 0; tenths < 600 && !finished; ++tenths) {
+        finished = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        if (!finished) {
+            ::usleep(100000);
+        }
+    }
+    if (!finished) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, &status, 0);
+    }
+    reaped_ = true;
+    return CommandResult{finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(capture_.path("stdout")), readText(capture_.path("stderr"))};
+}
+
+CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
+                        const CommandSetting& setting)
+{
+    return RunningCommand(arguments, folder, setting).wait();
 }

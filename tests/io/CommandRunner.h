@@ -32,5 +32,36 @@ struct CommandResult {
     std::string err;
 };
 
-// Runs the draw3d command with these arguments in the folder, standard input empty.
-CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder);
+// How the command's process is set up beyond its arguments.
+struct CommandSetting {
+    std::vector<unsigned char> input;  // standard input
+    bool inputThroughPipe = false;     // else a regular file
+    std::size_t zerosAfterInput = 0;   // through the pipe after the input
+    bool outputToTerminal = false;     // standard output a terminal, else a file
+    long long fileSizeLimit = -1;      // bytes, when not negative
+    bool oneProcessOnly = false;       // no thread can be started (as an ordinary user)
+};
+
+// Runs the draw3d command with these arguments in the folder, standard input
+// empty unless told otherwise. A run that takes over a minute is ended (status -1).
+CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
+                        const CommandSetting& setting = CommandSetting());
+
+// A run of the command that the test may interrupt.
+class RunningCommand {
+public:
+    RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
+                   const CommandSetting& setting = CommandSetting());
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+    ~RunningCommand();
+
+    void signal(int number) const;
+    CommandResult wait();
+
+private:
+    ScratchFolder capture_;
+    int pid_ = -1;
+    bool reaped_ = false;
+    int terminal_ = -1;  // kept open while the command runs
+};

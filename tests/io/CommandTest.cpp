@@ -198,8 +198,9 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "its extent\n"},
         {"a folder that is not there", {{"a.txt", text("0 0\n9 9\n")}}, {"render", "a.txt", "-o", "no/such/a.png"},
          1, "draw3d: no/such/a.png: cannot create a file in the folder: No such file or directory\n"},
-        {"a picture that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"render", "a.txt", "-o", "a.txt"},
-         1, "draw3d: a.txt: not rendered: the picture a.txt would replace the input a.txt\n"},
+        {"a picture that would replace its input", {{"a.png", text("0 0\n9 9\n")}},
+         {"render", "--format", "txt", "a.png"}, 1,
+         "draw3d: a.png: not rendered: the picture a.png would replace the input a.png\n"},
         {"a text that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"convert", "a.txt", "./a.txt"}, 1,
          "draw3d: a.txt: not converted: ./a.txt is the input itself\n"},
     };
@@ -284,21 +285,24 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--view", "a,b,c,d"}, "--view: 'a,b,c,d' is not four numbers X0,Y0,X1,Y1"},
         {{"render", "a.txt", "--width", "10", "--scale", "2"}, "give one of --size, --width and --scale, once"},
         {{"render", "a.txt", "--thread-width", "0"}, "--thread-width: '0' is not a positive number"},
-        {{"render", "a.txt", "--background", "blue"}, "--background: 'blue' is not a colour #rrggbb"},
+        {{"render", "a.txt", "--background", "blu"},
+         "--background: 'blu' is not a colour: #rgb, #rrggbb, #rrggbbaa, a colour name or none"},
+        {{"render", "a.txt", "--mask-color", "#11223344"},
+         "--mask-color: '#11223344' is not a colour: #rgb, #rrggbb or a colour name"},
         {{"render", "a.txt", "--entry", "gdi"}, "--entry: 'gdi' is not build or cdc"},
         {{"render", "a.txt", "--entry", "cdc", "--mask"},
          "--mask, --ghost, --mask-color and --ghost-color need --entry build"},
         {{"render", "a.txt", "--palette", "#12"},
-         "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rrggbb)"},
+         "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rgb, #rrggbb or a colour name)"},
         {{"render", "a.txt", "--size"}, "--size needs a value"},
         {{"render", "a.txt", "--strict=yes"}, "--strict takes no value"},
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},
         {{"render"}, "render: no design file given"},
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
-        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file"},
-        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file, not a.png"},
+        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file (or -)"},
+        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file or - (standard output), not a.png"},
         {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert)"},
-        {{}, "no command given (try draw3d --help)"},
+        {{}, "no command given"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -482,7 +486,8 @@ TEST(Command, ThePaletteOptionColoursTheThreads)
     const CommandResult bad =
         runDraw3d({"render", "a.txt", "--palette", "threads.txt", "--palette", "a.txt"}, scratch.folder());
     EXPECT_EQ(bad.status, 2);
-    EXPECT_EQ(bad.err, "draw3d: --palette: a.txt:1: not a colour: '0' (expected #rrggbb)\ntry 'draw3d --help'\n");
+    EXPECT_EQ(bad.err, "draw3d: --palette: a.txt:1: not a colour: '0' (expected #rgb, #rrggbb or a colour name)\n"
+                       "try 'draw3d --help'\n");
 }
 
 TEST(Command, InfoReportsCountsExtentAndSequinRadii)

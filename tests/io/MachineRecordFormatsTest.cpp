@@ -48,6 +48,14 @@ Bytes toyota100(Op op, int dx, int dy)
     return {command[static_cast<int>(op)], 0, signAndSize(dx), signAndSize(dy)};
 }
 
+Bytes tajima(Op op, int dx, int dy)
+{
+    const DstBytes::Record kinds[] = {DstBytes::Record::Stitch, DstBytes::Record::Jump,
+                                      DstBytes::Record::ColourChange, DstBytes::Record::End};
+    const Bytes file = DstBytes().add(dx, dy, kinds[static_cast<int>(op)]).bytes;
+    return Bytes(file.end() - 3, file.end());
+}
+
 const unsigned char kZskControl[] = {0x80, 0x81, 0x83, 0x91};
 
 Bytes zskYFirst(Op op, int dx, int dy)
@@ -103,6 +111,13 @@ Bytes sunstar(Op op, int dx, int dy)
 {
     const unsigned char command[] = {0x07, 0x04, 0x87, 0x00};
     return {signAndSize(dx), signAndSize(dy), command[static_cast<int>(op)]};
+}
+
+Bytes barudan(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0x00, 0x01, 0x0A, 0x18};  // the change: to needle 2
+    return {static_cast<unsigned char>(0x80 | command[static_cast<int>(op)] | signs(dx, dy, 0x20, 0x40)), size(dy),
+            size(dx)};
 }
 
 // A TBF header whose needle order sews the first block with needle 2, the next with needle 3.
@@ -244,6 +259,8 @@ const std::vector<MachineFormat>& machineFormats()
     static const std::vector<MachineFormat> formats = {
         {"design.10o", "10O", {}, toyota10o, {0x8B, 0, 0}, 0},
         {"design.100", "100", {}, toyota100, {0x05, 0, 0, 0}, 0},
+        {"design.tap", "TAP", {}, tajima, {}, 0},
+        {"design.exy", "EXY", Bytes(0x100, '0'), tajima, {}, 0},
         {"design.fxy", "FXY", Bytes(0x100, '0'), zskYFirst, {0, 0, 0x9C}, 0},
         {"design.gt", "GT", Bytes(0x200, ' '), zskYFirst, {0, 0, 0x9C}, 0},
         {"design.new", "NEW", {9, 0}, zskXFirst, {0, 0, 0x9C}, 0},
@@ -253,6 +270,7 @@ const std::vector<MachineFormat>& machineFormats()
         {"design.ksm", "KSM", Bytes(0x200, 0), pfaff, {0, 0, 0x9E}, 0},
         {"design.tbf", "TBF", tbfHeader(), tajimaTbf, {0, 0, 0x82}, 1},
         {"sunstar.dat", "DAT", Bytes(0x100, 0), sunstar, {0, 0, 0x01}, 0},
+        {"barudan.dat", "DAT", {}, barudan, {}, 0},  // its unknown commands are U01's
         {"design.stx", "STX", stxHeader(), dataStitch, {0x80, 0x03, 0, 0}, 0, 2, false},
         {"design.emd", "EMD", emdHeader(), elna, {0x80, 0x11}, 0, 2},
         {"design.bro", "BRO", Bytes(0x100, 0), bitsAndVolts, {0x80, 0x01, 0x05, 0, 0, 0, 0}, 0, 2},
@@ -269,6 +287,19 @@ Bytes file(const MachineFormat& format, const std::vector<std::vector<int>>& rec
         bytes.insert(bytes.end(), encoded.begin(), encoded.end());
     }
     return bytes;
+}
+
+// "unknown command 80 03": the bytes of the format's unknown record that its fault names.
+std::string unknownCommand(const MachineFormat& format)
+{
+    const std::size_t named = format.unknownNamed > 0 ? format.unknownNamed : format.unknown.size();
+    std::string message = "unknown command";
+    for (std::size_t i = 0; i < named; ++i) {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, " %02x", format.unknown[i]);
+        message += digits;
+    }
+    return message;
 }
 
 constexpr int kStitch = static_cast<int>(Op::Stitch);
@@ -331,15 +362,8 @@ TEST(MachineRecordFormats, AnUnknownRecordIsDrawnUpToWithAWarningNamingItsByte)
         bytes.insert(bytes.end(), format.unknown.begin(), format.unknown.end());
         const Bytes rest = file(format, {{kStitch, 5, 5}, {kEnd, 0, 0}});
         bytes.insert(bytes.end(), rest.begin() + static_cast<long>(format.header.size()), rest.end());
-        std::string named;
-        const std::size_t namedBytes = format.unknownNamed > 0 ? format.unknownNamed : format.unknown.size();
-        for (unsigned char byte : Bytes(format.unknown.begin(), format.unknown.begin() + static_cast<long>(namedBytes))) {
-            char digits[4];
-            std::snprintf(digits, sizeof digits, "%02x", byte);
-            named += (named.empty() ? "" : " ") + std::string(digits);
-        }
         expectCuts({{"unknown record", bytes, 1,
-                     "an unknown command " + named + " at byte " + std::to_string(at) + ": the design is drawn up to it"}},
+                     unknownCommand(format) + " at byte " + std::to_string(at) + "; the rest is ignored"}},
                    format.path, format.name);
     }
 }
@@ -356,6 +380,12 @@ TEST(MachineRecordFormats, FilesWithoutStitchesOrTheirHeaderAreErrorsWithTheirPl
         };
         const std::string shortHeader =
             "too short to hold the " + std::to_string(header) + "-byte " + format.name + " header";
+        Bytes unknownFirst = format.header;
+        unknownFirst.insert(unknownFirst.end(), format.unknown.begin(), format.unknown.end());
+        const std::string unknown = unknownCommand(format);
+        if (!format.unknown.empty()) {
+            cases.push_back({"an unknown record first", unknownFirst, unknown.c_str(), Where::Byte, header});
+        }
         if (header > 3 && format.fixedHeader) {
             cases.push_back({"header cut short", Bytes(format.header.begin(), format.header.begin() + 3),
                              shortHeader.c_str(), Where::Byte, 3});
@@ -500,6 +530,17 @@ TEST(MachineRecordFormats, JpxThreadsAreItsOwnListOrElseTheChartsByTheirIndices)
                   {"header cut short", Bytes(own.begin(), own.begin() + 3), "the file ends inside the JPX header",
                    Where::Byte, 0}},
                  "design.jpx");
+}
+
+TEST(MachineRecordFormats, AGtWithADstHeaderIsAGtByItsNameAndOtherwiseADsz)
+{
+    Bytes bytes = DstBytes("GT").bytes;
+    const Bytes records = {1, 1, 0x80, 0, 0, 0x83, 2, 2, 0x80, 0, 0, 0x91};
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    EXPECT_STREQ(findDesignFormat(bytes, "star.gt")->name, "GT");
+    EXPECT_STREQ(findDesignFormat(bytes, "star.bin")->name, "DSZ");
+    const Bytes dst = DstBytes("GT").add(1, 1).end().bytes;
+    EXPECT_STREQ(findDesignFormat(dst, "star.gt")->name, "DST") << "DST records are no GT's";
 }
 
 TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)

@@ -6,17 +6,20 @@
 
 namespace {
 
-TEST(Palette, ColoursAreReadWithOrWithoutTheHash)
+TEST(Palette, ColoursAreHexDigitsOrNames)
 {
     struct Case {
         const char* text;
         std::optional<GColor> colour;
     };
     const Case cases[] = {
-        {"#c8102e", GColor(200, 16, 46)}, {"C8102E", GColor(200, 16, 46)}, {"#000000", GColor(0, 0, 0)},
-        {"#FFFFFF", GColor(255, 255, 255)}, {"#fff", std::nullopt},      {"#c8102e0", std::nullopt},
-        {"#g8102e", std::nullopt},        {"", std::nullopt},            {"##c8102", std::nullopt},
-        {"red", std::nullopt},
+        {"#c8102e", GColor(200, 16, 46)},  {"C8102E", GColor(200, 16, 46)}, {"#000000", GColor(0, 0, 0)},
+        {"#FFFFFF", GColor(255, 255, 255)}, {"#fa0", GColor(255, 170, 0)},  {"#c8102e0", std::nullopt},
+        {"#g8102e", std::nullopt},         {"", std::nullopt},             {"##c8102", std::nullopt},
+        {"fa0", std::nullopt},             {"#c8102eff", std::nullopt},    {"#fa0f", std::nullopt},
+        {"red", GColor(255, 0, 0)},        {"RebeccaPurple", GColor(0x66, 0x33, 0x99)},
+        {"aliceblue", GColor(0xf0, 0xf8, 0xff)}, {"yellowgreen", GColor(0x9a, 0xcd, 0x32)},
+        {"reddish", std::nullopt},         {"transparent", std::nullopt},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseColour(c.text), c.colour) << c.text;
@@ -24,10 +27,31 @@ TEST(Palette, ColoursAreReadWithOrWithoutTheHash)
     EXPECT_EQ(colourText(GColor(200, 16, 46)), "#c8102e");
 }
 
+TEST(Palette, ABackgroundMayBeSeenThrough)
+{
+    struct Case {
+        const char* text;
+        GColor colour;
+        unsigned alpha;
+    };
+    const Case cases[] = {
+        {"#c8102e80", GColor(200, 16, 46), 0x80}, {"#fa08", GColor(255, 170, 0), 0x88},
+        {"#c8102e", GColor(200, 16, 46), 255},     {"transparent", GColor(0, 0, 0), 0},
+        {"navy", GColor(0, 0, 128), 255},
+    };
+    for (const Case& c : cases) {
+        const std::optional<ColourWithAlpha> parsed = parseColourWithAlpha(c.text);
+        ASSERT_TRUE(parsed) << c.text;
+        EXPECT_EQ(parsed->colour, c.colour) << c.text;
+        EXPECT_EQ(parsed->alpha, c.alpha) << c.text;
+    }
+    EXPECT_FALSE(parseColourWithAlpha("c8102e80"));
+}
+
 TEST(Palette, AFileGivesAColourAndOptionallyANameALine)
 {
     const std::vector<ThreadProperty> threads =
-        parsePaletteText("#c8102e Scarlet Red\n\n  #1946AA\r\n#00875a\tEmerald  \n");
+        parsePaletteText("# my threads\n#c8102e Scarlet Red\n\n  #1946AA\r\n; a note\n#\n#00875a\tEmerald  \n");
     ASSERT_EQ(threads.size(), 3u);
     EXPECT_EQ(threads[0].getColour(), GColor(200, 16, 46));
     EXPECT_EQ(threads[0].getName(), "Scarlet Red");
@@ -44,8 +68,10 @@ TEST(Palette, AFileThatIsNotAPaletteNamesTheLine)
         const char* message;
     };
     const Case cases[] = {
-        {"#c8102e\nred\n", 2, "not a colour: 'red' (expected #rrggbb)"},
-        {"\n\n#12345 short\n", 3, "not a colour: '#12345' (expected #rrggbb)"},
+        {"#c8102e\nreddish\n", 2, "not a colour: 'reddish' (expected #rgb, #rrggbb or a colour name)"},
+        {"\n\n#12345 short\n", 3, "not a colour: '#12345' (expected #rgb, #rrggbb or a colour name)"},
+        {"#comment without a space\n", 1,
+         "not a colour: '#comment' (expected #rgb, #rrggbb or a colour name)"},
         {"", 0, "no colours in the palette"},
         {"\n  \n", 0, "no colours in the palette"},
     };

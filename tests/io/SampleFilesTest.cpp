@@ -1,5 +1,6 @@
 #include "io/CommandRunner.h"
 #include "io/Design.h"
+#include "io/ThreadFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,8 @@ const KnownDifference kKnownDifferences[] = {
      "reader does not count"},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
+    {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
+    {"exy_em_geometric_objects.exy", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
     {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
      "its last record (1F) is the end here; the other reader reads it as one more jump"},
     {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},
@@ -165,6 +168,16 @@ std::vector<std::string> designFiles(const std::string& folder)
     return names;
 }
 
+bool isThreadFileFormat(const std::string& name)
+{
+    for (const ThreadFileFormat& format : threadFileFormats()) {
+        if (name == format.name) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool formatIsRead(const std::string& name)
 {
     for (const DesignFormat& format : designFormats()) {
@@ -172,7 +185,21 @@ bool formatIsRead(const std::string& name)
             return true;
         }
     }
-    return false;
+    return isThreadFileFormat(name);
+}
+
+// A thread-colour file lists as many threads as the manifest says.
+void checkThreadFile(const std::string& path, long threads)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(path);
+    ASSERT_NE(format, nullptr);
+    try {
+        const ThreadList list = format->read(readBytes(path));
+        EXPECT_EQ(static_cast<long>(list.threads.size()), threads);
+        EXPECT_TRUE(list.warnings.empty());
+    } catch (const DesignError& error) {
+        ADD_FAILURE() << format->name << " reader: " << error.what();
+    }
 }
 
 long kindCount(const std::string& kinds, const std::string& name)
@@ -242,6 +269,10 @@ void checkSampleFolder(const char* variable)
             continue;
         }
         const std::string path = std::string(folder) + "/" + name;
+        if (listed != manifest.end() && isThreadFileFormat(listed->second.format)) {
+            checkThreadFile(path, listed->second.threads);
+            continue;
+        }
         const CommandResult info = runDraw3d({"info", path}, scratch.folder());
         ASSERT_EQ(info.status, 0) << info.err;
         if (listed != manifest.end()) {
@@ -294,13 +325,17 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
     if (samples == nullptr || more == nullptr || *samples == '\0' || *more == '\0') {
         GTEST_SKIP() << "DRAW3D_SAMPLES and DRAW3D_MORE_SAMPLES name no folders of sample designs";
     }
-    const std::pair<const char*, const char*> twins[] = {
-        {"dst_em_logo.dst", "dsz_em_logo.dsz"},
+    const std::string first = std::string(samples) + "/";
+    const std::string second = std::string(more) + "/";
+    const std::pair<std::string, std::string> twins[] = {
+        {first + "dst_em_logo.dst", second + "dsz_em_logo.dsz"},
+        {second + "hus_em_geometric_objects.hus", second + "vip_em_geometric_objects.vip"},
+        {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
     };
-    for (const auto& [first, second] : twins) {
-        SCOPED_TRACE(second);
-        const std::vector<std::pair<int, int>> a = sewnPoints(std::string(samples) + "/" + first);
-        const std::vector<std::pair<int, int>> b = sewnPoints(std::string(more) + "/" + second);
+    for (const auto& [one, other] : twins) {
+        SCOPED_TRACE(other);
+        const std::vector<std::pair<int, int>> a = sewnPoints(one);
+        const std::vector<std::pair<int, int>> b = sewnPoints(other);
         ASSERT_EQ(a.size(), b.size());
         ASSERT_FALSE(a.empty());
         const int dx = b[0].first - a[0].first;

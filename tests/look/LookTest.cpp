@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -52,6 +53,13 @@ DrawBuffer drawing(int scale, _DRAWRGBAQUAD ground, bool masked = false)
 }
 
 constexpr _DRAWRGBAQUAD kTransparent = {0, 0, 0, 0};
+
+DrawBuffer copyOf(const DrawBuffer& picture)
+{
+    DrawBuffer copy(picture.getWidth(), picture.getHeight());
+    std::copy(picture.getPixels(), picture.getPixels() + picture.pixelCount(), copy.getPixels());
+    return copy;
+}
 
 DrawBuffer block(std::vector<_DRAWRGBAQUAD> pixels, int side)
 {
@@ -151,8 +159,8 @@ TEST(Finish, ShadowAndFabricNeverTouchAThreadPixel)
             plain.fabric = Fabric{weave, defaultFabricColour(weave)};
             Finish shaded = plain;
             shaded.shadow = Shadow{};
-            const DrawBuffer without = finishPicture(layer, plain);
-            const DrawBuffer with = finishPicture(layer, shaded);
+            const DrawBuffer without = finishPicture(copyOf(layer), plain);
+            const DrawBuffer with = finishPicture(copyOf(layer), shaded);
             int covered = 0;
             int darkened = 0;
             for (std::size_t i = 0; i < thread.pixelCount(); ++i) {
@@ -201,7 +209,7 @@ TEST(Finish, ShadowOnTransparentGroundIsPartlyTransparent)
     finish.background.reset();
     finish.shadow = Shadow{};
     const DrawBuffer layer = drawing(4, kTransparent);
-    const DrawBuffer finished = finishPicture(layer, finish);
+    const DrawBuffer finished = finishPicture(copyOf(layer), finish);
     int shadowed = 0;
     for (std::size_t i = 0; i < finished.pixelCount(); ++i) {
         const _DRAWRGBAQUAD p = finished.getPixels()[i];

@@ -1,0 +1,92 @@
+#include "cli/ThreadFileColours.h"
+
+#include "api/Files.h"
+#include "api/Paths.h"
+#include "io/ColourBlocks.h"
+#include "io/ThreadFiles.h"
+
+#include <cctype>
+
+namespace {
+
+// The threads of a thread file; throws DesignError and FileError.
+ThreadList readThreadFile(const std::string& path)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(path);
+    if (format == nullptr) {
+        std::string names;
+        for (const ThreadFileFormat& known : threadFileFormats()) {
+            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
+        }
+        throw DesignError("not a thread-colour file: its name ends in none of " + names);
+    }
+    return format->read(readInputFile(path));
+}
+
+// The error and where it is.
+std::string errorText(const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Byte:
+        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return error.what();
+}
+
+// The thread file beside a design: its name with the extension replaced, in
+// lower or upper case.
+std::string sideThreadFile(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    const std::size_t dot = path.find_last_of('.');
+    const std::string stem = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                 ? path
+                                 : path.substr(0, dot);
+    for (const ThreadFileFormat& format : threadFileFormats()) {
+        std::string upper = format.extension;
+        for (char& c : upper) {
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        }
+        for (const std::string& extension : {std::string(format.extension), upper}) {
+            const std::string candidate = stem + "." + extension;
+            if (isRegularFile(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const Options& options,
+                           Reporter& reporter)
+{
+    const bool asked = options.colours.has_value();
+    if (!asked && (!loaded.design.threads.empty() || path == kStandardStream)) {
+        return true;
+    }
+    const std::string file = asked ? *options.colours : sideThreadFile(path);
+    if (file.empty()) {
+        return true;
+    }
+    const std::string failure = shownPath(file) + (asked ? ": " : ": warning: its colours are not used: ");
+    try {
+        const ThreadList list = readThreadFile(file);
+        for (const std::string& note : list.warnings) {
+            reporter.line(shownPath(file) + ": warning: " + note);
+        }
+        assignBlockThreads(loaded.design, list.threads);
+        loaded.coloursFrom = file;
+        return true;
+    } catch (const DesignError& error) {
+        reporter.line(failure + errorText(error));
+    } catch (const FileError& error) {
+        reporter.line(failure + error.what());
+    }
+    return !asked;
+}
