@@ -56,6 +56,11 @@ const std::vector<DesignFormat>& designFormats()
         jpxFormat(),
         tapFormat(),
         exyFormat(),
+        mitFormat(),
+        zhsFormat(),
+        spxFormat(),
+        maxFormat(),
+        pmvFormat(),
     };
     return formats;
 }

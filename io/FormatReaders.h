@@ -35,3 +35,8 @@ DesignFormat broFormat();
 DesignFormat jpxFormat();
 DesignFormat tapFormat();
 DesignFormat exyFormat();
+DesignFormat mitFormat();
+DesignFormat zhsFormat();
+DesignFormat spxFormat();
+DesignFormat maxFormat();
+DesignFormat pmvFormat();

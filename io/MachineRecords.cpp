@@ -63,14 +63,27 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
     if (!sewn_) {
         cursor_.colour = colour;
-        for (VStitch& travel : cursor_.stitches) {
-            travel.setColor(colour);
-            travel.setDisplayColor(colour);
-        }
+        cursor_.stitches.recolourAll(colour);
     }
     if (dx != 0 || dy != 0) {
         cursor_.add(dx, dy, VStitch::Jump, offset);
     }
+}
+
+void MachineDesign::stitchAt(long long x, long long y, std::size_t offset)
+{
+    try {
+        addAt(cursor_, x, y, VStitch::Normal, offset);
+        sewn_ = true;
+    } catch (const BadRecord& fault) {
+        stopAt(fault);
+    }
+}
+
+void MachineDesign::cutShort(std::size_t offset)
+{
+    warnings_.push_back(endsInsideRecord(offset));
+    stopped_ = true;
 }
 
 void MachineDesign::stopAt(const BadRecord& fault)
@@ -87,7 +100,7 @@ Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool form
                                              DesignError::Where::Byte, dataStart_));
     }
     Design design;
-    design.unitsPerMillimetre = 10.0;
+    design.unitsPerMillimetre = unitsPerMillimetre_;
     design.warnings = std::move(warnings_);
     if (!over() && (formatHasEnd || offset < fileSize)) {
         design.warnings.push_back(unfinishedRecords(offset, fileSize));

@@ -43,6 +43,10 @@ public:
     // moves past the coordinate range, stops the reading with a warning that
     // names its byte.
     void add(const MachineRecord& record, std::size_t offset);
+    // A stitch at a position given in the file's axes rather than by a move.
+    void stitchAt(long long x, long long y, std::size_t offset);
+    // Stops the reading where the file ends inside the records it promised.
+    void cutShort(std::size_t offset);
     // Stops the reading at a record that cannot be read; the fault becomes a
     // warning, or the file's error when nothing was sewn before it.
     void stopAt(const BadRecord& fault);
@@ -51,6 +55,9 @@ public:
     bool over() const { return ended_ || stopped_; }
     bool ended() const { return ended_; }
     const StitchCursor& cursor() const { return cursor_; }
+
+    // Where the records are in design units: 10 a millimetre unless set.
+    void setUnitsPerMillimetre(double units) { unitsPerMillimetre_ = units; }
 
     // The design read so far. Records that stopped at `offset` before their
     // end record (when the format has one) leave a warning; a design without
@@ -69,6 +76,7 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     std::optional<BadRecord> fault_;
+    double unitsPerMillimetre_ = 10.0;
 };
 
 // The DesignError of a file too short for its header.

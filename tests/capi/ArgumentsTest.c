@@ -171,6 +171,7 @@ static void testWarnings(void)
     char message[128];
     int i;
     memset(dst, ' ', 512);
+    memcpy(dst, "LA:cut", 6);
     for (i = 0; i < 4; ++i) {
         memcpy(dst + 512 + 3 * i, record, 3);
     }

@@ -242,6 +242,31 @@ Bytes jpxHeader(bool ownThreads = true)
     return header;
 }
 
+// ZHS moves interleave the bits of dx and dy over two bytes.
+Bytes zengHsing(Op op, int dx, int dy)
+{
+    const unsigned char command[] = {0x02, 0x01, 0x04, 0x80};
+    const auto x = static_cast<unsigned char>(dx);
+    const auto y = static_cast<unsigned char>(dy);
+    return {command[static_cast<int>(op)], static_cast<unsigned char>((x & 0x55) | (y & 0xAA)),
+            static_cast<unsigned char>((y & 0x55) | (x & 0xAA))};
+}
+
+// A ZHS header whose thread list has two colours.
+Bytes zhsHeader()
+{
+    Bytes header = {'H', 'S', 'I', 'N', 'G', '1', '1'};
+    header.resize(0x0F, 0);
+    for (std::uint32_t value : {0x20u, 0x17u}) {
+        const Bytes field = littleEndian(value);
+        header.insert(header.end(), field.begin(), field.end());
+    }
+    const Bytes threads = {2, 200, 0, 0, 0, 0, 200};
+    header.insert(header.end(), threads.begin(), threads.end());
+    header.resize(0x20, 0);
+    return header;
+}
+
 struct MachineFormat {
     const char* path;
     const char* name;
@@ -274,6 +299,7 @@ const std::vector<MachineFormat>& machineFormats()
         {"design.stx", "STX", stxHeader(), dataStitch, {0x80, 0x03, 0, 0}, 0, 2, false},
         {"design.emd", "EMD", emdHeader(), elna, {0x80, 0x11}, 0, 2},
         {"design.bro", "BRO", Bytes(0x100, 0), bitsAndVolts, {0x80, 0x01, 0x05, 0, 0, 0, 0}, 0, 2},
+        {"design.zhs", "ZHS", zhsHeader(), zengHsing, {0x03, 0, 0}, 0, 0, true, false},
         {"design.jpx", "JPX", jpxHeader(), janome, {0x80, 0x05, 0, 0}, 0, 2, true, false},
     };
     return formats;
@@ -541,6 +567,133 @@ TEST(MachineRecordFormats, AGtWithADstHeaderIsAGtByItsNameAndOtherwiseADsz)
     EXPECT_STREQ(findDesignFormat(bytes, "star.bin")->name, "DSZ");
     const Bytes dst = DstBytes("GT").add(1, 1).end().bytes;
     EXPECT_STREQ(findDesignFormat(dst, "star.gt")->name, "DST") << "DST records are no GT's";
+}
+
+TEST(MachineRecordFormats, MitMovesInFifthsOfAMillimetreAndTrimsBeforeItsTravels)
+{
+    const Bytes bytes = {0x25, 0x6A, 0xA0, 0xA1, 0x40, 0x00, 0x63, 0x03, 0x20, 0x00, 0x00, 0x00};
+    expectStitches(readAs(bytes, "design.mit", "MIT"), {
+                                                           {10, -20, VStitch::Normal, 0},
+                                                           {10, -18, VStitch::Normal, 0},  // code 5
+                                                           {10, -18, VStitch::Trim, 0},
+                                                           {16, -24, VStitch::Jump, 0},
+                                                           {16, -24, VStitch::Normal, 0},  // code 4
+                                                           {16, -24, VStitch::EndRewind, 0},
+                                                       });
+    expectCuts({{"unknown code", {0x25, 0x6A, 0x60, 0x60}, 1, "unknown command 60 60 at byte 2; the rest is ignored"}},
+               "design.mit", "MIT");
+}
+
+TEST(MachineRecordFormats, ZhsThreadsAreItsListsAndItsChangesDoNotMove)
+{
+    Bytes bytes = zhsHeader();
+    const Bytes records = {0x02, 0x01, 0x00, 0x10, 0x7F, 0x7F, 0x04, 0x03, 0x03, 0x02, 0x00, 0x01, 0x80, 0, 0};
+    bytes.insert(bytes.end(), records.begin(), records.end());
+    const Design design = readAs(bytes, "design.zhs", "ZHS");
+    expectStitches(design, {
+                               {1, 0, VStitch::Normal, 0},
+                               {1, 0, VStitch::ColorChange, 1},
+                               {1, -1, VStitch::Normal, 1},
+                               {1, -1, VStitch::EndRewind, 1},
+                           });
+    expectThreads(design, {ThreadProperty(GColor(200, 0, 0)), ThreadProperty(GColor(0, 0, 200))});
+}
+
+// The formats that list stitches only, without commands or an end record.
+struct StitchListCase {
+    const char* path;
+    const char* format;
+    Bytes bytes;
+    std::vector<ExpectedStitch> read;
+    double unitsPerMillimetre;
+};
+
+Bytes spxRecord(int x, int y, int yMore)
+{
+    return {0x80, 0x2F, static_cast<unsigned char>(y >> 8), static_cast<unsigned char>(y), static_cast<unsigned char>(x >> 8),
+            static_cast<unsigned char>(x), static_cast<unsigned char>(yMore), 0x80, 0x0F};
+}
+
+Bytes spxFile(const std::vector<Bytes>& records)
+{
+    Bytes bytes = {'%', 's', 'p', 'x', '%'};
+    bytes.resize(0x11E, 0);
+    for (const Bytes& record : records) {
+        bytes.insert(bytes.end(), record.begin(), record.end());
+    }
+    return bytes;
+}
+
+Bytes maxFile(std::uint32_t count, const std::vector<std::pair<int, int>>& points)
+{
+    Bytes bytes(0xD5, 0);
+    const Bytes field = littleEndian(count);
+    bytes.insert(bytes.end(), field.begin(), field.end());
+    for (const auto& [x, y] : points) {
+        const Bytes xBytes = littleEndian(static_cast<std::uint32_t>(x));
+        const Bytes yBytes = littleEndian(static_cast<std::uint32_t>(y));
+        bytes.insert(bytes.end(), xBytes.begin(), xBytes.begin() + 3);
+        bytes.push_back(0);
+        bytes.insert(bytes.end(), yBytes.begin(), yBytes.begin() + 3);
+        bytes.push_back(0);
+    }
+    return bytes;
+}
+
+Bytes pmvFile(const std::vector<Bytes>& blocks)
+{
+    Bytes bytes = {'#', 'P', 'M', 'V', '0', '0', '0', '1'};
+    bytes.resize(0x64, '.');
+    for (const Bytes& block : blocks) {
+        bytes.insert(bytes.end(), block.begin(), block.end());
+    }
+    return bytes;
+}
+
+TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSaysWithYTurnedDown)
+{
+    const std::vector<StitchListCase> cases = {
+        {"design.spx", "SPX", spxFile({spxRecord(10, 20, 0), spxRecord(-300, -5, -10)}),
+         {{10, -20, VStitch::Normal, 0}, {-290, -5, VStitch::Normal, 0}}, 10.0},
+        {"design.max", "MAX", maxFile(2, {{100, 200}, {-70000 / 10, -5}}),
+         {{100, -200, VStitch::Normal, 0}, {-7000, 5, VStitch::Normal, 0}}, 10.0},
+        {"design.pmv", "PMV",
+         pmvFile({{2, 0, 4, 0, 10, 3, 60, 30}, {0, 0, 0, 0}, {1, 0, 2, 0, 1, 0}, {2, 0, 0, 1, 0, 0, 0, 0}}),
+         {{10, -3, VStitch::Normal, 0}, {6, 2, VStitch::Normal, 0}, {7, 0, VStitch::Normal, 0}}, 4.0},
+    };
+    for (const StitchListCase& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Design design = readAs(c.bytes, c.path, c.format);
+        expectStitches(design, c.read);
+        EXPECT_TRUE(design.warnings.empty());
+        EXPECT_EQ(design.unitsPerMillimetre, c.unitsPerMillimetre);
+    }
+}
+
+TEST(MachineRecordFormats, StitchListsCutShortOrBadAreReadAsFarAsTheyGo)
+{
+    Bytes spx = spxFile({spxRecord(1, 1, 0), spxRecord(2, 2, 0)});
+    spx.pop_back();
+    const std::size_t second = 0x11E + 9;
+    Bytes spxBad = spxFile({spxRecord(1, 1, 0), spxRecord(2, 2, 0)});
+    spxBad[second + 8] = 0x0E;
+    expectCuts({{"inside a record", spx, 1, insideRecordAt(second)},
+                {"bad marks", spxBad, 1,
+                 "unknown command 80 2f 00 02 00 02 00 80 0e at byte " + std::to_string(second) +
+                     "; the rest is ignored"}},
+               "design.spx", "SPX");
+    expectCuts({{"fewer than counted", maxFile(3, {{1, 1}, {2, 2}}), 2, insideRecordAt(0xD9 + 16)}}, "design.max",
+               "MAX");
+    Bytes pmv = pmvFile({{3, 0, 6, 0, 1, 1, 2, 2}});
+    expectCuts({{"inside a block", pmv, 2, insideRecordAt(pmv.size())}}, "design.pmv", "PMV");
+
+    using Where = DesignError::Where;
+    expectErrors({{"no stitches", maxFile(0, {}), "no stitch records after the header", Where::Byte, 0xD9},
+                  {"count cut short", Bytes(0xD6, 0), "the file ends inside the MAX header", Where::Byte, 0xD5}},
+                 "design.max");
+    expectErrors({{"header cut short", Bytes({'#', 'P', 'M', 'V'}), "too short to hold the 100-byte PMV header",
+                   Where::Byte, 4}},
+                 "design.pmv");
 }
 
 TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)

@@ -80,6 +80,9 @@ const KnownDifference kKnownDifferences[] = {
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
     {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
     {"exy_em_geometric_objects.exy", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
+    {"mit_em_geometric_objects.mit", {kUnknown, kUnknown, 16, 0},
+     "its code 8 record (40 00) comes before every one of its 16 travels, colour change or not, and is a trim "
+     "here; the other reader takes the 15 after a stitch for colour changes (the file has no other mark of them)"},
     {"100_em_star.100", {kUnknown, 23, kUnknown, kUnknown},
      "its last record (1F) is the end here; the other reader reads it as one more jump"},
     {"fxy_em_geometric_objects.fxy", {kUnknown, kUnknown, kUnknown, 3},

@@ -1,0 +1,86 @@
+#include "io/ByteReader.h"
+#include "io/ColourBlocks.h"
+#include "io/FormatReaders.h"
+#include "io/MachineRecords.h"
+
+#include <cstring>
+
+// Zeng Hsing ZHS, little-endian: "HSING" near the start and, at byte 0x0F,
+// the offsets of the stitch data and of the thread list (a count, then each
+// block's colour as red, green, blue). The stitches are 3-byte records of a
+// command and two bytes that interleave the bits of dx and dy (signed, in
+// 0.1 mm, y running up): bits 0, 2, 4, 6 of the first byte and 1, 3, 5, 7 of
+// the second make dx, the others dy. Commands: 02 stitch, 01 jump, 04 colour
+// change (its move is not applied), 80 end, 10 a check record without a move.
+
+namespace {
+
+using Command = MachineRecord::Command;
+
+constexpr std::size_t kOffsetsField = 0x0F;
+constexpr std::size_t kRecordSize = 3;
+constexpr unsigned char kEvenBits = 0x55;
+constexpr unsigned char kOddBits = 0xAA;
+
+MachineRecord decodeZhs(const unsigned char* record)
+{
+    const int dx = signedByte(static_cast<unsigned char>((record[1] & kEvenBits) | (record[2] & kOddBits)));
+    const int dy = signedByte(static_cast<unsigned char>((record[2] & kEvenBits) | (record[1] & kOddBits)));
+    switch (record[0]) {
+    case 0x02:
+        return MachineRecord{Command::Stitch, dx, dy};
+    case 0x01:
+        return MachineRecord{Command::Jump, dx, dy};
+    case 0x04:
+        return MachineRecord{Command::ColourChange};
+    case 0x80:
+        return MachineRecord{Command::End};
+    case 0x10:
+        return MachineRecord{Command::Nothing};
+    default:
+        return MachineRecord{Command::Unknown};
+    }
+}
+
+bool recognisesZhs(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() >= kOffsetsField + 8 && std::memcmp(bytes.data(), "HSING", 5) == 0;
+}
+
+std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes, std::size_t listOffset)
+{
+    ByteReader list(bytes, listOffset, "the ZHS thread list");
+    const unsigned count = list.u8();
+    std::vector<ThreadProperty> threads;
+    for (unsigned i = 0; i < count; ++i) {
+        const unsigned red = list.u8();
+        const unsigned green = list.u8();
+        const unsigned blue = list.u8();
+        threads.emplace_back(GColor(static_cast<unsigned char>(red), static_cast<unsigned char>(green),
+                                    static_cast<unsigned char>(blue)));
+    }
+    return threads;
+}
+
+Design readZhs(const std::vector<unsigned char>& bytes)
+{
+    ByteReader header(bytes, kOffsetsField, "the ZHS header");
+    const std::uint32_t stitchOffset = header.u32le();
+    const std::uint32_t listOffset = header.u32le();
+    if (stitchOffset > bytes.size()) {
+        throw DesignError("the stitch data's offset " + std::to_string(stitchOffset) + " lies outside the file",
+                          DesignError::Where::Byte, kOffsetsField);
+    }
+    MachineDesign records(StitchCursor::YAxis::Up, stitchOffset);
+    const std::size_t offset = readFixedRecords(bytes, stitchOffset, kRecordSize, decodeZhs, records);
+    Design design = records.finish(offset, bytes.size());
+    assignBlockThreads(design, blockThreads(bytes, listOffset));
+    return design;
+}
+
+}  // namespace
+
+DesignFormat zhsFormat()
+{
+    return DesignFormat{"ZHS", {"zhs"}, recognisesZhs, readZhs};
+}
