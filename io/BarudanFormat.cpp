@@ -95,10 +95,7 @@ Design readBarudanRecords(const std::vector<unsigned char>& bytes, std::size_t h
                     // The needle chosen before the first stitch is the design's
                     // first colour, the colour its drawing starts in.
                     cursor.colour = colour;
-                    for (VStitch& travel : cursor.stitches) {
-                        travel.setColor(colour);
-                        travel.setDisplayColor(colour);
-                    }
+                    cursor.stitches.recolourAll(colour);
                 }
                 if (dx != 0 || dy != 0) {
                     cursor.add(dx, dy, VStitch::Jump, offset);
