@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
@@ -267,6 +268,13 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
+        {"memory-limit", 0, true, ForRender,
+         [](Options& o, auto& n, auto& v) {
+             o.memoryLimit = parseMemorySize(v);
+             if (!o.memoryLimit) {
+                 throw UsageError(optionValueError(n, v, "a size such as 4G, 512M or 200000000"));
+             }
+         }},
         {"format", 0, true, ForRender | ForInfo | ForConvert,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
@@ -530,39 +538,26 @@ Options parseOptions(const std::vector<std::string>& arguments)
 
 namespace {
 
-// Lines of at most 79 characters, each after the indent.
-std::string wrapped(const std::string& words, const std::string& indent)
+// The formats, "NAME (.ext ...)" each, in lines of at most 79 characters.
+std::string formatList()
 {
+    const std::string indent = "  ";
     std::string text;
     std::string line = indent;
-    std::size_t at = 0;
-    while (at < words.size()) {
-        std::size_t end = words.find(' ', at);
-        end = end == std::string::npos ? words.size() : end;
-        const std::string word = words.substr(at, end - at);
-        if (line.size() > indent.size() && line.size() + 1 + word.size() > 79) {
+    const std::vector<DesignFormat>& formats = designFormats();
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        std::string item = formats[i].name;
+        for (std::size_t k = 0; k < formats[i].extensions.size(); ++k) {
+            item += (k == 0 ? " (." : " .") + formats[i].extensions[k];
+        }
+        item += i + 1 < formats.size() ? ")," : ")";
+        if (line.size() > indent.size() && line.size() + 1 + item.size() > 79) {
             text += line + "\n";
             line = indent;
         }
-        line += (line.size() > indent.size() ? " " : "") + word;
-        at = end + 1;
+        line += (line.size() > indent.size() ? " " : "") + item;
     }
     return text + line + "\n";
-}
-
-std::string formatList()
-{
-    std::string list;
-    const std::vector<DesignFormat>& formats = designFormats();
-    for (std::size_t i = 0; i < formats.size(); ++i) {
-        std::string extensions;
-        for (const std::string& extension : formats[i].extensions) {
-            extensions += (extensions.empty() ? "." : " .") + extension;
-        }
-        list += std::string(formats[i].name) + " (" + extensions + ")" + (i + 1 < formats.size() ? "," : "");
-        list += i + 1 < formats.size() ? " " : "";
-    }
-    return list;
 }
 
 }  // namespace
@@ -584,13 +579,16 @@ A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
 input formats, known by their content or else by their extension:
 )";
-    text += wrapped(formatList(), "  ");
+    text += formatList();
     text += R"(
 options for render and demo:
   -o, --output PATH       the picture (default: the input's name with .png;
                           demo.png), or a folder (a name ending in /, or any
                           name with several designs; made when missing)
-  -j, --jobs N            designs rendered at once (default: one per core)
+  -j, --jobs N            designs rendered at once (default: one per core, as
+                          many as fit in the memory limit)
+  --memory-limit SIZE     memory for the designs and pictures being worked on
+                          at once, e.g. 4G (default: half of this machine's)
   --palette FILE|LIST     thread colours: a file of 'COLOUR [name]' lines or a
                           list 'COLOUR,COLOUR,...', repeated as needed (default:
                           the file's own threads, else a set of distinct ones)

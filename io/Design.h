@@ -38,13 +38,18 @@ private:
     std::size_t position_;
 };
 
-// One design file format: how it is recognised and how it is read.
+// One design file format: how it is recognised and how it is read. Both
+// functions take any bytes at all: they read only within them, ask for
+// memory in proportion to them and keep no state, so that different threads
+// may read at once.
 struct DesignFormat {
     const char* name;                     // short upper-case name, e.g. "DST"
     std::vector<std::string> extensions;  // lower case, without the dot
     // True when the bytes carry this format's signature; null for formats that have none.
     bool (*recognises)(const std::vector<unsigned char>& bytes);
-    // Reads the whole file; throws DesignError when it is not a design of this format.
+    // Reads the whole file; throws DesignError when it is not a design of this
+    // format, std::bad_alloc when memory runs out. A file cut short or damaged
+    // after its first stitch gives the stitches before the damage and a warning.
     Design (*read)(const std::vector<unsigned char>& bytes);
 };
 

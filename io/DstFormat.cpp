@@ -121,6 +121,19 @@ std::vector<ThreadProperty> headerThreads(const std::vector<unsigned char>& byte
     return threads;
 }
 
+// Any bytes read as DST make some picture; a header with none of the labels
+// that DST writers put there says that these bytes may be something else.
+bool hasHeaderLabel(const std::vector<unsigned char>& bytes)
+{
+    const std::string header(bytes.begin(), bytes.begin() + kHeaderSize);
+    for (const char* label : {"LA:", "ST:", "CO:", "+X:", "-X:", "+Y:", "-Y:", "AX:", "AY:", "MX:", "MY:", "PD:"}) {
+        if (header.find(label) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 Design readDst(const std::vector<unsigned char>& bytes)
 {
     if (bytes.size() < kHeaderSize) {
@@ -130,6 +143,10 @@ Design readDst(const std::vector<unsigned char>& bytes)
     // disagree with the records; only the records are read.
     Design design = readDstRecords(bytes, kHeaderSize);
     design.threads = headerThreads(bytes);
+    if (!hasHeaderLabel(bytes)) {
+        design.warnings.insert(design.warnings.begin(), "the header has none of the labels of a DST header (LA:, ST:, "
+                                                        "CO: ...); this may not be a DST file");
+    }
     return design;
 }
 

@@ -63,10 +63,7 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
     if (!sewn_) {
         cursor_.colour = colour;
-        for (VStitch& travel : cursor_.stitches) {
-            travel.setColor(colour);
-            travel.setDisplayColor(colour);
-        }
+        cursor_.stitches.recolourAll(colour);
     }
     if (dx != 0 || dy != 0) {
         cursor_.add(dx, dy, VStitch::Jump, offset);

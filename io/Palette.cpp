@@ -75,11 +75,9 @@ std::optional<GColor> parseColour(std::string_view text)
     if (!colour || colour->alpha != 255 || text == "transparent") {
         return std::nullopt;
     }
-    const std::string_view digits = text.substr(!text.empty() && text.front() == '#' ? 1 : 0);
-    if (digits.size() == 8 || digits.size() == 4) {
-        return std::nullopt;
-    }
-    return colour->colour;
+    // The forms with an alpha digit pair are for backgrounds only.
+    const bool withAlpha = !text.empty() && text.front() == '#' && (text.size() == 9 || text.size() == 5);
+    return withAlpha ? std::nullopt : std::optional<GColor>(colour->colour);
 }
 
 std::string colourText(GColor colour)

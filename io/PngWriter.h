@@ -12,7 +12,10 @@ struct PixelsPerMetre {
     unsigned y;
 };
 
-// The picture as an 8-bit RGBA PNG file, row 0 at the top, with a pHYs chunk
-// when the physical size is known. Throws std::runtime_error when the picture
-// is empty or cannot be encoded.
+// The picture as an 8-bit RGBA PNG file, row 0 at the top, each pixel's
+// bytes as they are (not premultiplied), with a pHYs chunk when the physical
+// size is known. Throws std::runtime_error when the picture is empty or
+// cannot be encoded (memory running out while encoding is one such failure);
+// no libpng error leaves it any other way. Writing the bytes to a file is the
+// caller's.
 DRAW3D_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);

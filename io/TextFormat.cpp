@@ -2,8 +2,11 @@
 
 #include "io/BadRecord.h"
 #include "io/FormatReaders.h"
+#include "io/Palette.h"
+#include "io/StitchList.h"
 #include "platform/GSequinShapeTable.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -289,6 +292,109 @@ std::string unitsText(double unitsPerMillimetre)
     return text;
 }
 
+constexpr std::string_view kThreadWord = "thread";
+constexpr std::string_view kSpaces = " \t\r";
+
+bool isThreadLine(std::string_view line)
+{
+    const std::size_t start = line.find_first_not_of(kSpaces);
+    if (start == std::string_view::npos || line.compare(start, kThreadWord.size(), kThreadWord) != 0) {
+        return false;
+    }
+    const std::size_t after = start + kThreadWord.size();
+    return after == line.size() || kSpaces.find(line[after]) != std::string_view::npos;
+}
+
+// A value in double quotes, where \" and \\ stand for themselves and \xHH for any byte.
+std::string readQuoted(std::string_view& rest, std::size_t line)
+{
+    std::string value;
+    rest.remove_prefix(1);
+    while (!rest.empty() && rest.front() != '"') {
+        char c = rest.front();
+        rest.remove_prefix(1);
+        if (c == '\\') {
+            if (!rest.empty() && (rest.front() == '"' || rest.front() == '\\')) {
+                c = rest.front();
+                rest.remove_prefix(1);
+            } else if (rest.size() >= 3 && rest[0] == 'x' && std::isxdigit(static_cast<unsigned char>(rest[1])) != 0 &&
+                       std::isxdigit(static_cast<unsigned char>(rest[2])) != 0) {
+                c = static_cast<char>(std::stoi(std::string(rest.substr(1, 2)), nullptr, 16));
+                rest.remove_prefix(3);
+            } else {
+                throw lineError("unknown escape in a quoted value: expected \\\", \\\\ or \\xHH", line);
+            }
+        }
+        value.push_back(c);
+    }
+    if (rest.empty()) {
+        throw lineError("a quoted value has no closing quote", line);
+    }
+    rest.remove_prefix(1);
+    return value;
+}
+
+// "thread COLOUR [name=\"...\"] [code=\"...\"] [# comment]": the next thread
+// of the design, for the colour index after the one before.
+ThreadProperty readThreadLine(std::string_view line, std::size_t lineNumber)
+{
+    std::string_view rest = line.substr(line.find_first_not_of(kSpaces) + kThreadWord.size());
+    auto skipSpaces = [&rest] {
+        const std::size_t next = rest.find_first_not_of(kSpaces);
+        rest.remove_prefix(next == std::string_view::npos ? rest.size() : next);
+    };
+    auto word = [&rest](std::string_view stops) {
+        const std::size_t end = rest.find_first_of(stops);
+        const std::string_view found = rest.substr(0, end);
+        rest.remove_prefix(found.size());
+        return found;
+    };
+    skipSpaces();
+    const std::string_view colourWord = word(kSpaces);
+    const std::optional<GColor> colour = parseColour(colourWord);
+    if (!colour) {
+        throw lineError("a thread line needs a colour such as #c8102e, not " + quoted(colourWord), lineNumber);
+    }
+    std::optional<std::string> name;
+    std::optional<std::string> code;
+    for (skipSpaces(); !rest.empty() && rest.front() != '#'; skipSpaces()) {
+        const std::string_view key = word(" \t\r=");
+        if (rest.empty() || rest.front() != '=') {
+            throw lineError("expected key=value, not " + quoted(key), lineNumber);
+        }
+        rest.remove_prefix(1);
+        std::optional<std::string>* field = key == "name" ? &name : key == "code" ? &code : nullptr;
+        if (field == nullptr) {
+            throw lineError("unknown thread key " + quoted(key) + " (expected name or code)", lineNumber);
+        }
+        if (*field) {
+            throw lineError("key " + quoted(key) + " is given twice", lineNumber);
+        }
+        *field = !rest.empty() && rest.front() == '"' ? readQuoted(rest, lineNumber) : std::string(word(kSpaces));
+    }
+    return ThreadProperty(*colour, name.value_or(std::string()), code.value_or(std::string()));
+}
+
+// A value as readQuoted reads it back.
+std::string quotedValue(const std::string& value)
+{
+    std::string text = "\"";
+    for (const char c : value) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            text += '\\';
+            text += c;
+        } else if (byte < 0x20 || byte == 0x7F) {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
+            text += escaped;
+        } else {
+            text += c;
+        }
+    }
+    return text + "\"";
+}
+
 Design readTextBytes(const std::vector<unsigned char>& bytes)
 {
     return readTextDesign(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
@@ -325,12 +431,18 @@ Design readTextDesign(std::string_view text)
     // Hand-written designs do not say what their units measure unless a units line does.
     design.unitsPerMillimetre = 0.0;
     std::size_t lineNumber = 0;
+    StitchList stitches;
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         while (!text.empty()) {
             ++lineNumber;
             const std::size_t end = text.find('\n');
             std::string_view line = text.substr(0, end);
             text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+            // A thread line reads its own comments: its colour and quoted names may hold '#'.
+            if (isThreadLine(line)) {
+                design.threads.push_back(readThreadLine(line, lineNumber));
+                continue;
+            }
             line = line.substr(0, line.find('#'));
             const std::vector<std::string_view> words = splitWords(line);
             if (words.empty()) {
@@ -345,12 +457,13 @@ Design readTextDesign(std::string_view text)
                 design.unitsPerMillimetre = parseUnits(first.substr(equals + 1), lineNumber);
                 continue;
             }
-            design.stitches.push_back(StitchLineReader(words, lineNumber).read());
+            stitches.push_back(StitchLineReader(words, lineNumber).read());
         }
     });
-    if (design.stitches.empty()) {
+    if (stitches.empty()) {
         throwNothingRead(fault, DesignError("no stitches in the text"));
     }
+    design.stitches = std::move(stitches);
     return design;
 }
 
@@ -359,6 +472,12 @@ std::string writeTextDesign(const Design& design)
     std::string text = "# draw3d stitch text: x y [kinds] [key=value ...], design units, y down\n";
     if (design.unitsPerMillimetre > 0.0) {
         text += std::string(kUnitsKey) + "=" + unitsText(design.unitsPerMillimetre) + "\n";
+    }
+    for (const ThreadProperty& thread : design.threads) {
+        text += std::string(kThreadWord) + " " + colourText(thread.getColour());
+        text += thread.getName().empty() ? "" : " name=" + quotedValue(thread.getName());
+        text += thread.getCode().empty() ? "" : " code=" + quotedValue(thread.getCode());
+        text += "\n";
     }
     for (const VStitch& stitch : design.stitches) {
         text += std::to_string(stitch.xval()) + " " + std::to_string(stitch.yval());

@@ -18,8 +18,8 @@ struct StitchKindName {
 };
 DRAW3D_API const std::vector<StitchKindName>& stitchKindNames();
 
-// Reads the text. A bad line ends the reading there, with a warning (see
-// readUpToBadRecord); throws DesignError naming the line when no stitch comes before it.
+// Reads the text. A bad line ends the reading there, with a warning naming
+// it; throws DesignError naming the line when no stitch comes before it.
 DRAW3D_API Design readTextDesign(std::string_view text);
 
 // Writes every stitch so that reading the text back gives the same stitches.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <utility>
 
 // A block of width x height pixels, row after row with no gap between rows;
 // the pixel at column x and row y is element y * width + x.
@@ -16,17 +17,30 @@ public:
 
     DrawBuffer(const DrawBuffer&) = delete;
     DrawBuffer& operator=(const DrawBuffer&) = delete;
-    DrawBuffer(DrawBuffer&&) noexcept = default;
-    DrawBuffer& operator=(DrawBuffer&&) noexcept = default;
+    // A moved-from buffer is left empty, 0 x 0.
+    DrawBuffer(DrawBuffer&& other) noexcept
+        : width_(std::exchange(other.width_, 0)), height_(std::exchange(other.height_, 0)),
+          pixels_(std::move(other.pixels_))
+    {
+    }
+    DrawBuffer& operator=(DrawBuffer&& other) noexcept
+    {
+        width_ = std::exchange(other.width_, 0);
+        height_ = std::exchange(other.height_, 0);
+        pixels_ = std::move(other.pixels_);
+        return *this;
+    }
     ~DrawBuffer() = default;
 
+    // The first of width x height pixels (blue, green, red, alpha bytes), or
+    // null for an empty buffer.
     _DRAWRGBAQUAD* getPixels() { return pixels_.get(); }
     const _DRAWRGBAQUAD* getPixels() const { return pixels_.get(); }
     int getWidth() const { return width_; }
     int getHeight() const { return height_; }
     std::size_t pixelCount() const { return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_); }
 
-    // Sets every pixel to one value.
+    // Sets every pixel to one value; an empty buffer stays empty.
     void fill(_DRAWRGBAQUAD value);
 
 private:
@@ -69,6 +83,7 @@ public:
     _DRAWRGBAQUAD getPixel(int x, int y) const;
     void fill(_DRAWRGBAQUAD value) { surface_.fill(value); }
 
+    // Origins must be finite; anything else throws std::invalid_argument.
     void setOrigin(double x, double y);
     // Scales must be finite and positive; anything else throws std::invalid_argument.
     void setScale(double x, double y);

@@ -9,6 +9,10 @@ class VStitch;
 // Interprets a design's stitches one at a time and reports what is to be
 // drawn through a Callback: sewn segments, movements, markers, needle points,
 // bad-length points, colour changes and sequins. It draws nothing itself.
+// Lengths are in design units (the stitches' coordinates). It owns neither
+// the stitches nor the callback, and keeps pointers to the last stitches it
+// consumed, which must stay valid until the next reset. One object must not
+// be used from two threads at once.
 class DRAW3D_API StitchDrawState {
 public:
     // Receives the drawing events of the interpreter. Points live only for the call.
@@ -39,24 +43,50 @@ public:
         ~Callback() = default;
     };
 
+    // An interpreter at the start of a design, reporting to the callback (null
+    // allowed: execute then does nothing). With drawUntrimmedJumps non-zero,
+    // thread left by jumps that did not amount to a trim is reported as sewn
+    // from where it was anchored. Defaults: 3 jumps make a trim, jumps in a
+    // sequin run drop sequins, every stitch length from 0 to 32767 is good.
     StitchDrawState(Callback* callback, int drawUntrimmedJumps);
+    // A copy continues from the same state, sharing the stitches and the callback.
     StitchDrawState(const StitchDrawState& other);
     StitchDrawState& operator=(const StitchDrawState& other);
     virtual ~StitchDrawState();
 
+    // Back to the start of a design: no thread anchored, no sequin run, the
+    // largest sequin radii 0. The settings, the callback, and the shape and
+    // angle of the last sequin run are kept.
     void reset();
 
+    // Stitches shorter than the least or longer than the greatest length are
+    // reported through drawBadLengthPoint as well. A negative length counts
+    // as its absolute value; 0 as the greatest makes every stitch of some
+    // length bad.
     void setMinStitchLength(short length);
     void setMaxStitchLength(short length);
+    // How many jumps in a row count as a trim (the thread is cut); 0 or
+    // less: never.
     void setNumJumpsPerTrim(short count);
+    // Non-zero: inside a sequin run, jump and needle-up stitches drop sequins
+    // instead of travelling.
     void setJumpsAsSequins(int enable);
+    // mode 0 plain, 1 chain, 2 moss, with the data word passed to drawChain
+    // or drawMoss; any other mode is ignored.
     void setChenilleMode(int mode, int data);
+    // Replaces the callback; null makes execute do nothing.
     void setCallBack(Callback* callback);
 
+    // The largest sequin radii met since the last reset, design units: how
+    // far sequins reach beyond the stitch points.
     unsigned short getMaxSequinXRadius() const;
     unsigned short getMaxSequinYRadius() const;
 
-    // Returns 1 when the stitch was consumed, 0 when it must be submitted again at once.
+    // Interprets one stitch and reports what it draws. Returns 1 when the
+    // stitch was consumed, 0 when it must be submitted again at once (after
+    // a state change); every stitch is consumed within a few submissions. A
+    // null stitch, and a stitch marked auto-cleaned, is consumed and draws
+    // nothing. The stitch must stay valid until the next reset.
     int execute(VStitch* stitch);
 
     // Interpreter states; the value of `state`.

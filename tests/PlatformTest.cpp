@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -208,6 +209,23 @@ TEST(DrawBuffer, SizesAndStartingPixels)
         EXPECT_EQ(empty.getWidth(), 0);
         EXPECT_EQ(empty.getHeight(), 0);
         EXPECT_EQ(empty.getPixels(), nullptr);
+    }
+}
+
+TEST(DrawBuffer, AMovedFromBufferIsEmpty)
+{
+    DrawBuffer source(3, 2);
+    DrawBuffer moved(std::move(source));
+    DrawBuffer assigned(1, 1);
+    assigned = std::move(moved);
+    EXPECT_EQ(assigned.getWidth(), 3);
+    EXPECT_EQ(assigned.pixelCount(), 6u);
+    for (DrawBuffer* empty : {&source, &moved}) {
+        EXPECT_EQ(empty->getWidth(), 0);
+        EXPECT_EQ(empty->getHeight(), 0);
+        EXPECT_EQ(empty->pixelCount(), 0u);
+        EXPECT_EQ(empty->getPixels(), nullptr);
+        empty->fill(_DRAWRGBAQUAD{1, 2, 3, 4});
     }
 }
 

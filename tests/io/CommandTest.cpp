@@ -1,5 +1,7 @@
 #include "io/CommandRunner.h"
+#include "io/Design.h"
 #include "io/DesignBytes.h"
+#include "platform/GColor.h"
 #include "support/GoldenImage.h"
 
 #include <png.h>
@@ -260,6 +262,27 @@ TEST(Command, ACutShortFileIsDrawnAsFarAsItGoesWithOneWarning)
     }
 }
 
+TEST(Command, BytesThatMayNotBeADstWarnAndFailUnderStrict)
+{
+    ScratchFolder scratch;
+    std::vector<unsigned char> noise(512 + 30);
+    for (std::size_t i = 0; i < noise.size(); ++i) {
+        noise[i] = static_cast<unsigned char>((i * 7919 + 13) % 251);
+    }
+    scratch.write("noise.dst", noise);
+    const std::string warning =
+        "noise.dst: warning: the header has none of the labels of a DST header (LA:, ST:, CO: ...); this may not be "
+        "a DST file\n";
+    const CommandResult plain = runDraw3d({"info", "noise.dst"}, scratch.folder());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err.rfind("draw3d: " + warning, 0), 0u) << plain.err;
+    const CommandResult strict = runDraw3d({"render", "noise.dst", "--strict"}, scratch.folder());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_NE(strict.err.find("noise.dst: failed under --strict: the header has none"), std::string::npos)
+        << strict.err;
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"noise.dst"});
+}
+
 TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
 {
     struct Case {
@@ -274,6 +297,9 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--size", "wide"},
          "--size: 'wide' is not a size WxH in positive whole pixels, such as 800x600"},
         {{"render", "a.txt", "--width", "0"}, "--width: '0' is not a positive whole number"},
+        {{"render", "a.txt", "-j", "99999999999"}, "-j: '99999999999' is too large: at most 1,024 jobs"},
+        {{"render", "a.txt", "--jobs=2000"}, "--jobs: '2000' is too large: at most 1,024 jobs"},
+        {{"render", "a.txt", "-j", "0"}, "-j: '0' is not a positive whole number"},
         {{"render", "a.txt", "--width=1e3"}, "--width: '1e3' is not a positive whole number"},
         {{"render", "a.txt", "--scale", "-2"}, "--scale: '-2' is not a positive number"},
         {{"render", "a.txt", "--scale", "nan"}, "--scale: 'nan' is not a positive number"},
@@ -454,6 +480,10 @@ TEST(Command, TheBackgroundIsWhiteUnlessTold)
         {nullptr, {255, 255, 255, 255}},
         {"none", {0, 0, 0, 0}},
         {"#102030", {0x30, 0x20, 0x10, 255}},
+        {"#123", {0x33, 0x22, 0x11, 255}},
+        {"teal", {0x80, 0x80, 0x00, 255}},
+        {"#10203080", {0x30, 0x20, 0x10, 0x80}},
+        {"transparent", {0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = {"render", "a.txt", "--width", "50"};
@@ -467,6 +497,39 @@ TEST(Command, TheBackgroundIsWhiteUnlessTold)
         EXPECT_EQ(corner.green, c.corner.green);
         EXPECT_EQ(corner.red, c.corner.red);
         EXPECT_EQ(corner.alpha, c.corner.alpha);
+    }
+}
+
+TEST(Command, MaskAndGhostShowOnTheBackground)
+{
+    ScratchFolder scratch;
+    scratch.write("a.txt", std::string("0 50\n100 50\n"));
+    struct Case {
+        std::vector<std::string> options;
+        bool flat;  // every thread pixel the mask colour
+        GColor mask;
+    };
+    const Case cases[] = {
+        {{"--mask"}, true, GColor(0, 0, 0)},
+        {{"--mask", "--background", "navy"}, true, GColor(255, 255, 255)},
+        {{"--mask", "--background", "none"}, true, GColor(255, 255, 255)},
+        {{"--mask", "--mask-color", "red"}, true, GColor(255, 0, 0)},
+        {{"--ghost"}, false, GColor()},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> arguments = {"render", "a.txt", "--size", "100x20", "--palette", "#00ff00"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(runDraw3d(arguments, scratch.folder()).status, 0) << c.options.back();
+        const DrawBuffer picture = readPngForTest(scratch.path("a.png"));
+        const _DRAWRGBAQUAD middle = picture.getPixels()[10 * 100 + 50];
+        const _DRAWRGBAQUAD edge = picture.getPixels()[8 * 100 + 50];
+        if (c.flat) {
+            EXPECT_EQ(GColor(middle.red, middle.green, middle.blue), c.mask) << c.options.back();
+            EXPECT_EQ(GColor(edge.red, edge.green, edge.blue), c.mask) << c.options.back();
+        } else {
+            EXPECT_EQ(middle.red, middle.green) << "--ghost shades the thread in the grey ghost colour";
+            EXPECT_NE(edge.red, middle.red) << "--ghost shades the thread";
+        }
     }
 }
 
@@ -529,6 +592,10 @@ TEST(Command, HelpAndVersion)
     const CommandResult help = runDraw3d({"--help"}, scratch.folder());
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("usage: draw3d COMMAND", 0), 0u);
+    for (const DesignFormat& format : designFormats()) {
+        EXPECT_NE(help.out.find(std::string(format.name) + " (." + format.extensions.front()), std::string::npos)
+            << format.name << " is listed with its extension";
+    }
     const CommandResult renderHelp = runDraw3d({"render", "--help"}, scratch.folder());
     EXPECT_EQ(renderHelp.out, help.out);
     const CommandResult version = runDraw3d({"--version"}, scratch.folder());

@@ -109,6 +109,19 @@ TEST(DstReader, ThreadColoursInTheHeaderAreRead)
     EXPECT_EQ(design.threads[1].getName(), "Royal");
 }
 
+TEST(DstReader, AHeaderWithoutDstLabelsIsReadWithAWarning)
+{
+    std::vector<unsigned char> bytes = DstBytes().add(4, 0).end().bytes;
+    std::fill(bytes.begin(), bytes.begin() + 512, static_cast<unsigned char>('?'));
+    const Design design = readDst(bytes);
+    EXPECT_EQ(design.stitches.size(), 2u);
+    EXPECT_EQ(design.warnings,
+              std::vector<std::string>{
+                  "the header has none of the labels of a DST header (LA:, ST:, CO: ...); this may not be a DST file"});
+    std::copy_n("ST:      2", 10, bytes.begin() + 20);
+    EXPECT_TRUE(readDst(bytes).warnings.empty()) << "one label is enough";
+}
+
 TEST(DstReader, AFileCutInsideARecordKeepsItsWholeRecordsWithAWarning)
 {
     const Design design = readDst(DstBytes().add(4, 0).add(4, 0).raw({0x01, 0x00}).bytes);

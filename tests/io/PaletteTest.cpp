@@ -20,6 +20,7 @@ TEST(Palette, ColoursAreHexDigitsOrNames)
         {"red", GColor(255, 0, 0)},        {"RebeccaPurple", GColor(0x66, 0x33, 0x99)},
         {"aliceblue", GColor(0xf0, 0xf8, 0xff)}, {"yellowgreen", GColor(0x9a, 0xcd, 0x32)},
         {"reddish", std::nullopt},         {"transparent", std::nullopt},
+        {"navy", GColor(0, 0, 128)},       {"Gold", GColor(255, 215, 0)},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(parseColour(c.text), c.colour) << c.text;

@@ -156,6 +156,55 @@ TEST(TextFormat, AMachineFileConvertedToTextReadsBackTheSame)
     EXPECT_EQ(back.unitsPerMillimetre, design.unitsPerMillimetre);
 }
 
+TEST(TextFormat, ThreadLinesGiveTheThreadsInOrder)
+{
+    const Design design = readTextDesign("units=10\n"
+                                         "thread #c8102e name=\"Christmas Red\" code=\"1147\"  # the first\n"
+                                         "  thread navy\n"
+                                         "thread #fa0 code=A-7 name=\"say \\\"hi\\\" \\\\ #5\\x0a\"\n"
+                                         "0 0\n10 10 color=2\n");
+    ASSERT_EQ(design.threads.size(), 3u);
+    EXPECT_EQ(design.threads[0].getColour(), GColor(200, 16, 46));
+    EXPECT_EQ(design.threads[0].getName(), "Christmas Red");
+    EXPECT_EQ(design.threads[0].getCode(), "1147");
+    EXPECT_EQ(design.threads[1].getColour(), GColor(0, 0, 128));
+    EXPECT_EQ(design.threads[1].getName(), "");
+    EXPECT_EQ(design.threads[2].getName(), "say \"hi\" \\ #5\n");
+    EXPECT_EQ(design.threads[2].getCode(), "A-7");
+    EXPECT_EQ(design.stitches.size(), 2u);
+
+    const Design back = readTextDesign(writeTextDesign(design));
+    ASSERT_EQ(back.threads.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(back.threads[i].getColour(), design.threads[i].getColour()) << i;
+        EXPECT_EQ(back.threads[i].getName(), design.threads[i].getName()) << i;
+        EXPECT_EQ(back.threads[i].getCode(), design.threads[i].getCode()) << i;
+    }
+    EXPECT_NE(writeTextDesign(design).find("\nthread #c8102e name=\"Christmas Red\" code=\"1147\"\n"),
+              std::string::npos);
+}
+
+TEST(TextFormat, ThreadLinesThatDoNotParseNameTheLine)
+{
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"thread\n", "a thread line needs a colour such as #c8102e, not ''"},
+        {"thread #12 name=x\n", "a thread line needs a colour such as #c8102e, not '#12'"},
+        {"thread red colour=1\n", "unknown thread key 'colour' (expected name or code)"},
+        {"thread red name\n", "expected key=value, not 'name'"},
+        {"thread red name=a name=b\n", "key 'name' is given twice"},
+        {"thread red name=\"open\n", "a quoted value has no closing quote"},
+        {"thread red name=\"\\q\"\n", "unknown escape in a quoted value: expected \\\", \\\\ or \\xHH"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(failsWith([&] { return readTextDesign(c.text); }, c.message, DesignError::Where::Line, 1))
+            << c.text;
+    }
+}
+
 TEST(TextFormat, TextWithoutAUnitsLineHasUnknownUnits)
 {
     const Design design = readTextDesign("1 1\n");
