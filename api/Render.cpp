@@ -185,8 +185,11 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &threads, 0);
 }
 
-void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                              const Frame& frame, DrawBuffer& buffer)
+// The entry opens a buffer of its own over the stitches and copies it to the
+// device context; the picture is made only once that buffer is gone, so that
+// no more than two pictures' pixels are held at once.
+DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                                    const Frame& frame)
 {
     const double xScale = frame.width / (frame.view.x1 - frame.view.x0);
     const double yScale = frame.height / (frame.view.y1 - frame.view.y0);
@@ -205,7 +208,9 @@ void drawThroughDeviceContext(Design& design, const ThreadPalette& palette, cons
     if (draw3DOnCDC(&dc, &param, stitches.data(), static_cast<int>(stitches.size()), &threads, 0) != 0) {
         throw std::bad_alloc();
     }
-    std::copy(dc.getPixels(), dc.getPixels() + buffer.pixelCount(), buffer.getPixels());
+    DrawBuffer pixels(frame.width, frame.height);
+    std::copy(dc.getPixels(), dc.getPixels() + pixels.pixelCount(), pixels.getPixels());
+    return pixels;
 }
 
 }  // namespace
@@ -289,8 +294,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     try {
         const ThreadPalette palette =
             paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
-        Picture picture{DrawBuffer(drawn.width, drawn.height), densityOf(frame, design)};
-        picture.pixels.fill(backgroundPixel(drawing));
+        Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {
             randomLock.lock();
@@ -299,8 +303,10 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             }
         }
         if (settings.entry == Entry::DeviceContext) {
-            drawThroughDeviceContext(design, palette, drawing, drawn, picture.pixels);
+            picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
         } else {
+            picture.pixels = DrawBuffer(drawn.width, drawn.height);
+            picture.pixels.fill(backgroundPixel(drawing));
             drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
         }
         if (finished) {

@@ -46,6 +46,10 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 // Throws RenderError. The stitches must not be empty.
 Frame frameFor(Design& design, const RenderSettings& settings);
 
+// How many times larger each side of the drawing is than the picture before
+// it is averaged down to it (1: drawn as it is).
+int supersampleFor(const RenderSettings& settings, const Frame& frame);
+
 // Draws the design in the settings' threads (or its own) through the chosen
 // entry. Throws RenderError. The stitches must not be empty.
 Picture renderDesign(Design& design, const RenderSettings& settings);

@@ -2,6 +2,7 @@
 
 #include "api/DemoDesign.h"
 #include "api/DesignLoading.h"
+#include "api/MemoryBudget.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/Render.h"
@@ -24,8 +25,11 @@
 namespace {
 
 // Reads one design file ("-": standard input). A failure is reported in one
-// line and gives nothing; warnings are reported and, under --strict, are failures.
-std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& options, Reporter& reporter)
+// line and gives nothing; warnings are reported and, under --strict, are
+// failures. With a share of a memory budget, the records the file could hold
+// must fit in the budget before they are read.
+std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& options, Reporter& reporter,
+                                       BudgetShare* share = nullptr, std::uint64_t limit = 0)
 {
     const std::string name = shownPath(path);
     std::vector<unsigned char> bytes;
@@ -37,11 +41,19 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& o
     }
     // --format stands in for the extension, which standard input does not have.
     const std::string formatName = options.format ? "design." + *options.format : path == kStandardStream ? "" : path;
-    if (findDesignFormat(bytes, formatName) == nullptr) {
+    const DesignFormat* format = findDesignFormat(bytes, formatName);
+    if (format == nullptr) {
         reporter.line(name + (path == kStandardStream
                                   ? ": unknown format: its content does not say; give --format with one of "
                                   : ": unknown format: neither its content nor its extension says ") +
                       knownFormats());
+        return std::nullopt;
+    }
+    if (share != nullptr && !share->hold(designMemoryBound(*format, bytes.size()))) {
+        reporter.line(name + ": not read: as " + format->name + ", its " + std::to_string(bytes.size()) +
+                      " bytes could hold stitch records that need up to " +
+                      memoryText(designMemoryBound(*format, bytes.size())) + ", more than the memory limit of " +
+                      memoryText(limit) + " (see --memory-limit)");
         return std::nullopt;
     }
     std::optional<LoadedDesign> loaded;
@@ -345,6 +357,35 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
 
 }  // namespace
 
+// Takes the memory that drawing the design needs from the budget, waiting
+// for it as the budget says; false, reported, when it needs more than the
+// whole budget. A frame that cannot be had is left for the drawing to report.
+bool holdForDrawing(BudgetShare& share, const MemoryBudget& budget, Design& design, const RenderSettings& settings,
+                    const std::string& name, Reporter& reporter)
+{
+    std::uint64_t needed = 0;
+    try {
+        needed = renderMemory(design, settings, frameFor(design, settings));
+    } catch (const RenderError&) {
+        return true;
+    }
+    if (!share.hold(needed)) {
+        reporter.line(name + ": not rendered: drawing it needs " + memoryText(needed) +
+                      ", more than the memory limit of " + memoryText(budget.limit()) + " (see --memory-limit)");
+        return false;
+    }
+    return true;
+}
+
+void warnOverBudget(MemoryBudget& budget, const Options& options, Reporter& reporter)
+{
+    if (const std::optional<std::uint64_t> over = budget.overBudget()) {
+        reporter.line("warning: -j " + std::to_string(options.jobs) + ": the designs being drawn at once need " +
+                      memoryText(*over) + ", more than the memory limit of " + memoryText(budget.limit()) +
+                      (options.memoryLimit ? "" : " (half of this machine's memory)") + "; going on as -j says");
+    }
+}
+
 int runRender(const Options& options)
 {
     RenderSettings settings = options.render;
@@ -352,6 +393,16 @@ int runRender(const Options& options)
     const std::vector<std::string> outputs = picturePaths(options.inputs, options.output);
     const std::size_t count = options.inputs.size();
     Reporter reporter(count);
+    // Without -j the budget decides how many designs are worked on at once;
+    // an explicit -j is obeyed, with a warning when the designs need more.
+    const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
+    MemoryBudget budget(limit, options.jobs == 0);
+    const std::size_t atOnce = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(options.jobs, 1)));
+    if (options.jobs > 1 && settings.height) {
+        // The pictures' size is known: so is whether they fit at once.
+        const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
+        budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
+    }
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
@@ -362,9 +413,15 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter)) {
             return false;
         }
-        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
-        return loaded && writePicture(loaded->design, settings, shownPath(input), outputs[i], reporter);
+        BudgetShare share(budget);
+        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
+        if (!loaded || !holdForDrawing(share, budget, loaded->design, settings, shownPath(input), reporter)) {
+            return false;
+        }
+        warnOverBudget(budget, options, reporter);
+        return writePicture(loaded->design, settings, shownPath(input), outputs[i], reporter);
     };
+    warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
                                                reporter);
     reporter.finish();

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "io/Design.h"
 #include "io/Palette.h"
@@ -267,6 +268,13 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
+        {"memory-limit", 0, true, ForRender,
+         [](Options& o, auto& n, auto& v) {
+             o.memoryLimit = parseMemorySize(v);
+             if (!o.memoryLimit) {
+                 throw UsageError(optionValueError(n, v, "a size such as 4G, 512M or 200000000"));
+             }
+         }},
         {"format", 0, true, ForRender | ForInfo | ForConvert,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
@@ -577,7 +585,10 @@ options for render and demo:
   -o, --output PATH       the picture (default: the input's name with .png;
                           demo.png), or a folder (a name ending in /, or any
                           name with several designs; made when missing)
-  -j, --jobs N            designs rendered at once (default: one per core)
+  -j, --jobs N            designs rendered at once (default: one per core, as
+                          many as fit in the memory limit)
+  --memory-limit SIZE     memory for the designs and pictures being worked on
+                          at once, e.g. 4G (default: half of this machine's)
   --palette FILE|LIST     thread colours: a file of 'COLOUR [name]' lines or a
                           list 'COLOUR,COLOUR,...', repeated as needed (default:
                           the file's own threads, else a set of distinct ones)

@@ -2,6 +2,7 @@
 
 #include "api/RenderSettings.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -24,7 +25,8 @@ struct Options {
     std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;
-    int jobs = 0;  // 0: one per core
+    int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
+    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
     LookChoices lookGiven;

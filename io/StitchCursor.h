@@ -1,5 +1,6 @@
 #pragma once
 
+#include "io/StitchList.h"
 #include "platform/VStitch.h"
 
 #include <cstddef>
@@ -27,7 +28,7 @@ public:
     int x = 0;
     int y = 0;
     unsigned char colour = 0;
-    std::vector<VStitch> stitches;
+    StitchList stitches;
 };
 
 // The warning of a file that stops part of the way through a record at `offset`.

@@ -3,6 +3,7 @@
 #include "io/BadRecord.h"
 #include "io/FormatReaders.h"
 #include "io/Palette.h"
+#include "io/StitchList.h"
 #include "platform/GSequinShapeTable.h"
 
 #include <cctype>
@@ -430,6 +431,7 @@ Design readTextDesign(std::string_view text)
     // Hand-written designs do not say what their units measure unless a units line does.
     design.unitsPerMillimetre = 0.0;
     std::size_t lineNumber = 0;
+    StitchList stitches;
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         while (!text.empty()) {
             ++lineNumber;
@@ -455,12 +457,13 @@ Design readTextDesign(std::string_view text)
                 design.unitsPerMillimetre = parseUnits(first.substr(equals + 1), lineNumber);
                 continue;
             }
-            design.stitches.push_back(StitchLineReader(words, lineNumber).read());
+            stitches.push_back(StitchLineReader(words, lineNumber).read());
         }
     });
-    if (design.stitches.empty()) {
+    if (stitches.empty()) {
         throwNothingRead(fault, DesignError("no stitches in the text"));
     }
+    design.stitches = std::move(stitches);
     return design;
 }
 
