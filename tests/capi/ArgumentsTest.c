@@ -89,7 +89,12 @@ static void testDefaults(void)
     size_t i;
 
     draw3d_default_options(NULL);
+    (draw3d_default_options)(NULL);
     draw3d_default_options_size(NULL, sizeof options);
+    /* The exported function itself, as a binding calls it, writes this struct whole. */
+    memset(&options, 0, sizeof options);
+    (draw3d_default_options)(&options);
+    CHECK(options.struct_size == (int)sizeof options && options.thread_width > 0.0);
     draw3d_default_options(&options);
     CHECK(options.struct_size == (int)sizeof options);
     CHECK(options.thread_width == 5.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
