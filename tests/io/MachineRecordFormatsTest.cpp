@@ -1,5 +1,6 @@
 #include "io/DesignBytes.h"
 #include "io/ReaderChecks.h"
+#include "io/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,26 @@ TEST(MachineRecordFormats, EveryFormatReadsStitchesJumpsAndColourChangesWithYTur
         expectStitches(design, expected);
         EXPECT_TRUE(design.warnings.empty());
         EXPECT_EQ(design.unitsPerMillimetre, 10.0);
+    }
+}
+
+TEST(MachineRecordFormats, EveryFormatConvertedToTextReadsBackTheSame)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const Design design = readAs(file(format, {{kStitch, 10, 20}, {kJump, -30, 40}, {kChange, 0, 0},
+                                                   {kStitch, 1, 1}, {kEnd, 0, 0}}),
+                                     format.path, format.name);
+        const Design back = readTextDesign(writeTextDesign(design));
+        ASSERT_EQ(back.stitches.size(), design.stitches.size());
+        for (std::size_t i = 0; i < design.stitches.size(); ++i) {
+            const VStitch& read = back.stitches[i];
+            const VStitch& written = design.stitches[i];
+            EXPECT_EQ(read.getPoint(), written.getPoint()) << "stitch " << i;
+            EXPECT_EQ(read.getKinds(), written.getKinds()) << "stitch " << i;
+            EXPECT_EQ(read.getColor(), written.getColor()) << "stitch " << i;
+        }
+        EXPECT_EQ(back.unitsPerMillimetre, design.unitsPerMillimetre);
     }
 }
 
