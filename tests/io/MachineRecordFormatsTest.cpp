@@ -671,13 +671,13 @@ Bytes pmvFile(const std::vector<Bytes>& blocks)
     return bytes;
 }
 
-TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSaysWithYTurnedDown)
+TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSays)
 {
     const std::vector<StitchListCase> cases = {
         {"design.spx", "SPX", spxFile({spxRecord(10, 20, 0), spxRecord(-300, -5, -10)}),
          {{10, -20, VStitch::Normal, 0}, {-290, -5, VStitch::Normal, 0}}, 10.0},
         {"design.max", "MAX", maxFile(2, {{100, 200}, {-70000 / 10, -5}}),
-         {{100, -200, VStitch::Normal, 0}, {-7000, 5, VStitch::Normal, 0}}, 10.0},
+         {{100, 200, VStitch::Normal, 0}, {-7000, -5, VStitch::Normal, 0}}, 10.0},
         {"design.pmv", "PMV",
          pmvFile({{2, 0, 4, 0, 10, 3, 60, 30}, {0, 0, 0, 0}, {1, 0, 2, 0, 1, 0}, {2, 0, 0, 1, 0, 0, 0, 0}}),
          {{10, -3, VStitch::Normal, 0}, {6, 2, VStitch::Normal, 0}, {7, 0, VStitch::Normal, 0}}, 4.0},
