@@ -146,7 +146,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
                                o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
                                o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour &&
-                               o.margin >= 0 && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
+                               o.margin >= DRAW3D_MARGIN_AUTO && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
                                o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
@@ -249,34 +249,29 @@ int codeOf(const RenderError& error)
     return DRAW3D_ERROR_OPTIONS;
 }
 
-// Rendering reads the stitches and never changes them, although the core's
-// calls take them without const.
-Design& readOnly(const draw3d_design* design)
-{
-    return const_cast<Design&>(design->design);
-}
-
-// Renders the picture and hands its pixels to deliver, whose result is the
-// call's; every failure becomes its code.
-template <typename Deliver>
-int renderPicture(const draw3d_design* design, const draw3d_options& known, int width, int height, Deliver deliver)
+// Runs the work of a function and turns whatever it throws into a code, so
+// that no exception leaves the C interface.
+template <typename Work>
+int guarded(Work work)
 {
     try {
-        RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
-            return code;
-        }
-        settings.width = width;
-        settings.height = height;
-        const Picture picture = renderDesign(readOnly(design), settings);
-        return deliver(picture.pixels);
+        return work();
     } catch (const RenderError& error) {
         return codeOf(error);
+    } catch (const FileError&) {
+        return DRAW3D_ERROR_FILE;
     } catch (const std::bad_alloc&) {
         return DRAW3D_ERROR_MEMORY;
     } catch (...) {
         return DRAW3D_ERROR_INTERNAL;
     }
+}
+
+// Rendering reads the stitches and never changes them, although the core's
+// calls take them without const.
+Design& readOnly(const draw3d_design* design)
+{
+    return const_cast<Design&>(design->design);
 }
 
 }  // namespace
@@ -340,14 +335,10 @@ int draw3d_demo(draw3d_design** design)
         return DRAW3D_ERROR_ARGUMENT;
     }
     *design = nullptr;
-    try {
+    return guarded([&]() -> int {
         *design = new draw3d_design{demoDesign(), ""};
         return DRAW3D_OK;
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 void draw3d_free(draw3d_design* design)
@@ -391,8 +382,15 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
-    return renderPicture(design, known, width, height, [&](const DrawBuffer& pixels) {
-        const _DRAWRGBAQUAD* pixel = pixels.getPixels();
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        settings.width = width;
+        settings.height = height;
+        const Picture picture = renderDesign(readOnly(design), settings);
+        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
         for (int y = 0; y < height; ++y) {
             unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x, ++pixel, out += 4) {
@@ -420,7 +418,7 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
         (width > 0 && pixels_per_mm > 0.0)) {
         return DRAW3D_ERROR_ARGUMENT;
     }
-    try {
+    return guarded([&]() -> int {
         RenderSettings settings;
         if (const int code = settingsFor(known, settings)) {
             return code;
@@ -438,13 +436,7 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
         view[2] = frame.view.x1;
         view[3] = frame.view.y1;
         return DRAW3D_OK;
-    } catch (const RenderError& error) {
-        return codeOf(error);
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
@@ -455,7 +447,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
-    try {
+    return guarded([&]() -> int {
         DrawBuffer picture(width, height);
         _DRAWRGBAQUAD* pixel = picture.getPixels();
         for (int y = 0; y < height; ++y) {
@@ -466,13 +458,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
         }
         writeOutputFile(path, encodePng(picture, std::nullopt));
         return DRAW3D_OK;
-    } catch (const FileError&) {
-        return DRAW3D_ERROR_FILE;
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 #if defined(_WIN32)
@@ -489,14 +475,22 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
     if (const int code = checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4)) {
         return code;
     }
-    return renderPicture(design, known, width, height, [&](const DrawBuffer& pixels) {
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        settings.width = width;
+        settings.height = height;
+        const Picture picture = renderDesign(readOnly(design), settings);
         try {
             // The DC's device pixels one for one, whatever its own mapping.
             CDC device(dc);
             device.setOrigin(0.0, 0.0);
             device.setScale(1.0, 1.0);
             CDCBuffer buffer(&device, x, y, width, height);
-            std::memcpy(buffer.getBuffer()->getPixels(), pixels.getPixels(), pixels.pixelCount() * sizeof(_DRAWRGBAQUAD));
+            std::memcpy(buffer.getBuffer()->getPixels(), picture.pixels.getPixels(),
+                        picture.pixels.pixelCount() * sizeof(_DRAWRGBAQUAD));
             return buffer.blit(static_cast<int>(rop)) == 0 ? DRAW3D_OK : DRAW3D_ERROR_ARGUMENT;
         } catch (const std::invalid_argument&) {
             return DRAW3D_ERROR_ARGUMENT;
