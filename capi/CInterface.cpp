@@ -145,8 +145,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
                                o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
                                (o.mask_color <= kLargestColour || o.mask_color == DRAW3D_COLOR_AUTO) &&
-                               o.ghost_color <= kLargestColour &&
-                               o.margin >= 0 && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
+                               o.ghost_color <= kLargestColour && o.margin >= DRAW3D_MARGIN_AUTO &&
+                               (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
                                o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&

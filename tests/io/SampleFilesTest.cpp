@@ -347,6 +347,16 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
         {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
         {second + "hus_emb_random2-premier.hus", second + "pcs_emb_random2-premier.pcs"},
         {second + "pcs_em_geometric_objects.pcs", second + "pcm_em_geometric_objects.pcm"},
+        {first + "dst_em_shamrockin.dst", second + "max_em_shamrockin.max"},
+        {second + "10o_em_geometric_objects.10o", second + "ksm_em_geometric_objects.ksm"},
+        {second + "10o_em_geometric_objects.10o", second + "fxy_em_geometric_objects.fxy"},
+        {second + "10o_em_geometric_objects.10o", second + "new_em_geometric_objects.new"},
+        {second + "10o_em_geometric_objects.10o", second + "zxy_em_geometric_objects.zxy"},
+        {second + "10o_em_geometric_objects.10o", second + "tbf_em_geometric_objects.tbf"},
+        {second + "10o_em_geometric_objects.10o", second + "stx_em_geometric_objects.stx"},
+        {second + "10o_em_geometric_objects.10o", second + "tap_em_geometric_objects.tap"},
+        {second + "10o_em_geometric_objects.10o", second + "exy_em_geometric_objects.exy"},
+        {second + "10o_em_geometric_objects.10o", second + "zhs_em_geometric_objects.zhs"},
     };
     for (const auto& [one, other] : twins) {
         SCOPED_TRACE(other);
