@@ -322,6 +322,11 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
          "--mask, --ghost, --mask-color and --ghost-color need --entry build"},
         {{"render", "a.txt", "--palette", "#12"},
          "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rgb, #rrggbb or a colour name)"},
+        {{"render", "a.txt", "--palette", "threads.txt"}, "--palette: threads.txt: no such file, and not a colour"},
+        {{"render", "a.txt", "--palette", "red,blu"},
+         "--palette: 'red,blu' is neither a palette file nor a list of colours: not a colour: 'blu' (expected #rgb, "
+         "#rrggbb or a colour name)"},
+        {{"render", "a.txt", "-o", "b.txt", "--format", "txt", "-", "-"}, "standard input (-) can be read only once"},
         {{"render", "a.txt", "--size"}, "--size needs a value"},
         {{"render", "a.txt", "--strict=yes"}, "--strict takes no value"},
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},
