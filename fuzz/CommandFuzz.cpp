@@ -69,11 +69,11 @@ bool staysInside(std::string_view path)
     return !path.empty() && path.front() != '/' && path.find("..") == std::string_view::npos;
 }
 
-// An argument that could name something outside the scratch folder, or that
-// would lift the memory limit.
+// An argument that could name something outside the scratch folder, that
+// would lift the memory limit, or that no command line can hold.
 bool refused(const std::string& argument)
 {
-    if (argument.rfind("--memory-limit", 0) == 0) {
+    if (argument.rfind("--memory-limit", 0) == 0 || argument.find('\0') != std::string::npos) {
         return true;
     }
     const std::size_t equals = argument.find('=');
@@ -140,13 +140,24 @@ void writeTree(const Case& c)
     }
 }
 
-// A hidden file the tree did not have is a temporary picture left behind.
-bool leftTemporaryFiles()
+// A hidden file that the tree did not have and no argument named is a
+// temporary file left behind.
+bool leftTemporaryFiles(const std::vector<std::string>& arguments)
 {
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(scratch().folder, error); !error && it != fs::end(it);
          it.increment(error)) {
-        if (it->path().filename().string().front() == '.') {
+        const std::string name = it->path().filename().string();
+        if (name.front() != '.' || !it->is_regular_file()) {
+            continue;
+        }
+        bool named = false;
+        for (const std::string& argument : arguments) {
+            const std::size_t slash = argument.find_last_of("/=");
+            named = named || argument.substr(slash == std::string::npos ? 0 : slash + 1) == name ||
+                    (argument.size() > 2 && argument[0] == '-' && argument[1] != '-' && argument.substr(2) == name);
+        }
+        if (!named) {
             return true;
         }
     }
@@ -191,7 +202,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     fuzzCheck(::fchdir(where.home) == 0, "the fuzzer's folder can be entered again");
     fuzzCheck(status >= 0 && status <= 2, "the command ends with status 0, 1 or 2");
-    fuzzCheck(!leftTemporaryFiles(), "the command leaves no temporary file behind");
+    fuzzCheck(!leftTemporaryFiles(arguments), "the command leaves no temporary file behind");
     emptyScratch();
     return 0;
 }
