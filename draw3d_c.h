@@ -102,6 +102,8 @@ enum {
 
 /* draw3d_options.supersample: as many times as the thread needs (--supersample auto). */
 #define DRAW3D_SUPERSAMPLE_AUTO 0
+/* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
+#define DRAW3D_MARGIN_AUTO (-1)
 
 /* A design as read: its stitches, threads, units and any warnings. Opaque. */
 typedef struct draw3d_design draw3d_design;
@@ -192,7 +194,7 @@ typedef struct draw3d_options {
        are the renderer's wherever it covers a pixel wholly. */
     /* Pixels of room around the design when the view is its own extent and
        the entry is DRAW3D_ENTRY_BUILD, inside the picture's size, 0 or more
-       (--margin), default 8. */
+       (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
        realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO, shadow on

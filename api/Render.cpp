@@ -215,11 +215,13 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
 
 }  // namespace
 
-Frame frameFor(Design& design, const RenderSettings& settings)
+namespace {
+
+// The frame with `margin` pixels of room around the design's own extent,
+// inside the size asked for.
+Frame frameWithMargin(Design& design, const RenderSettings& settings, int margin)
 {
     Frame frame{settings.view ? *settings.view : defaultView(design, settings), 0, 0};
-    // The margin is room around the design's own extent, inside the size asked for.
-    const int margin = settings.view || settings.entry == Entry::DeviceContext ? 0 : marginFor(settings);
     if (settings.height) {
         checkSize(*settings.width, *settings.height);
         frame.width = *settings.width - 2 * margin;
@@ -247,6 +249,23 @@ Frame frameFor(Design& design, const RenderSettings& settings)
         checkSize(frame.width, frame.height);
     }
     return frame;
+}
+
+}  // namespace
+
+Frame frameFor(Design& design, const RenderSettings& settings)
+{
+    if (settings.view || settings.entry == Entry::DeviceContext || settings.margin == 0) {
+        return frameWithMargin(design, settings, 0);
+    }
+    RenderSettings sized = settings;
+    if (settings.margin == kAutoMargin) {
+        // A hundredth of the longer side the picture would have without a
+        // margin: the same share of every size of picture.
+        const Frame bare = frameWithMargin(design, settings, 0);
+        sized.margin = static_cast<int>(std::floor(std::max(bare.width, bare.height) / 100.0 + 0.5));
+    }
+    return frameWithMargin(design, settings, marginFor(sized));
 }
 
 int supersampleFor(const RenderSettings& settings, const Frame& frame)

@@ -24,9 +24,9 @@ enum class Entry { Build, DeviceContext };
 // satin and fill at their usual density (rows 0.4 mm apart) close up
 // without background showing between the stitches.
 constexpr double kDefaultThreadWidth = 5.0;
-// Pixels of room around the design, so that the thread does not touch the
-// picture's edge.
-constexpr int kDefaultMargin = 8;
+// Room around the design, so that the thread does not touch the picture's
+// edge: by default a hundredth of the picture's longer side.
+constexpr int kAutoMargin = -1;
 // Supersampling chosen from the thread: as many times larger as the thread
 // needs to be drawn at its true width.
 constexpr int kAutoSupersample = 0;
@@ -52,9 +52,9 @@ struct RenderSettings {
     bool ghostMode = false;
     std::optional<unsigned> seed;
     Entry entry = Entry::Build;
-    // Room around the design, pixels, when the view is the design's own
-    // extent and the renderer's entry draws it.
-    int margin = kDefaultMargin;
+    // Room around the design, pixels (or kAutoMargin), when the view is the
+    // design's own extent and the renderer's entry draws it.
+    int margin = kAutoMargin;
     // The finish (look/): drawn this many times larger (1 to 4, or
     // kAutoSupersample) and averaged down; a fabric instead of the
     // background; a shadow under the thread.

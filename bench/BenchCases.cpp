@@ -1,7 +1,6 @@
 #include "bench/BenchCases.h"
 
 #include "platform/GSequinShapeTable.h"
-#include "render3d/Draw3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -78,15 +77,10 @@ PictureSetup fitPicture(const std::vector<VStitch>& stitches, double unitsPerMil
 
 void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture)
 {
-    _DRAW3DPARAM param = setup.param(picture);
-    Draw3D* renderer = Draw3D::Build(&param);
-    if (renderer == nullptr) {
-        return;
+    const RendererFixture<> renderer(setup, picture);
+    if (renderer) {
+        renderer->drawStitches(design.pointers.data(), static_cast<int>(design.pointers.size()), &design.palette, 0);
     }
-    renderer->setMaskMode(setup.maskMode);
-    renderer->setGhostMode(setup.ghostMode);
-    renderer->drawStitches(design.pointers.data(), static_cast<int>(design.pointers.size()), &design.palette, 0);
-    Draw3D::Destroy(renderer);
 }
 
 std::uint64_t pictureChecksum(const DrawBuffer& picture)

@@ -4,29 +4,6 @@
 
 #include <algorithm>
 
-_DRAW3DPARAM PictureSetup::param(DrawBuffer& buffer) const
-{
-    _DRAW3DPARAM p;
-    p.buffer = &buffer;
-    p.xMin = xMin;
-    p.yMin = yMin;
-    p.xMax = xMax;
-    p.yMax = yMax;
-    p.threadWidth = threadWidth;
-    p.flatWhenThin = flatWhenThin;
-    p.repeatableVariation = repeatableVariation;
-    return p;
-}
-
-double PictureSetup::threadPixels() const
-{
-    const _DRAW3DPARAM defaults;
-    const double pixels = (yScale() + xScale()) * threadWidth * 0.5;
-    // Raised to the least width first, then cut to the greatest, as the renderer does.
-    const double raised = std::max<double>(pixels, defaults.minThreadPixels);
-    return std::clamp(std::min<double>(raised, defaults.maxThreadPixels), 1.0, 1000.0);
-}
-
 namespace {
 
 // Records the interpreter's drawing events the way the renderer's own

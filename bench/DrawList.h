@@ -4,33 +4,12 @@
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
 #include "render3d/Draw3DParam.h"
+#include "tests/support/RendererFixture.h"
 
 #include <vector>
 
-// A picture to render: its size in pixels, the view of the design it shows
-// and the thread width, in design units.
-struct PictureSetup {
-    int width = 0;
-    int height = 0;
-    double xMin = 0.0;
-    double yMin = 0.0;
-    double xMax = 0.0;
-    double yMax = 0.0;
-    double threadWidth = 0.0;
-    // Parameters and renderer modes that the benchmark leaves at their
-    // defaults; the pixel check turns them on.
-    bool flatWhenThin = false;
-    bool repeatableVariation = true;
-    bool maskMode = false;
-    bool ghostMode = false;
-
-    // The renderer's parameters for this picture in `buffer`; the fields not named here at their defaults.
-    _DRAW3DPARAM param(DrawBuffer& buffer) const;
-    double xScale() const { return width / (xMax - xMin); }
-    double yScale() const { return height / (yMax - yMin); }
-    // The thread width in pixels as the renderer clamps it (2 to 20 by default).
-    double threadPixels() const;
-};
+// A picture to render, as the tests describe theirs.
+using PictureSetup = RendererSetup;
 
 // One stitch of thread or one sequin outline in pixel coordinates, with its
 // thread colour as a colour reference (red in the low byte).

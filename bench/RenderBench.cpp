@@ -11,7 +11,6 @@
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "bench/HeapPeak.h"
-#include "render3d/Draw3D.h"
 
 #ifdef DRAW3D_BENCH_HAS_READERS
 #include "io/Design.h"
@@ -265,16 +264,11 @@ struct RoundSequins {
     void drawCircles()
     {
         DrawBuffer picture(setup.width, setup.height);
-        _DRAW3DPARAM param = setup.param(picture);
-        Draw3D* renderer = Draw3D::Build(&param);
-        if (renderer == nullptr) {
-            return;
-        }
-        for (int i = 0; i < kCircles; ++i) {
+        const RendererFixture<> renderer(setup, picture);
+        for (int i = 0; renderer && i < kCircles; ++i) {
             renderer->setColor(static_cast<unsigned long>(0x203040 + 0x050301 * (i % 16)));
             renderer->drawCircle(20.0 + (i * 37) % 980, 20.0 + (i * 53) % 980, 15.0 + i % 16);
         }
-        Draw3D::Destroy(renderer);
     }
 
     BenchDesign design;

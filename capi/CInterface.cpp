@@ -145,7 +145,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
                                o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
                                o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour &&
-                               o.margin >= 0 && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
+                               o.margin >= DRAW3D_MARGIN_AUTO && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
                                o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
@@ -248,6 +248,24 @@ int codeOf(const RenderError& error)
     return DRAW3D_ERROR_OPTIONS;
 }
 
+// Runs the work of a function and turns whatever it throws into a code, so
+// that no exception leaves the C interface.
+template <typename Work>
+int guarded(Work work)
+{
+    try {
+        return work();
+    } catch (const RenderError& error) {
+        return codeOf(error);
+    } catch (const FileError&) {
+        return DRAW3D_ERROR_FILE;
+    } catch (const std::bad_alloc&) {
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -316,14 +334,10 @@ int draw3d_demo(draw3d_design** design)
         return DRAW3D_ERROR_ARGUMENT;
     }
     *design = nullptr;
-    try {
+    return guarded([&]() -> int {
         *design = new draw3d_design{demoDesign(), ""};
         return DRAW3D_OK;
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 void draw3d_free(draw3d_design* design)
@@ -367,7 +381,7 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
-    try {
+    return guarded([&]() -> int {
         RenderSettings settings;
         if (const int code = settingsFor(known, settings)) {
             return code;
@@ -386,13 +400,7 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
             }
         }
         return DRAW3D_OK;
-    } catch (const RenderError& error) {
-        return codeOf(error);
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_picture_size(const draw3d_design* design, const draw3d_options* options, int width, double pixels_per_mm,
@@ -409,7 +417,7 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
         (width > 0 && pixels_per_mm > 0.0)) {
         return DRAW3D_ERROR_ARGUMENT;
     }
-    try {
+    return guarded([&]() -> int {
         RenderSettings settings;
         if (const int code = settingsFor(known, settings)) {
             return code;
@@ -427,13 +435,7 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
         view[2] = frame.view.x1;
         view[3] = frame.view.y1;
         return DRAW3D_OK;
-    } catch (const RenderError& error) {
-        return codeOf(error);
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
@@ -444,7 +446,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
-    try {
+    return guarded([&]() -> int {
         DrawBuffer picture(width, height);
         _DRAWRGBAQUAD* pixel = picture.getPixels();
         for (int y = 0; y < height; ++y) {
@@ -455,13 +457,7 @@ int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int
         }
         writeOutputFile(path, encodePng(picture, std::nullopt));
         return DRAW3D_OK;
-    } catch (const FileError&) {
-        return DRAW3D_ERROR_FILE;
-    } catch (const std::bad_alloc&) {
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 const char* draw3d_error_text(int code)

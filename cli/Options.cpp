@@ -301,7 +301,8 @@ const std::vector<OptionSpec>& optionSpecs()
              parseBackground(n, v, o.render);
              o.lookGiven.ground = true;
          }},
-        {"margin", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.margin = pixelCount(n, v); }},
+        {"margin", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) { o.render.margin = v == "auto" ? kAutoMargin : pixelCount(n, v); }},
         {"look", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
              if (v != "exact" && v != "realistic") {
@@ -601,7 +602,8 @@ options for render and demo:
                           #rrggbbaa, a colour name, or none (default #ffffff)
   --entry build|cdc       draw through a renderer on a buffer (default build)
                           or through the device-context entry
-  --margin PX             room around the design, pixels (default 8)
+  --margin PX|auto        room around the design, pixels; auto (default): a
+                          hundredth of the picture's longer side
   --look exact|realistic  exact (default): the renderer's own pixels; realistic:
                           --supersample auto, --shadow and a light linen
   --supersample N|auto    draw N times larger (1 to 4) and average in linear

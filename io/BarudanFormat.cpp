@@ -1,9 +1,7 @@
-#include "io/BadRecord.h"
 #include "io/BarudanRecords.h"
 #include "io/FormatReaders.h"
+#include "io/MachineRecords.h"
 #include "io/StitchRecords.h"
-
-#include <optional>
 
 // Barudan's U01 (a 256-byte header) and DSB (a 512-byte header like DST's):
 // 3-byte records of a control byte and the y and x distances in 0.1 mm. Bit
@@ -39,83 +37,52 @@ enum Command : unsigned char {
 
 }  // namespace
 
-// The colour index of each needle is the needle's number less one, so that a
-// design that returns to a needle returns to its colour.
+namespace {
+
+MachineRecord decodeBarudan(const unsigned char* record)
+{
+    using Kind = MachineRecord::Command;
+    const unsigned char control = record[0];
+    const unsigned char command = control & kCommandMask;
+    MachineRecord decoded = signedMove(Kind::Unknown, record[2], record[1], control, kNegativeX, kNegativeY);
+    switch (command) {
+    case kStitch:
+    case kFastStitch:
+    case kSlowStitch:
+        decoded.command = Kind::Stitch;
+        break;
+    case kJump:
+    case kFastJump:
+    case kSlowJump:
+        decoded.command = Kind::Jump;
+        break;
+    case kTrim:
+    case kTrimToo:
+        decoded.command = Kind::Trim;
+        break;
+    case kStop:
+        decoded.command = Kind::Stop;
+        break;
+    case kEnd:
+        decoded.command = Kind::End;
+        break;
+    default:
+        if (command >= kFirstNeedle && command <= kLastNeedle) {
+            decoded.command = Kind::Needle;
+            decoded.needle = command - kFirstNeedle + 1;
+        }
+        break;
+    }
+    return decoded;
+}
+
+}  // namespace
+
+// Each needle draws in its own colour (MachineDesign's needles).
 Design readBarudanRecords(const std::vector<unsigned char>& bytes, std::size_t headerSize, const char* formatName)
 {
-    if (bytes.size() < headerSize) {
-        throw DesignError(std::string("too short to hold the ") + std::to_string(headerSize) + "-byte " + formatName +
-                              " header",
-                          DesignError::Where::Byte, bytes.size());
-    }
-    Design design;
-    StitchCursor cursor(StitchCursor::YAxis::Up);
-    bool sewn = false;
-    bool ended = false;
-    std::size_t offset = headerSize;
-    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        for (; offset + kRecordSize <= bytes.size(); offset += kRecordSize) {
-            const unsigned char control = bytes[offset];
-            const int dy = (control & kNegativeY) != 0 ? -bytes[offset + 1] : bytes[offset + 1];
-            const int dx = (control & kNegativeX) != 0 ? -bytes[offset + 2] : bytes[offset + 2];
-            const unsigned char command = control & kCommandMask;
-            switch (command) {
-            case kStitch:
-            case kFastStitch:
-            case kSlowStitch:
-                cursor.add(dx, dy, VStitch::Normal, offset);
-                sewn = true;
-                break;
-            case kJump:
-            case kFastJump:
-            case kSlowJump:
-                cursor.add(dx, dy, VStitch::Jump, offset);
-                break;
-            case kTrim:
-            case kTrimToo:
-                cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
-                break;
-            case kStop:
-                addControl(cursor, dx, dy, VStitch::Stop, offset);
-                break;
-            case kEnd:
-                addControl(cursor, dx, dy, VStitch::EndRewind, offset);
-                ended = true;
-                break;
-            default: {
-                if (command < kFirstNeedle || command > kLastNeedle) {
-                    throw BadRecord(unknownBytes("control byte", {control}), DesignError::Where::Byte, offset);
-                }
-                const unsigned char colour = static_cast<unsigned char>(command - kFirstNeedle);
-                if (sewn && colour != cursor.colour) {
-                    addColourChange(cursor, dx, dy, colour, offset);
-                    break;
-                }
-                if (!sewn) {
-                    // The needle chosen before the first stitch is the design's
-                    // first colour, the colour its drawing starts in.
-                    cursor.colour = colour;
-                    cursor.stitches.recolourAll(colour);
-                }
-                if (dx != 0 || dy != 0) {
-                    cursor.add(dx, dy, VStitch::Jump, offset);
-                }
-            }
-            }
-            if (ended) {
-                break;
-            }
-        }
-    });
-    if (!ended && !fault) {
-        design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
-    }
-    if (!sewn) {
-        throwNothingRead(fault, DesignError(headerSize > 0 ? "no stitch records after the header" : "no stitch records",
-                                            DesignError::Where::Byte, headerSize));
-    }
-    design.stitches = std::move(cursor.stitches);
-    return design;
+    return readRecordsAfterHeader(bytes, formatName, headerSize, kRecordSize, decodeBarudan,
+                                  UnknownNaming{"control byte", 1});
 }
 
 namespace {

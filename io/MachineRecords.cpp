@@ -115,9 +115,10 @@ DesignError shortHeaderError(const std::string& formatName, std::size_t headerSi
                        DesignError::Where::Byte, fileSize);
 }
 
-BadRecord unknownCommand(const unsigned char* record, std::size_t count, std::size_t offset)
+BadRecord unknownRecord(const UnknownNaming& naming, const unsigned char* record, std::size_t count,
+                        std::size_t offset)
 {
-    std::string message = "unknown command";
+    std::string message = std::string("unknown ") + naming.what;
     for (std::size_t i = 0; i < count; ++i) {
         char digits[4];
         std::snprintf(digits, sizeof digits, " %02x", record[i]);
@@ -127,13 +128,14 @@ BadRecord unknownCommand(const unsigned char* record, std::size_t count, std::si
 }
 
 Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
-                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode)
+                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode,
+                              UnknownNaming naming)
 {
     if (bytes.size() < headerSize) {
         throw shortHeaderError(formatName, headerSize, bytes.size());
     }
     MachineDesign design(StitchCursor::YAxis::Up, headerSize);
-    const std::size_t offset = readFixedRecords(bytes, headerSize, recordSize, decode, design);
+    const std::size_t offset = readFixedRecords(bytes, headerSize, recordSize, decode, design, naming);
     return design.finish(offset, bytes.size());
 }
 
@@ -155,7 +157,7 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
             break;
         }
         if (decoded.record.command == MachineRecord::Command::Unknown) {
-            design.stopAt(unknownCommand(record, kStitchSize, offset));
+            design.stopAt(unknownRecord(UnknownNaming{}, record, kStitchSize, offset));
             break;
         }
         design.add(decoded.record, offset);

@@ -82,9 +82,17 @@ private:
 // The DesignError of a file too short for its header.
 DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize);
 
-// The fault of a record whose command a reader does not know, naming its
-// first `count` bytes: "unknown command 7f 1a" at byte `offset`.
-BadRecord unknownCommand(const unsigned char* record, std::size_t count, std::size_t offset);
+// How the fault of an unknown record names it: "unknown " + what, then the
+// first `bytes` of the record (all of them when 0) in hexadecimal.
+struct UnknownNaming {
+    const char* what = "command";
+    std::size_t bytes = 0;
+};
+
+// The fault of a record at `offset` that a reader does not know, naming its
+// first `count` bytes: "unknown command 7f 1a".
+BadRecord unknownRecord(const UnknownNaming& naming, const unsigned char* record, std::size_t count,
+                        std::size_t offset);
 
 
 // A byte as a sign bit and a seven-bit size, as some formats write their moves.
@@ -110,17 +118,16 @@ inline MachineRecord signedMove(MachineRecord::Command command, unsigned char x,
 
 // Reads the fixed-size records from `start` to the end of the file (or to
 // their end record) into `design`, each decoded by `decode(bytes)` (which may
-// keep a state); an Unknown record's fault names its bytes. Returns the
-// offset where reading stopped.
+// keep a state). Returns the offset where reading stopped.
 template <typename Decode>
 std::size_t readFixedRecords(const std::vector<unsigned char>& bytes, std::size_t start, std::size_t recordSize,
-                             Decode&& decode, MachineDesign& design)
+                             Decode&& decode, MachineDesign& design, UnknownNaming naming = {})
 {
     std::size_t offset = start;
     for (; offset + recordSize <= bytes.size(); offset += recordSize) {
         const MachineRecord record = decode(&bytes[offset]);
         if (record.command == MachineRecord::Command::Unknown) {
-            design.stopAt(unknownCommand(&bytes[offset], recordSize, offset));
+            design.stopAt(unknownRecord(naming, &bytes[offset], naming.bytes > 0 ? naming.bytes : recordSize, offset));
         } else {
             design.add(record, offset);
         }
@@ -136,7 +143,8 @@ using RecordDecoder = MachineRecord (*)(const unsigned char* record);
 // Reads the fixed-size records that follow a header of `headerSize` bytes,
 // from the header's end to the end record; y runs up, as on most machines.
 Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const char* formatName,
-                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode);
+                              std::size_t headerSize, std::size_t recordSize, RecordDecoder decode,
+                              UnknownNaming naming = {});
 
 // The formats whose stitches are two signed bytes (dx, dy) and whose other
 // records start with an escape byte: a record's command and its size in

@@ -4,39 +4,37 @@
 
 // Formats whose 3-byte records are ZSK's: two distances in 0.1 mm and a
 // control byte whose bit 0x40 makes the x move negative and 0x20 the y move
-// (y runs up). With the low five bits clear the record is a stitch, with 0x01
-// a jump; 0x82 stops, 0x9B trims, 0x91 ends, and the other codes from 0x83 to
-// 0x9A change the needle, read as a change to the next colour. Fortron's FXY
-// (a 256-byte header) and Gold Thread's GT (512 bytes) write the y distance
-// first; Ameco's NEW (a two-byte record count) writes x first. None holds colours.
+// (y runs up). Its low five bits say what the record is: 0x00 a stitch, 0x01
+// a jump, 0x1B a trim, 0x10 or 0x11 the end, and any other a needle change,
+// read as a change to the next colour. ZSK's DSZ and Gold Thread's GT (a
+// 512-byte header like DST's) and Fortron's FXY (256 bytes) write the y
+// distance first; Ameco's NEW (a two-byte record count) writes x first. None
+// holds colours.
 
 namespace {
 
 using Command = MachineRecord::Command;
 
+constexpr std::size_t kDszHeaderSize = 0x200;
 constexpr std::size_t kFxyHeaderSize = 0x100;
-constexpr std::size_t kGtHeaderSize = 0x200;
 constexpr std::size_t kNewHeaderSize = 2;
+
+constexpr unsigned char kRecordKind = 0x1F;
 
 Command zskCommand(unsigned char control)
 {
-    switch (control & 0x1F) {
+    switch (control & kRecordKind) {
     case 0x00:
         return Command::Stitch;
     case 0x01:
         return Command::Jump;
-    default:
-        break;
-    }
-    switch (control) {
-    case 0x82:
-        return Command::Stop;
-    case 0x91:
-        return Command::End;
-    case 0x9B:
+    case 0x1B:
         return Command::Trim;
+    case 0x10:
+    case 0x11:
+        return Command::End;
     default:
-        return control >= 0x83 && control <= 0x9A ? Command::ColourChange : Command::Unknown;
+        return Command::ColourChange;
     }
 }
 
@@ -50,24 +48,31 @@ MachineRecord decodeXFirst(const unsigned char* record)
     return signedMove(zskCommand(record[2]), record[0], record[1], record[2], 0x40, 0x20);
 }
 
-// A GT with a DST-like header ("LA:") is also a DSZ by its content, which
-// the extension then tells apart: the header and records that all decode,
-// up to the end record.
-bool recognisesGt(const std::vector<unsigned char>& bytes)
+// DSZ's and GT's DST-like header says nothing DST does not; the records
+// tell: every control byte (the third) has its high bit set and the distances
+// fit in seven bits, up to the end record and the padding after it. The two
+// formats are told apart by their names (recognition lets the extension
+// decide between formats that both take the content); DSZ is the one taken
+// otherwise.
+bool hasZskRecordsAfterDstHeader(const std::vector<unsigned char>& bytes)
 {
-    if (bytes.size() < kGtHeaderSize + 3 || bytes[0] != 'L' || bytes[1] != 'A' || bytes[2] != ':') {
+    if (bytes.size() < kDszHeaderSize + 3 || bytes[0] != 'L' || bytes[1] != 'A' || bytes[2] != ':') {
         return false;
     }
-    for (std::size_t i = kGtHeaderSize; i + 3 <= bytes.size(); i += 3) {
-        const Command command = zskCommand(bytes[i + 2]);
-        if (command == Command::Unknown || (bytes[i] & 0x80) != 0 || (bytes[i + 1] & 0x80) != 0) {
+    for (std::size_t i = kDszHeaderSize; i + 3 <= bytes.size(); i += 3) {
+        if ((bytes[i] & 0x80) != 0 || (bytes[i + 1] & 0x80) != 0 || (bytes[i + 2] & 0x80) == 0) {
             return false;
         }
-        if (command == Command::End) {
+        if (zskCommand(bytes[i + 2]) == Command::End) {
             return onlyPaddingFrom(bytes, i + 3, 3);
         }
     }
-    return false;
+    return true;
+}
+
+Design readDsz(const std::vector<unsigned char>& bytes)
+{
+    return readRecordsAfterHeader(bytes, "DSZ", kDszHeaderSize, 3, decodeYFirst);
 }
 
 Design readFxy(const std::vector<unsigned char>& bytes)
@@ -77,7 +82,7 @@ Design readFxy(const std::vector<unsigned char>& bytes)
 
 Design readGt(const std::vector<unsigned char>& bytes)
 {
-    return readRecordsAfterHeader(bytes, "GT", kGtHeaderSize, 3, decodeYFirst);
+    return readRecordsAfterHeader(bytes, "GT", kDszHeaderSize, 3, decodeYFirst);
 }
 
 Design readNew(const std::vector<unsigned char>& bytes)
@@ -87,6 +92,11 @@ Design readNew(const std::vector<unsigned char>& bytes)
 
 }  // namespace
 
+DesignFormat dszFormat()
+{
+    return DesignFormat{"DSZ", {"dsz"}, hasZskRecordsAfterDstHeader, readDsz};
+}
+
 DesignFormat fxyFormat()
 {
     return DesignFormat{"FXY", {"fxy"}, nullptr, readFxy};
@@ -94,7 +104,7 @@ DesignFormat fxyFormat()
 
 DesignFormat gtFormat()
 {
-    return DesignFormat{"GT", {"gt"}, recognisesGt, readGt};
+    return DesignFormat{"GT", {"gt"}, hasZskRecordsAfterDstHeader, readGt};
 }
 
 DesignFormat newFormat()

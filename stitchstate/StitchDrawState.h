@@ -100,7 +100,11 @@ public:
         CutJumping = 6,
     };
 
-    // Fields in declaration order; public so that tests can observe them.
+private:
+    // Reads and sets the fields for tests that look inside; not installed.
+    friend struct StitchDrawStateView;
+
+    // Fields in declaration order.
     int jumpCount;
     int numJumpsPerTrim;
     int inSequinRun;
@@ -125,7 +129,6 @@ public:
     int chenilleMode;
     int chenilleData;
 
-private:
     // What the stitch of one execute call is, read once per call.
     struct Terms;
 

@@ -89,11 +89,16 @@ static void testDefaults(void)
     size_t i;
 
     draw3d_default_options(NULL);
+    (draw3d_default_options)(NULL);
     draw3d_default_options_size(NULL, sizeof options);
+    /* The exported function itself, as a binding calls it, writes this struct whole. */
+    memset(&options, 0, sizeof options);
+    (draw3d_default_options)(&options);
+    CHECK(options.struct_size == (int)sizeof options && options.thread_width > 0.0);
     draw3d_default_options(&options);
     CHECK(options.struct_size == (int)sizeof options);
     CHECK(options.thread_width == 5.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
-    CHECK(options.margin == 8 && options.look == DRAW3D_LOOK_EXACT && options.supersample == 1);
+    CHECK(options.margin == DRAW3D_MARGIN_AUTO && options.look == DRAW3D_LOOK_EXACT && options.supersample == 1);
     CHECK(options.fabric == DRAW3D_FABRIC_NONE && !options.has_fabric_color && !options.shadow);
     CHECK(options.shadow_offset_x == 2 && options.shadow_offset_y == 3 && options.shadow_blur == 4 &&
           options.shadow_opacity == 0.35);
@@ -249,7 +254,7 @@ static void testRender(void)
     BAD_OPTION((bad.has_view = 1, bad.view_x1 = NAN, bad.view_y1 = 10.0), DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION((bad.has_view = 1, bad.view_x0 = -1e308, bad.view_x1 = 1e308, bad.view_y1 = 1.0),
                DRAW3D_ERROR_ARGUMENT);
-    BAD_OPTION(bad.margin = -1, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.margin = -2, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.look = 2, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.supersample = 5, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.supersample = -1, DRAW3D_ERROR_ARGUMENT);
@@ -321,13 +326,13 @@ static void testPictureSize(void)
     CHECK(width == -7 && height == -7 && view[0] == 0.0 && view[2] == 0.0);
 
     /* The default: 1024 pixels on the longer side of a square grown by half
-       the thread, with 8 pixels of margin: 1008 pixels for 45 units. */
+       the thread, with a margin of 10 pixels (a hundredth): 1004 pixels for 45 units. */
     draw3d_default_options(&options);
     CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_OK);
     CHECK(width == 1024 && height == 1024);
-    CHECK(view[0] == -2.5 - 8.0 * 45.0 / 1008.0 && view[2] == 42.5 + 8.0 * 45.0 / 1008.0);
+    CHECK(view[0] == -2.5 - 10.0 * 45.0 / 1004.0 && view[2] == 42.5 + 10.0 * 45.0 / 1004.0);
     CHECK_CODE(draw3d_picture_size(noUnits, &options, 200, 0.0, &width, &height, view), DRAW3D_OK);
-    CHECK(width == 200 && height == 118);
+    CHECK(width == 200 && height == 113);
     options.margin = 0;
     CHECK_CODE(draw3d_picture_size(design, &options, 0, 0.0, &width, &height, view), DRAW3D_OK);
     CHECK(width == 1024 && height == 1024 && view[0] == -2.5 && view[1] == -2.5 && view[2] == 42.5);

@@ -434,7 +434,8 @@ TEST(Command, SizeOptionsAndThePhysicalSize)
 {
     ScratchFolder scratch;
     // 200 x 100 units of sewn thread; the view grows by half the 5-unit thread
-    // on every side, and the picture by the 8-pixel margin, unless a view is given.
+    // on every side, and the picture by the margin (a hundredth of its longer
+    // side), unless a view is given.
     scratch.write("box.dst", DstBytes().add(0, 0).add(100, 0).add(100, 0).add(0, -100).end().bytes);
     scratch.write("box.txt", std::string("0 0\n200 0\n200 100\n"));
     struct Case {
@@ -445,15 +446,16 @@ TEST(Command, SizeOptionsAndThePhysicalSize)
         png_uint_32 xPerMetre;
     };
     const Case cases[] = {
-        {{"render", "box.dst"}, 1024, 532, true, 49171},
-        {{"render", "box.dst", "--width", "426"}, 426, 226, true, 20000},
-        {{"render", "box.dst", "--scale", "20"}, 426, 226, true, 20000},
+        {{"render", "box.dst"}, 1024, 534, true, 48976},
+        {{"render", "box.dst", "--width", "426"}, 426, 222, true, 20390},
+        {{"render", "box.dst", "--scale", "20"}, 418, 218, true, 20000},
         {{"render", "box.dst", "--scale", "20", "--margin", "0"}, 410, 210, true, 20000},
-        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 13854},
+        {{"render", "box.dst", "--scale", "20", "--margin", "8"}, 426, 226, true, 20000},
+        {{"render", "box.dst", "--size", "300x300"}, 300, 300, true, 14341},
         {{"render", "box.dst", "--view", "0,0,400,100", "--size", "40x20"}, 40, 20, true, 1000},
         {{"render", "box.dst", "--view", "0,0,400,100"}, 1024, 256, true, 25600},
         {{"render", "box.dst", "--entry", "cdc"}, 200, 100, true, 10000},
-        {{"render", "box.txt", "--width", "100"}, 100, 59, false, 0},
+        {{"render", "box.txt", "--width", "100"}, 100, 52, false, 0},
     };
     for (const Case& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -584,6 +586,18 @@ TEST(Command, ShapesListsTheBuiltInShapes)
     EXPECT_NE(result.out.find("6a1f0c3e-52b4-4d8a-9e07-3c5b81f2d460 round\n"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(" teardrop eccentric\n"), std::string::npos) << result.out;
     EXPECT_EQ(result.out.find(" star eccentric"), std::string::npos) << result.out;
+}
+
+TEST(Command, TheExampleDesignsReadWithoutAWarning)
+{
+    ScratchFolder scratch;
+    for (const char* name : {"star.txt", "square.txt", "sequins.txt"}) {
+        const CommandResult result =
+            runDraw3d({"render", std::string(DRAW3D_EXAMPLE_DESIGNS) + "/" + name, "-o", "out.png", "--strict"},
+                      scratch.folder());
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(result.err, "") << name;
+    }
 }
 
 TEST(Command, HelpAndVersion)

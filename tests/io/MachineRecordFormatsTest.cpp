@@ -1,5 +1,6 @@
 #include "io/DesignBytes.h"
 #include "io/ReaderChecks.h"
+#include "io/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -286,9 +287,9 @@ const std::vector<MachineFormat>& machineFormats()
         {"design.100", "100", {}, toyota100, {0x05, 0, 0, 0}, 0},
         {"design.tap", "TAP", {}, tajima, {}, 0},
         {"design.exy", "EXY", Bytes(0x100, '0'), tajima, {}, 0},
-        {"design.fxy", "FXY", Bytes(0x100, '0'), zskYFirst, {0, 0, 0x9C}, 0},
-        {"design.gt", "GT", Bytes(0x200, ' '), zskYFirst, {0, 0, 0x9C}, 0},
-        {"design.new", "NEW", {9, 0}, zskXFirst, {0, 0, 0x9C}, 0},
+        {"design.fxy", "FXY", Bytes(0x100, '0'), zskYFirst, {}, 0},
+        {"design.gt", "GT", Bytes(0x200, ' '), zskYFirst, {}, 0},
+        {"design.new", "NEW", {9, 0}, zskXFirst, {}, 0},
         {"design.inb", "INB", Bytes(0x2000, 0), inbro, {0, 0, 0x03}, 0},
         {"design.stc", "STC", Bytes(0x28, ' '), gunold, {0, 0, 0x1A}, 0},
         {"design.zxy", "ZXY", {0, 0, 2, 7, 7}, zskTc, {0x40, 0, 0}, 0},
@@ -357,6 +358,26 @@ TEST(MachineRecordFormats, EveryFormatReadsStitchesJumpsAndColourChangesWithYTur
         expectStitches(design, expected);
         EXPECT_TRUE(design.warnings.empty());
         EXPECT_EQ(design.unitsPerMillimetre, 10.0);
+    }
+}
+
+TEST(MachineRecordFormats, EveryFormatConvertedToTextReadsBackTheSame)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const Design design = readAs(file(format, {{kStitch, 10, 20}, {kJump, -30, 40}, {kChange, 0, 0},
+                                                   {kStitch, 1, 1}, {kEnd, 0, 0}}),
+                                     format.path, format.name);
+        const Design back = readTextDesign(writeTextDesign(design));
+        ASSERT_EQ(back.stitches.size(), design.stitches.size());
+        for (std::size_t i = 0; i < design.stitches.size(); ++i) {
+            const VStitch& read = back.stitches[i];
+            const VStitch& written = design.stitches[i];
+            EXPECT_EQ(read.getPoint(), written.getPoint()) << "stitch " << i;
+            EXPECT_EQ(read.getKinds(), written.getKinds()) << "stitch " << i;
+            EXPECT_EQ(read.getColor(), written.getColor()) << "stitch " << i;
+        }
+        EXPECT_EQ(back.unitsPerMillimetre, design.unitsPerMillimetre);
     }
 }
 
@@ -505,8 +526,8 @@ TEST(MachineRecordFormats, CommandsOfTheirOwn)
         {"design.10o", "10O", {0x82, 0, 0}, {1, -1, VStitch::Stop, 0}},
         {"design.100", "100", {0x61, 0, 0x85, 0x83}, {-4, 2, VStitch::Normal, 0}},
         {"design.fxy", "FXY", {0, 0, 0x9B}, {1, -1, VStitch::Trim, 0}},
-        {"design.fxy", "FXY", {0, 0, 0x82}, {1, -1, VStitch::Stop, 0}},
-        {"design.fxy", "FXY", {0, 0, 0x85}, {1, -1, VStitch::ColorChange, 1}},
+        {"design.fxy", "FXY", {0, 0, 0x85}, {1, -1, VStitch::ColorChange, 1}},  // any other code
+        {"design.fxy", "FXY", {0, 0, 0x90}, {1, -1, VStitch::EndRewind, 0}},
         {"design.zxy", "ZXY", {0x20, 0x02, 0}, {1, -1, VStitch::Trim, 0}},
         {"design.zxy", "ZXY", {0x20, 0x00, 4}, {1, -1, VStitch::ColorChange, 3}},
         {"design.zxy", "ZXY", {0x0C, 2, 3}, {-1, 2, VStitch::Normal, 0}},
@@ -650,13 +671,13 @@ Bytes pmvFile(const std::vector<Bytes>& blocks)
     return bytes;
 }
 
-TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSaysWithYTurnedDown)
+TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSays)
 {
     const std::vector<StitchListCase> cases = {
         {"design.spx", "SPX", spxFile({spxRecord(10, 20, 0), spxRecord(-300, -5, -10)}),
          {{10, -20, VStitch::Normal, 0}, {-290, -5, VStitch::Normal, 0}}, 10.0},
         {"design.max", "MAX", maxFile(2, {{100, 200}, {-70000 / 10, -5}}),
-         {{100, -200, VStitch::Normal, 0}, {-7000, 5, VStitch::Normal, 0}}, 10.0},
+         {{100, 200, VStitch::Normal, 0}, {-7000, -5, VStitch::Normal, 0}}, 10.0},
         {"design.pmv", "PMV",
          pmvFile({{2, 0, 4, 0, 10, 3, 60, 30}, {0, 0, 0, 0}, {1, 0, 2, 0, 1, 0}, {2, 0, 0, 1, 0, 0, 0, 0}}),
          {{10, -3, VStitch::Normal, 0}, {6, 2, VStitch::Normal, 0}, {7, 0, VStitch::Normal, 0}}, 4.0},

@@ -53,6 +53,11 @@ struct KnownDifference {
 constexpr char kDstJumpRuns[] =
     "every jump record is a jump here; the other reader merges a run of three or more jumps into a jump and a trim";
 
+// The Pfaff PC formats.
+constexpr char kPcEnd[] =
+    "its last record, all zeros, is the end here, not a stitch to the origin across the design; and its first "
+    "colour record, before any stitch, chooses the first thread rather than changing it";
+
 const KnownDifference kKnownDifferences[] = {
     {"dst_em_star.dst", {kUnknown, 15, 0, kUnknown}, kDstJumpRuns},
     {"dst_em_logo.dst", {kUnknown, 80, 0, kUnknown}, kDstJumpRuns},
@@ -76,6 +81,12 @@ const KnownDifference kKnownDifferences[] = {
     {"csv_em_test01.csv", {kUnknown, 8, kUnknown, kUnknown},
      "its colour changes sit away from the last stitch: the frame travels there first, as a jump, which the other "
      "reader does not count"},
+    {"pcs_em_geometric_objects.pcs", {8266, kUnknown, kUnknown, 3}, kPcEnd},
+    {"pcm_em_geometric_objects.pcm", {8266, kUnknown, kUnknown, 3},
+     "as its PCS twin; it ends with three records of zeros, all three stitches to the origin to the other reader"},
+    {"pcs_emb_random2-premier.pcs", {kUnknown, kUnknown, kUnknown, 9},
+     "its first colour record, before any stitch, chooses the first thread (its HUS twin has 9 changes too)"},
+    {"pcq_em_shamrockin.pcq", {1471, kUnknown, kUnknown, kUnknown}, kPcEnd},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
     {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
@@ -334,6 +345,18 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
         {first + "dst_em_logo.dst", second + "dsz_em_logo.dsz"},
         {second + "hus_em_geometric_objects.hus", second + "vip_em_geometric_objects.vip"},
         {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
+        {second + "hus_emb_random2-premier.hus", second + "pcs_emb_random2-premier.pcs"},
+        {second + "pcs_em_geometric_objects.pcs", second + "pcm_em_geometric_objects.pcm"},
+        {first + "dst_em_shamrockin.dst", second + "max_em_shamrockin.max"},
+        {second + "10o_em_geometric_objects.10o", second + "ksm_em_geometric_objects.ksm"},
+        {second + "10o_em_geometric_objects.10o", second + "fxy_em_geometric_objects.fxy"},
+        {second + "10o_em_geometric_objects.10o", second + "new_em_geometric_objects.new"},
+        {second + "10o_em_geometric_objects.10o", second + "zxy_em_geometric_objects.zxy"},
+        {second + "10o_em_geometric_objects.10o", second + "tbf_em_geometric_objects.tbf"},
+        {second + "10o_em_geometric_objects.10o", second + "stx_em_geometric_objects.stx"},
+        {second + "10o_em_geometric_objects.10o", second + "tap_em_geometric_objects.tap"},
+        {second + "10o_em_geometric_objects.10o", second + "exy_em_geometric_objects.exy"},
+        {second + "10o_em_geometric_objects.10o", second + "zhs_em_geometric_objects.zhs"},
     };
     for (const auto& [one, other] : twins) {
         SCOPED_TRACE(other);

@@ -22,8 +22,8 @@ double meanLinearLight(const DrawBuffer& picture)
 }  // namespace
 
 // A thumbnail is as light as the full-size picture: supersampled, the thread
-// is drawn at its true width instead of the least width on screen. Measured
-// without a margin, whose share of the picture grows as the picture shrinks.
+// is drawn at its true width instead of the least width on screen. (The
+// default margin is the same share of either picture.)
 TEST(SampleThumbnails, AreAsLightAsTheFullSizePicture)
 {
     const char* folder = std::getenv("DRAW3D_SAMPLES");
@@ -38,10 +38,10 @@ TEST(SampleThumbnails, AreAsLightAsTheFullSizePicture)
             continue;
         }
         ScratchFolder scratch;
-        const CommandResult full = runDraw3d({"render", path, "--margin", "0", "-o", "full.png"}, scratch.folder());
+        const CommandResult full = runDraw3d({"render", path, "-o", "full.png"}, scratch.folder());
         ASSERT_EQ(full.status, 0) << full.err;
         const CommandResult thumbnail = runDraw3d(
-            {"render", path, "--margin", "0", "--width", "256", "--supersample", "auto", "-o", "thumb.png"},
+            {"render", path, "--width", "256", "--supersample", "auto", "-o", "thumb.png"},
             scratch.folder());
         ASSERT_EQ(thumbnail.status, 0) << thumbnail.err;
         const double fullLight = meanLinearLight(readPngForTest(scratch.path("full.png")));

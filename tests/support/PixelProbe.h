@@ -2,21 +2,18 @@
 
 #include "platform/DrawBuffer.h"
 #include "render3d/BufferDraw3D.h"
+#include "support/RendererFixture.h"
 
-#include <memory>
 #include <set>
 #include <utility>
 
 // Helpers for tests that look at which pixels a renderer wrote.
 
-struct RendererDeleter {
-    void operator()(BufferDraw3D* renderer) const { Draw3D::Destroy(renderer); }
-};
-using Renderer = std::unique_ptr<BufferDraw3D, RendererDeleter>;
+using Renderer = RendererFixture<BufferDraw3D>;
 
 inline Renderer buildRenderer(_DRAW3DPARAM& param)
 {
-    return Renderer(static_cast<BufferDraw3D*>(Draw3D::Build(&param)));
+    return Renderer(param);
 }
 
 // The renderer writes alpha 255 only, so a pixel still holding this was not written.

@@ -1,4 +1,4 @@
-#include "ShadingTestRenderer.h"
+#include "support/ShadingTestRenderer.h"
 #include "shading/LightnessVariation.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+#include "support/StitchDrawStateView.h"
 #include "support/StitchRecorder.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ void checkCases(const std::vector<StateCase>& cases)
         SCOPED_TRACE(c.name);
         InterpreterRun run(c.design, c.settings);
         EXPECT_EQ(run.recorder.text(), c.log);
-        EXPECT_EQ(run.interpreter.state, c.finalState);
+        EXPECT_EQ(fieldsOf(run.interpreter).state, c.finalState);
     }
 }
 
@@ -58,7 +59,7 @@ void checkNext(const std::vector<VStitch>& prefix, const std::string& prefixLog,
         design.push_back(c.next);
         InterpreterRun run(design, c.settings);
         EXPECT_EQ(run.recorder.text(), prefixLog + " " + c.log);
-        EXPECT_EQ(run.interpreter.state, c.finalState);
+        EXPECT_EQ(fieldsOf(run.interpreter).state, c.finalState);
     }
 }
 
@@ -243,9 +244,9 @@ TEST(StitchDrawStateMachine, AutoCleanedStitchesChangeNothing)
         {"first stitch", {at(0, AC | CC), at(1, N)}, kDefaults, "=1 =0 =1", StitchDrawState::Sewing},
     });
     InterpreterRun run({at(0, N), at(1, N), at(2, AC | SS)}, kDefaults);
-    EXPECT_EQ(run.interpreter.previousStitch, &run.design[1]);
-    EXPECT_EQ(run.interpreter.anchorStitch, &run.design[1]);
-    EXPECT_EQ(run.interpreter.inSequinRun, 0);
+    EXPECT_EQ(fieldsOf(run.interpreter).previousStitch, &run.design[1]);
+    EXPECT_EQ(fieldsOf(run.interpreter).anchorStitch, &run.design[1]);
+    EXPECT_EQ(fieldsOf(run.interpreter).inSequinRun, 0);
 }
 
 TEST(StitchDrawStateMachine, NullCallbackOrStitchIsConsumedSilently)
@@ -253,20 +254,20 @@ TEST(StitchDrawStateMachine, NullCallbackOrStitchIsConsumedSilently)
     VStitch stitch = at(0, N);
     StitchDrawState silent(nullptr, 1);
     EXPECT_EQ(silent.execute(&stitch), 1);
-    EXPECT_EQ(silent.state, StitchDrawState::Start);
-    EXPECT_EQ(silent.previousStitch, nullptr);
+    EXPECT_EQ(fieldsOf(silent).state, StitchDrawState::Start);
+    EXPECT_EQ(fieldsOf(silent).previousStitch, nullptr);
 
     StitchRecorder recorder;
     StitchDrawState interpreter(&recorder, 1);
     EXPECT_EQ(interpreter.execute(nullptr), 1);
     EXPECT_EQ(interpreter.execute(&stitch), 0);
     EXPECT_EQ(interpreter.execute(nullptr), 1);
-    EXPECT_EQ(interpreter.state, StitchDrawState::NeedleDown);
-    EXPECT_EQ(interpreter.previousStitch, nullptr);
+    EXPECT_EQ(fieldsOf(interpreter).state, StitchDrawState::NeedleDown);
+    EXPECT_EQ(fieldsOf(interpreter).previousStitch, nullptr);
 
     interpreter.setCallBack(nullptr);
     EXPECT_EQ(interpreter.execute(&stitch), 1);
-    EXPECT_EQ(interpreter.state, StitchDrawState::NeedleDown);
+    EXPECT_EQ(fieldsOf(interpreter).state, StitchDrawState::NeedleDown);
     EXPECT_EQ(recorder.text(), "");
 }
 
@@ -278,12 +279,12 @@ TEST(StitchDrawStateMachine, PendingStatesTakeTheNextStitch)
     StitchDrawState interpreter(&recorder, 1);
     EXPECT_EQ(interpreter.execute(&design[0]), 0);
     EXPECT_EQ(interpreter.execute(&design[1]), 1);  // NeedleDown anchors the colour change
-    EXPECT_EQ(interpreter.anchorStitch, &design[1]);
-    EXPECT_EQ(interpreter.state, StitchDrawState::Sewing);
+    EXPECT_EQ(fieldsOf(interpreter).anchorStitch, &design[1]);
+    EXPECT_EQ(fieldsOf(interpreter).state, StitchDrawState::Sewing);
     EXPECT_EQ(interpreter.execute(&design[1]), 0);  // sewn onto itself, colour change due
     EXPECT_EQ(interpreter.execute(&design[2]), 1);
     EXPECT_EQ(recorder.text(), "S(1,1,0) M(20,0,2) C(9)");
-    EXPECT_EQ(interpreter.previousStitch, &design[2]);
+    EXPECT_EQ(fieldsOf(interpreter).previousStitch, &design[2]);
 }
 
 TEST(StitchDrawStateLength, LimitsAreInclusiveAndWide)
@@ -325,38 +326,38 @@ TEST(StitchDrawStateLength, LimitsAreInclusiveAndWide)
 }
 
 // The fields that construction and reset both give their start-of-design values.
-void expectStartOfDesign(const StitchDrawState& s)
+void expectStartOfDesign(StitchDrawState& s)
 {
-    EXPECT_EQ(s.jumpCount, 0);
-    EXPECT_EQ(s.inSequinRun, 0);
-    EXPECT_EQ(s.sequinXRadius, 0);
-    EXPECT_EQ(s.sequinYRadius, 0);
-    EXPECT_EQ(s.sequinProportionalResize, 1);
+    EXPECT_EQ(fieldsOf(s).jumpCount, 0);
+    EXPECT_EQ(fieldsOf(s).inSequinRun, 0);
+    EXPECT_EQ(fieldsOf(s).sequinXRadius, 0);
+    EXPECT_EQ(fieldsOf(s).sequinYRadius, 0);
+    EXPECT_EQ(fieldsOf(s).sequinProportionalResize, 1);
     EXPECT_EQ(s.getMaxSequinXRadius(), 0);
     EXPECT_EQ(s.getMaxSequinYRadius(), 0);
-    EXPECT_EQ(s.sequinNeedle, 0);
-    EXPECT_EQ(s.sequinHoleRadius, 5);
-    EXPECT_EQ(s.sequinBorderRadius, 0);
-    EXPECT_EQ(s.previousStitch, nullptr);
-    EXPECT_EQ(s.anchorStitch, nullptr);
-    EXPECT_EQ(s.state, StitchDrawState::Start);
-    EXPECT_EQ(s.chenilleMode, 0);
-    EXPECT_EQ(s.chenilleData, 0);
+    EXPECT_EQ(fieldsOf(s).sequinNeedle, 0);
+    EXPECT_EQ(fieldsOf(s).sequinHoleRadius, 5);
+    EXPECT_EQ(fieldsOf(s).sequinBorderRadius, 0);
+    EXPECT_EQ(fieldsOf(s).previousStitch, nullptr);
+    EXPECT_EQ(fieldsOf(s).anchorStitch, nullptr);
+    EXPECT_EQ(fieldsOf(s).state, StitchDrawState::Start);
+    EXPECT_EQ(fieldsOf(s).chenilleMode, 0);
+    EXPECT_EQ(fieldsOf(s).chenilleData, 0);
 }
 
 TEST(StitchDrawStateSetup, ConstructorValues)
 {
     StitchRecorder recorder;
-    const StitchDrawState s(&recorder, 7);
+    StitchDrawState s(&recorder, 7);
     expectStartOfDesign(s);
-    EXPECT_EQ(s.numJumpsPerTrim, 3);
-    EXPECT_FALSE(s.sequinShape.isValid());
-    EXPECT_EQ(s.sequinAngle, 90);
-    EXPECT_EQ(s.jumpsAsSequins, 1);
-    EXPECT_EQ(s.minStitchLengthSquared, 0);
-    EXPECT_EQ(s.maxStitchLengthSquared, 1073676289);
-    EXPECT_EQ(s.callback, &recorder);
-    EXPECT_EQ(s.drawUntrimmedJumps, 7);
+    EXPECT_EQ(fieldsOf(s).numJumpsPerTrim, 3);
+    EXPECT_FALSE(fieldsOf(s).sequinShape.isValid());
+    EXPECT_EQ(fieldsOf(s).sequinAngle, 90);
+    EXPECT_EQ(fieldsOf(s).jumpsAsSequins, 1);
+    EXPECT_EQ(fieldsOf(s).minStitchLengthSquared, 0);
+    EXPECT_EQ(fieldsOf(s).maxStitchLengthSquared, 1073676289);
+    EXPECT_EQ(fieldsOf(s).callback, &recorder);
+    EXPECT_EQ(fieldsOf(s).drawUntrimmedJumps, 7);
 }
 
 TEST(StitchDrawStateSetup, Setters)
@@ -369,13 +370,13 @@ TEST(StitchDrawStateSetup, Setters)
     for (const auto& row : lengths) {
         s.setMinStitchLength(row.length);
         s.setMaxStitchLength(row.length);
-        EXPECT_EQ(s.minStitchLengthSquared, row.squared) << row.length;
-        EXPECT_EQ(s.maxStitchLengthSquared, row.squared) << row.length;
+        EXPECT_EQ(fieldsOf(s).minStitchLengthSquared, row.squared) << row.length;
+        EXPECT_EQ(fieldsOf(s).maxStitchLengthSquared, row.squared) << row.length;
     }
     s.setNumJumpsPerTrim(-5);
-    EXPECT_EQ(s.numJumpsPerTrim, -5);
+    EXPECT_EQ(fieldsOf(s).numJumpsPerTrim, -5);
     s.setJumpsAsSequins(7);
-    EXPECT_EQ(s.jumpsAsSequins, 7);
+    EXPECT_EQ(fieldsOf(s).jumpsAsSequins, 7);
 
     const struct {
         int mode;
@@ -385,8 +386,8 @@ TEST(StitchDrawStateSetup, Setters)
     } chenille[] = {{2, 4, 2, 4}, {3, 7, 2, 4}, {-1, 7, 2, 4}, {0, 7, 0, 7}, {1, -9, 1, -9}};
     for (const auto& row : chenille) {
         s.setChenilleMode(row.mode, row.data);
-        EXPECT_EQ(s.chenilleMode, row.expectedMode) << row.mode;
-        EXPECT_EQ(s.chenilleData, row.expectedData) << row.mode;
+        EXPECT_EQ(fieldsOf(s).chenilleMode, row.expectedMode) << row.mode;
+        EXPECT_EQ(fieldsOf(s).chenilleData, row.expectedData) << row.mode;
     }
 }
 
@@ -409,35 +410,35 @@ TEST(StitchDrawStateSetup, ResetClearsTheDesignAndKeepsTheConfiguration)
     s.setMinStitchLength(2);
     s.setMaxStitchLength(50);
     VStitch stitch = at(0, N);
-    s.jumpCount = 2;
-    s.inSequinRun = 1;
-    s.sequinXRadius = 11;
-    s.sequinYRadius = 12;
-    s.sequinProportionalResize = 0;
-    s.maxSequinXRadius = 13;
-    s.maxSequinYRadius = 14;
-    s.sequinNeedle = 3;
-    s.sequinShape = testShapeA();
-    s.sequinHoleRadius = 9;
-    s.sequinAngle = 45;
-    s.sequinBorderRadius = 2;
-    s.previousStitch = &stitch;
-    s.anchorStitch = &stitch;
-    s.state = StitchDrawState::Jumping;
-    s.chenilleMode = 1;
-    s.chenilleData = 6;
+    fieldsOf(s).jumpCount = 2;
+    fieldsOf(s).inSequinRun = 1;
+    fieldsOf(s).sequinXRadius = 11;
+    fieldsOf(s).sequinYRadius = 12;
+    fieldsOf(s).sequinProportionalResize = 0;
+    fieldsOf(s).maxSequinXRadius = 13;
+    fieldsOf(s).maxSequinYRadius = 14;
+    fieldsOf(s).sequinNeedle = 3;
+    fieldsOf(s).sequinShape = testShapeA();
+    fieldsOf(s).sequinHoleRadius = 9;
+    fieldsOf(s).sequinAngle = 45;
+    fieldsOf(s).sequinBorderRadius = 2;
+    fieldsOf(s).previousStitch = &stitch;
+    fieldsOf(s).anchorStitch = &stitch;
+    fieldsOf(s).state = StitchDrawState::Jumping;
+    fieldsOf(s).chenilleMode = 1;
+    fieldsOf(s).chenilleData = 6;
 
     s.reset();
     expectStartOfDesign(s);
     // Kept:
-    EXPECT_EQ(s.sequinShape, testShapeA());
-    EXPECT_EQ(s.sequinAngle, 45);
-    EXPECT_EQ(s.numJumpsPerTrim, 4);
-    EXPECT_EQ(s.jumpsAsSequins, 0);
-    EXPECT_EQ(s.minStitchLengthSquared, 4);
-    EXPECT_EQ(s.maxStitchLengthSquared, 2500);
-    EXPECT_EQ(s.callback, &recorder);
-    EXPECT_EQ(s.drawUntrimmedJumps, 0);
+    EXPECT_EQ(fieldsOf(s).sequinShape, testShapeA());
+    EXPECT_EQ(fieldsOf(s).sequinAngle, 45);
+    EXPECT_EQ(fieldsOf(s).numJumpsPerTrim, 4);
+    EXPECT_EQ(fieldsOf(s).jumpsAsSequins, 0);
+    EXPECT_EQ(fieldsOf(s).minStitchLengthSquared, 4);
+    EXPECT_EQ(fieldsOf(s).maxStitchLengthSquared, 2500);
+    EXPECT_EQ(fieldsOf(s).callback, &recorder);
+    EXPECT_EQ(fieldsOf(s).drawUntrimmedJumps, 0);
 }
 
 TEST(StitchDrawStateSetup, CopiesContinueFromTheSameState)
@@ -446,7 +447,7 @@ TEST(StitchDrawStateSetup, CopiesContinueFromTheSameState)
     StitchRecorder recorder(&design);
     StitchDrawState source(&recorder, 1);
     source.setChenilleMode(1, 3);
-    source.sequinShape = testShapeB();
+    fieldsOf(source).sequinShape = testShapeB();
     EXPECT_EQ(source.execute(&design[0]), 0);
     EXPECT_EQ(source.execute(&design[0]), 1);
     EXPECT_EQ(source.execute(&design[1]), 1);
@@ -455,14 +456,14 @@ TEST(StitchDrawStateSetup, CopiesContinueFromTheSameState)
     StitchDrawState assigned(nullptr, 0);
     assigned = source;
     for (StitchDrawState* s : {&copied, &assigned}) {
-        EXPECT_EQ(s->state, StitchDrawState::Jumping);
-        EXPECT_EQ(s->anchorStitch, &design[0]);
-        EXPECT_EQ(s->previousStitch, &design[1]);
-        EXPECT_EQ(s->jumpCount, 1);
-        EXPECT_EQ(s->chenilleData, 3);
-        EXPECT_EQ(s->sequinShape, testShapeB());
-        EXPECT_EQ(s->callback, &recorder);
-        EXPECT_EQ(s->drawUntrimmedJumps, 1);
+        EXPECT_EQ(fieldsOf(*s).state, StitchDrawState::Jumping);
+        EXPECT_EQ(fieldsOf(*s).anchorStitch, &design[0]);
+        EXPECT_EQ(fieldsOf(*s).previousStitch, &design[1]);
+        EXPECT_EQ(fieldsOf(*s).jumpCount, 1);
+        EXPECT_EQ(fieldsOf(*s).chenilleData, 3);
+        EXPECT_EQ(fieldsOf(*s).sequinShape, testShapeB());
+        EXPECT_EQ(fieldsOf(*s).callback, &recorder);
+        EXPECT_EQ(fieldsOf(*s).drawUntrimmedJumps, 1);
     }
     const std::string before = recorder.text();
     EXPECT_EQ(assigned.execute(&design[2]), 0);

@@ -1,4 +1,4 @@
-#include "RasterCanvas.h"
+#include "support/RasterCanvas.h"
 #include "raster/RasterWindow.h"
 
 #include <gtest/gtest.h>

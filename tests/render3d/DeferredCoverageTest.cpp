@@ -1,14 +1,13 @@
-// A stitch list drawn back to front (DeferredCoverage) and pixels shaded four
-// at a time (PixelShader) give exactly the pixels of drawing in order, one
-// pixel at a time.
+// A stitch list drawn back to front (DeferredCoverage) gives exactly the
+// pixels of drawing in order, one covering at a time.
 
-#include "ShadingTestRenderer.h"
+#include "support/RandomBetween.h"
+#include "support/ShadingTestRenderer.h"
 
 #include "platform/GSequinShapeTable.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
 #include "render3d/DeferredCoverage.h"
-#include "shading/PixelLanes.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +21,6 @@
 #include <vector>
 
 namespace {
-
-// Whole numbers from the generator's raw output, the same on every library.
-int randomBetween(std::mt19937& random, int lo, int hi)
-{
-    return lo + static_cast<int>(random() % static_cast<std::uint32_t>(hi - lo + 1));
-}
 
 // A crowded design: a random walk of stitches over a small area, so that
 // later stitches cover earlier ones, with jumps, trims, colour changes,
@@ -188,87 +181,6 @@ TEST(DrawnBackToFront, LeavesTheRendererAsDrawingInOrderDoes)
     EXPECT_TRUE(backToFront->shading == inOrder->shading);
     EXPECT_EQ(backToFront->fromX, inOrder->fromX);
     EXPECT_EQ(backToFront->recentIndex, inOrder->recentIndex);
-}
-
-// What the back-to-front drawing relies on to skip a thick segment: every
-// pixel it covers lies within ThickThread::reach of its end points' box.
-TEST(ThickSegmentReach, BoundsEveryPixelCovered)
-{
-    std::mt19937 random(5);
-    for (int trial = 0; trial < 6000; ++trial) {
-        RendererSetup setup = viewOf(160, 160, 0.0, 0.0, 160.0, 160.0);
-        setup.threadWidth = 1.0 + randomBetween(random, 0, 400) / 20.0;
-        setup.flatWhenThin = randomBetween(random, 0, 1) == 1;
-        ShadingTestRenderer renderer(setup);
-        const auto coordinate = [&] { return 50.0 + randomBetween(random, 0, 6000) / 100.0; };
-        const double x0 = coordinate();
-        const double y0 = coordinate();
-        // Short segments too (a few pixels, or less than one), and exactly
-        // horizontal, vertical and point ones.
-        const int shape = randomBetween(random, 0, 9);
-        const auto near = [&](double v) { return v + randomBetween(random, -300, 300) / 100.0; };
-        const double x1 = shape == 0 || shape == 2 ? x0 : shape == 3 ? x0 + 0.3 : shape >= 6 ? near(x0) : coordinate();
-        const double y1 = shape == 1 || shape == 2 ? y0 : shape == 4 ? y0 - 0.6 : shape >= 6 ? near(y0) : coordinate();
-        renderer->setUpSegment(x0, y0, x1, y1);
-        renderer->drawThickSegment(x0, y0, x1, y1);
-        const raster::ThickThread::Reach reach = raster::ThickThread::reach(renderer->shading.threadPixels, x0, y0, x1, y1);
-        for (int y = 0; y < 160; ++y) {
-            for (int x = 0; x < 160; ++x) {
-                if (renderer.pixel(x, y).alpha != 0) {
-                    ASSERT_GE(x, std::min(x0, x1) - reach.x) << trial;
-                    ASSERT_LE(x, std::max(x0, x1) + reach.x) << trial;
-                    ASSERT_GE(y, std::min(y0, y1) - reach.y) << trial;
-                    ASSERT_LE(y, std::max(y0, y1) + reach.y) << trial;
-                }
-            }
-        }
-    }
-}
-
-// The vector lanes (four pixels at once) against lightnessAt, pixel by
-// pixel, over segments and settings drawn at random.
-TEST(PixelLanes, ShadeEachPixelAsLightnessAtDoes)
-{
-#if defined(DRAW3D_HAVE_PIXEL_LANES)
-    if (!processorHasPixelLanes()) {
-        GTEST_SKIP() << "the processor has no AVX";
-    }
-    std::mt19937 random(3);
-    for (int trial = 0; trial < 400; ++trial) {
-        RendererSetup setup;
-        // Widths whose squares are and are not powers of two, and some below 3.
-        const double widths[] = {1.0, 2.0, 3.0, 4.0, 5.3, 8.0, 11.7, 16.0, 20.0};
-        setup.threadWidth = widths[randomBetween(random, 0, 8)];
-        setup.flatWhenThin = randomBetween(random, 0, 3) == 0;
-        ShadingTestRenderer renderer(setup);
-        const auto coordinate = [&] { return randomBetween(random, 0, 10000) / 100.0; };
-        const double x0 = coordinate();
-        const double y0 = coordinate();
-        const int shape = randomBetween(random, 0, 7);
-        // Points, lengths of powers of two, vertical segments and any others.
-        const double x1 = shape == 0 ? x0 : shape == 1 ? x0 + 8.0 : shape == 2 ? x0 + 1e-7 : coordinate();
-        const double y1 = shape == 0 || shape == 1 ? y0 : coordinate();
-        renderer->setUpSegment(x0, y0, x1, y1);
-        renderer->shading.endJoined = randomBetween(random, 0, 1) == 1;
-        const PixelShader shader(renderer->shading);
-
-        constexpr int kPixels = 40;
-        int xs[kPixels];
-        int ys[kPixels];
-        for (int i = 0; i < kPixels; ++i) {
-            xs[i] = randomBetween(random, 0, 99);
-            ys[i] = randomBetween(random, 0, 99);
-        }
-        int lightness[kPixels];
-        lightnessInLanes(shader, xs, ys, kPixels, lightness);
-        for (int i = 0; i < kPixels; ++i) {
-            ASSERT_EQ(lightness[i], shader.lightnessAt(xs[i], ys[i]))
-                << "trial " << trial << ", pixel (" << xs[i] << ", " << ys[i] << ")";
-        }
-    }
-#else
-    GTEST_SKIP() << "no vector lanes on this processor family";
-#endif
 }
 
 }  // namespace

@@ -1,22 +1,19 @@
 #include "platform/DrawBuffer.h"
 #include "platform/PixelFormat.h"
 #include "render3d/BufferDraw3D.h"
+#include "support/RendererFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
 
-struct RendererDeleter {
-    void operator()(BufferDraw3D* renderer) const { Draw3D::Destroy(renderer); }
-};
-using Renderer = std::unique_ptr<BufferDraw3D, RendererDeleter>;
+using Renderer = RendererFixture<BufferDraw3D>;
 
 Renderer build(_DRAW3DPARAM& param)
 {
-    return Renderer(static_cast<BufferDraw3D*>(Draw3D::Build(&param)));
+    return Renderer(param);
 }
 
 bool sameColour(_DRAWRGBAQUAD a, unsigned char r, unsigned char g, unsigned char b)

@@ -1,3 +1,4 @@
+#include "support/StitchDrawStateView.h"
 #include "support/StitchRecorder.h"
 
 #include <gtest/gtest.h>
@@ -232,8 +233,8 @@ TEST(SequinRun, Drops)
 TEST(SequinRun, ShapeArgumentIsTheInterpretersOwn)
 {
     InterpreterRun run({kRunStart, Sequin(3, 4).shape(testShapeA())}, kDefaults);
-    EXPECT_EQ(run.recorder.lastShape, &run.interpreter.sequinShape);
-    EXPECT_EQ(run.interpreter.sequinShape, testShapeA());
+    EXPECT_EQ(run.recorder.lastShape, &fieldsOf(run.interpreter).sequinShape);
+    EXPECT_EQ(fieldsOf(run.interpreter).sequinShape, testShapeA());
 }
 
 TEST(SequinRun, MaximaGrowUntilReset)

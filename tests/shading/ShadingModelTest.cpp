@@ -1,5 +1,5 @@
 #include "support/ShadingReference.h"
-#include "ShadingTestRenderer.h"
+#include "support/ShadingTestRenderer.h"
 
 #include <cmath>
 #include <string>

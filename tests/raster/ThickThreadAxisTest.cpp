@@ -1,4 +1,4 @@
-#include "RasterCanvas.h"
+#include "support/RasterCanvas.h"
 
 #include <gtest/gtest.h>
 
