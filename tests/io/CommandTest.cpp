@@ -588,6 +588,18 @@ TEST(Command, ShapesListsTheBuiltInShapes)
     EXPECT_EQ(result.out.find(" star eccentric"), std::string::npos) << result.out;
 }
 
+TEST(Command, TheExampleDesignsReadWithoutAWarning)
+{
+    ScratchFolder scratch;
+    for (const char* name : {"star.txt", "square.txt", "sequins.txt"}) {
+        const CommandResult result =
+            runDraw3d({"render", std::string(DRAW3D_EXAMPLE_DESIGNS) + "/" + name, "-o", "out.png", "--strict"},
+                      scratch.folder());
+        EXPECT_EQ(result.status, 0) << name << ": " << result.err;
+        EXPECT_EQ(result.err, "") << name;
+    }
+}
+
 TEST(Command, HelpAndVersion)
 {
     ScratchFolder scratch;
