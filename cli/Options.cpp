@@ -429,19 +429,6 @@ void checkInputCount(const Options& options, const char* commandName)
     }
 }
 
-// The mask colour, unless given, is one that shows on the background: black
-// on a light one, white on a dark or see-through one.
-void chooseMaskColour(RenderSettings& render)
-{
-    if (!render.maskMode || render.maskColour) {
-        return;
-    }
-    const GColor& back = render.background.value_or(GColor(0, 0, 0));
-    const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
-    const bool light = render.background && render.backgroundAlpha >= 128 && lightness >= 128.0;
-    render.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
-}
-
 // Settings that only one of the two entries can carry out.
 void checkEntry(const RenderSettings& render)
 {
