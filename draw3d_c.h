@@ -105,6 +105,10 @@ enum {
 /* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
 #define DRAW3D_MARGIN_AUTO (-1)
 
+/* draw3d_options.mask_color: chosen to show on the background (the command's
+   default): black on a light background, white on a dark or transparent one. */
+#define DRAW3D_COLOR_AUTO 0xFFFFFFFFu
+
 /* A design as read: its stitches, threads, units and any warnings. Opaque. */
 typedef struct draw3d_design draw3d_design;
 
@@ -183,8 +187,9 @@ typedef struct draw3d_options {
     uint32_t seed;
 
     /* Mask and ghost modes and their colours (--mask, --mask-color, --ghost,
-       --ghost-color); defaults off, 0xFFFFFF and 0x808080. The modes, and
-       colours other than the defaults, need DRAW3D_ENTRY_BUILD. */
+       --ghost-color); defaults off, DRAW3D_COLOR_AUTO and 0x808080. Ghost
+       mode brings mask mode with it. The modes, and colours other than the
+       defaults, need DRAW3D_ENTRY_BUILD. */
     int mask_mode;
     uint32_t mask_color;
     int ghost_mode;
@@ -219,6 +224,11 @@ typedef struct draw3d_options {
     int shadow_offset_y;
     int shadow_blur;
     double shadow_opacity;
+
+    /* How opaque the background colour is, 0 to 1, default 1 (--background
+       #rrggbbaa gives aa / 255, rounded to the nearest of 256 steps); 0 is
+       as transparent. */
+    double background_opacity;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

@@ -357,3 +357,14 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};
     }
 }
+
+void chooseMaskColour(RenderSettings& settings)
+{
+    if (!settings.maskMode || settings.maskColour) {
+        return;
+    }
+    const GColor& back = settings.background.value_or(GColor(0, 0, 0));
+    const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
+    const bool light = settings.background && settings.backgroundAlpha >= 128 && lightness >= 128.0;
+    settings.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
+}

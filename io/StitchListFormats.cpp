@@ -14,7 +14,7 @@
 //
 // Pfaff MAX: the number of stitches at byte 0xD5 (little-endian), then each
 // stitch's position as 8 bytes: x and y as 24-bit signed numbers in 0.1 mm
-// (y up), each followed by a byte.
+// (y running down, as its DST twin shows), each followed by a byte.
 //
 // Brother PMV, a sewing machine's stitch pattern: "#PMV" and, from byte 0x64,
 // blocks of a stitch count and a byte length (16 bits each), the stitches two
@@ -69,7 +69,7 @@ Design readMax(const std::vector<unsigned char>& bytes)
     ByteReader header(bytes, kMaxCountField, "the MAX header");
     const std::uint32_t count = header.u32le();
     const std::size_t start = header.position();
-    MachineDesign design(StitchCursor::YAxis::Up, start);
+    MachineDesign design(StitchCursor::YAxis::Down, start);
     std::size_t offset = start;
     for (std::uint32_t i = 0; i < count && !design.over(); ++i) {
         if (offset + kMaxRecordSize > bytes.size()) {

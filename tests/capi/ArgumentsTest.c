@@ -105,7 +105,8 @@ static void testDefaults(void)
     CHECK(options.flat_thread_px == 9 && options.jumps_per_trim == 3 && options.background == 0xFFFFFF);
     CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
     CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
-    CHECK(options.mask_color == 0xFFFFFF && options.ghost_color == 0x808080);
+    CHECK(options.mask_color == DRAW3D_COLOR_AUTO && options.ghost_color == 0x808080);
+    CHECK(options.background_opacity == 1.0);
 
     /* An older caller's struct: nothing written beyond its size. */
     memset(older, FILL, sizeof older);
@@ -246,6 +247,9 @@ static void testRender(void)
     BAD_OPTION(bad.entry = 2, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.background = 0x1000000, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.mask_color = 0x1000000, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = -0.25, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = 1.5, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.ghost_color = 0xFFFFFFFF, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = -1, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = 2, DRAW3D_ERROR_ARGUMENT);
@@ -281,7 +285,7 @@ static void testRender(void)
     options.struct_size = (int)offsetof(draw3d_options, thread_width);
     options.thread_width = -1.0;
     options.jumps_per_trim = -5;
-    options.mask_color = 0xFFFFFFFF;
+    options.mask_color = 0x1000000;
     fillPixels();
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, reference, sizeof pixels) == 0);
@@ -289,7 +293,7 @@ static void testRender(void)
     options.struct_size = (int)sizeof options;
     options.thread_width = 3.0;
     options.jumps_per_trim = 3;
-    options.mask_color = 0xFFFFFF;
+    options.mask_color = DRAW3D_COLOR_AUTO;
     options.background = 0x000000;
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, reference, sizeof pixels) != 0);

@@ -99,6 +99,16 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
         } else if (strcmp(name, "--background") == 0) {
             if (strcmp(value, "none") == 0) {
                 options->transparent = 1;
+            } else if (strlen(value) == 9 && value[0] == '#') {
+                /* #rrggbbaa: the colour and how opaque it is. */
+                char alpha[3] = {value[7], value[8], '\0'};
+                char colour[8];
+                memcpy(colour, value, 7);
+                colour[7] = '\0';
+                if (!parseColour(colour, &options->background)) {
+                    return 0;
+                }
+                options->background_opacity = (double)strtoul(alpha, NULL, 16) / 255.0;
             } else if (!parseColour(value, &options->background)) {
                 return 0;
             }

@@ -1,5 +1,6 @@
 #include "io/DesignBytes.h"
 #include "io/ReaderChecks.h"
+#include "io/TextFormat.h"
 
 #include <gtest/gtest.h>
 
@@ -360,6 +361,26 @@ TEST(MachineRecordFormats, EveryFormatReadsStitchesJumpsAndColourChangesWithYTur
     }
 }
 
+TEST(MachineRecordFormats, EveryFormatConvertedToTextReadsBackTheSame)
+{
+    for (const MachineFormat& format : machineFormats()) {
+        SCOPED_TRACE(format.path);
+        const Design design = readAs(file(format, {{kStitch, 10, 20}, {kJump, -30, 40}, {kChange, 0, 0},
+                                                   {kStitch, 1, 1}, {kEnd, 0, 0}}),
+                                     format.path, format.name);
+        const Design back = readTextDesign(writeTextDesign(design));
+        ASSERT_EQ(back.stitches.size(), design.stitches.size());
+        for (std::size_t i = 0; i < design.stitches.size(); ++i) {
+            const VStitch& read = back.stitches[i];
+            const VStitch& written = design.stitches[i];
+            EXPECT_EQ(read.getPoint(), written.getPoint()) << "stitch " << i;
+            EXPECT_EQ(read.getKinds(), written.getKinds()) << "stitch " << i;
+            EXPECT_EQ(read.getColor(), written.getColor()) << "stitch " << i;
+        }
+        EXPECT_EQ(back.unitsPerMillimetre, design.unitsPerMillimetre);
+    }
+}
+
 TEST(MachineRecordFormats, AFileCutShortIsDrawnAsFarAsItGoesWithAWarning)
 {
     for (const MachineFormat& format : machineFormats()) {
@@ -650,13 +671,13 @@ Bytes pmvFile(const std::vector<Bytes>& blocks)
     return bytes;
 }
 
-TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSaysWithYTurnedDown)
+TEST(MachineRecordFormats, StitchListsReadEveryStitchWhereTheFileSays)
 {
     const std::vector<StitchListCase> cases = {
         {"design.spx", "SPX", spxFile({spxRecord(10, 20, 0), spxRecord(-300, -5, -10)}),
          {{10, -20, VStitch::Normal, 0}, {-290, -5, VStitch::Normal, 0}}, 10.0},
         {"design.max", "MAX", maxFile(2, {{100, 200}, {-70000 / 10, -5}}),
-         {{100, -200, VStitch::Normal, 0}, {-7000, 5, VStitch::Normal, 0}}, 10.0},
+         {{100, 200, VStitch::Normal, 0}, {-7000, -5, VStitch::Normal, 0}}, 10.0},
         {"design.pmv", "PMV",
          pmvFile({{2, 0, 4, 0, 10, 3, 60, 30}, {0, 0, 0, 0}, {1, 0, 2, 0, 1, 0}, {2, 0, 0, 1, 0, 0, 0, 0}}),
          {{10, -3, VStitch::Normal, 0}, {6, 2, VStitch::Normal, 0}, {7, 0, VStitch::Normal, 0}}, 4.0},
