@@ -268,7 +268,7 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
-        {"memory-limit", 0, true, ForRender,
+        {"memory-limit", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
              o.memoryLimit = parseMemorySize(v);
              if (!o.memoryLimit) {
