@@ -177,6 +177,13 @@ std::string followLinks(std::string path)
     throw systemError("cannot write", ELOOP);
 }
 
+// The file a path names once every link on the way is followed.
+std::string resolvedFile(const std::string& path)
+{
+    char resolved[PATH_MAX];
+    return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
+}
+
 void syncFolder(const std::string& folder)
 {
     // The rename is done; a folder that cannot be flushed leaves it as safe as the system keeps it.
@@ -296,30 +303,31 @@ void writeStandardOutput(const std::vector<unsigned char>& bytes)
 
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    const std::string target = followLinks(path);
     struct stat status {};
-    if (::stat(target.c_str(), &status) != 0) {
+    if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             throw systemError("cannot write");
         }
-        replaceFile(target, bytes, newFileMode());
+        // Missing, or a link to a file yet to be made.
+        replaceFile(followLinks(path), bytes, newFileMode());
     } else if (S_ISDIR(status.st_mode)) {
         throw FileError("is a folder");
     } else if (S_ISREG(status.st_mode)) {
-        replaceFile(target, bytes, status.st_mode & 07777);
+        replaceFile(resolvedFile(path), bytes, status.st_mode & 07777);
     } else {
-        writeDirectly(target, bytes);
+        // Opening follows the links, to the terminal, pipe or device itself (as /dev/stdout is).
+        writeDirectly(path, bytes);
     }
 }
 
 void checkOutputFolder(const std::string& path)
 {
-    const std::string target = followLinks(path);
     struct stat status {};
-    if (::stat(target.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
+    const bool exists = ::stat(path.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) {
         return;
     }
-    const std::string folder = directoryPart(target);
+    const std::string folder = directoryPart(exists ? resolvedFile(path) : followLinks(path));
     const char* name = folder.empty() ? "." : folder.c_str();
     if (::stat(name, &status) != 0) {
         throw systemError("cannot create a file in the folder");

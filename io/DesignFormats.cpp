@@ -38,6 +38,8 @@ const std::vector<DesignFormat>& designFormats()
         pcqFormat(),
         pcdFormat(),
         pcmFormat(),
+        sewFormat(),
+        shvFormat(),
         xxxFormat(),
         u01Format(),
         dsbFormat(),

@@ -17,6 +17,8 @@ DesignFormat pcsFormat();
 DesignFormat pcqFormat();
 DesignFormat pcdFormat();
 DesignFormat pcmFormat();
+DesignFormat sewFormat();
+DesignFormat shvFormat();
 DesignFormat xxxFormat();
 DesignFormat u01Format();
 DesignFormat dsbFormat();
