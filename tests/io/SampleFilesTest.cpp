@@ -353,6 +353,7 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
         {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
         {second + "hus_emb_random2-premier.hus", second + "pcs_emb_random2-premier.pcs"},
         {second + "pcs_em_geometric_objects.pcs", second + "pcm_em_geometric_objects.pcm"},
+        {second + "phb_em_geometric_objects.phb", second + "phc_em_geometric_objects.phc"},
         {first + "dst_em_shamrockin.dst", second + "max_em_shamrockin.max"},
         {second + "10o_em_geometric_objects.10o", second + "ksm_em_geometric_objects.ksm"},
         {second + "10o_em_geometric_objects.10o", second + "fxy_em_geometric_objects.fxy"},
