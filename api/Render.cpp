@@ -1,6 +1,7 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
+#include "api/Paths.h"
 #include "io/Palette.h"
 #include "render3d/Draw3D.h"
 
@@ -59,8 +60,8 @@ void checkSize(double width, double height, const char* what = "the picture")
         char size[64];
         std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
         throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
-                          std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
-                          " in all)",
+                              withThousands(kMaxPictureSide) + " a side and " + withThousands(kMaxPicturePixels) +
+                              " pixels in all)",
                           RenderError::Cause::TooLarge);
     }
 }
@@ -355,4 +356,15 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     if (!given.ground) {
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};
     }
+}
+
+void chooseMaskColour(RenderSettings& settings)
+{
+    if (!settings.maskMode || settings.maskColour) {
+        return;
+    }
+    const GColor& back = settings.background.value_or(GColor(0, 0, 0));
+    const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
+    const bool light = settings.background && settings.backgroundAlpha >= 128 && lightness >= 128.0;
+    settings.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
 }

@@ -71,3 +71,7 @@ struct LookChoices {
     bool ground = false;  // a background or a fabric
 };
 void useRealisticLook(RenderSettings& settings, const LookChoices& given);
+
+// The mask colour, unless one is given, is one that shows on the background:
+// black on a light one, white on a dark or see-through one. Settings only.
+void chooseMaskColour(RenderSettings& settings);

@@ -4,7 +4,9 @@
 #include "api/DesignLoading.h"
 #include "api/Files.h"
 #include "api/Render.h"
+#include "io/ColourBlocks.h"
 #include "io/PngWriter.h"
+#include "io/ThreadFiles.h"
 
 #include <climits>
 #include <cmath>
@@ -21,13 +23,12 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, shadow_opacity) + sizeof(double) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, background_opacity) + sizeof(double) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 
 namespace {
 
 constexpr uint32_t kLargestColour = 0xFFFFFF;
-constexpr uint32_t kDefaultMaskColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
 
@@ -57,7 +58,7 @@ draw3d_options defaultOptions()
     options.flat_thread_px = param.flatThreadPixels;
     options.max_stitch_length = param.maxStitchLength;
     options.jumps_per_trim = param.numJumpsPerTrim;
-    options.mask_color = kDefaultMaskColour;
+    options.mask_color = DRAW3D_COLOR_AUTO;
     options.ghost_color = kDefaultGhostColour;
     options.margin = settings.margin;
     options.look = DRAW3D_LOOK_EXACT;
@@ -67,6 +68,7 @@ draw3d_options defaultOptions()
     options.shadow_offset_y = shadow.offsetY;
     options.shadow_blur = shadow.blur;
     options.shadow_opacity = shadow.opacity;
+    options.background_opacity = settings.backgroundAlpha / 255.0;
     return options;
 }
 
@@ -91,7 +93,7 @@ constexpr FieldSpan kOptionFields[] = {
     DRAW3D_FIELD(look),             DRAW3D_FIELD(supersample),       DRAW3D_FIELD(fabric),
     DRAW3D_FIELD(has_fabric_color), DRAW3D_FIELD(fabric_color),      DRAW3D_FIELD(shadow),
     DRAW3D_FIELD(shadow_offset_x),  DRAW3D_FIELD(shadow_offset_y),   DRAW3D_FIELD(shadow_blur),
-    DRAW3D_FIELD(shadow_opacity),
+    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity),
 };
 #undef DRAW3D_FIELD
 
@@ -144,18 +146,20 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                std::isfinite(o.thread_width) && o.thread_width > 0.0 && o.min_thread_px >= 0 &&
                                o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
                                o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
-                               o.mask_color <= kLargestColour && o.ghost_color <= kLargestColour &&
-                               o.margin >= DRAW3D_MARGIN_AUTO && (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
+                               (o.mask_color <= kLargestColour || o.mask_color == DRAW3D_COLOR_AUTO) &&
+                               o.ghost_color <= kLargestColour && o.margin >= DRAW3D_MARGIN_AUTO &&
+                               (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
                                o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= kMostShadowBlur &&
-                               o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0;
+                               o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0 &&
+                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
-    const bool maskOrGhost = o.mask_mode || o.ghost_mode || o.mask_color != kDefaultMaskColour ||
+    const bool maskOrGhost = o.mask_mode || o.ghost_mode || o.mask_color != DRAW3D_COLOR_AUTO ||
                              o.ghost_color != kDefaultGhostColour;
     if (o.entry == DRAW3D_ENTRY_CDC && maskOrGhost) {
         return DRAW3D_ERROR_OPTIONS;
@@ -163,7 +167,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     if (o.has_view) {
         settings.view = View{o.view_x0, o.view_y0, o.view_x1, o.view_y1};
     }
-    if (o.transparent) {
+    settings.backgroundAlpha = static_cast<unsigned char>(std::floor(o.background_opacity * 255.0 + 0.5));
+    if (o.transparent || settings.backgroundAlpha == 0) {
         settings.background.reset();
     } else {
         settings.background = colourOf(o.background);
@@ -188,9 +193,10 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     if (o.has_seed) {
         settings.seed = o.seed;
     }
-    settings.maskMode = o.mask_mode != 0;
+    // Ghost mode changes what mask mode draws, and so brings it along.
+    settings.maskMode = o.mask_mode != 0 || o.ghost_mode != 0;
     settings.ghostMode = o.ghost_mode != 0;
-    if (o.mask_color != kDefaultMaskColour) {
+    if (o.mask_color != DRAW3D_COLOR_AUTO) {
         settings.maskColour = colourOf(o.mask_color);
     }
     if (o.ghost_color != kDefaultGhostColour) {
@@ -213,9 +219,11 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
         LookChoices given;
         given.supersample = o.supersample != defaults.supersample;
         given.shadow = o.shadow != 0;
-        given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background;
+        given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background ||
+                       o.background_opacity != defaults.background_opacity;
         useRealisticLook(settings, given);
     }
+    chooseMaskColour(settings);
     return DRAW3D_OK;
 }
 
@@ -264,6 +272,36 @@ int guarded(Work work)
     } catch (...) {
         return DRAW3D_ERROR_INTERNAL;
     }
+}
+
+// The threads of a thread-colour file, in the format its name's extension
+// says. Throws DesignError.
+ThreadList readThreadList(const void* bytes, size_t size, const std::string& name)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(name);
+    if (format == nullptr) {
+        std::string names;
+        for (const ThreadFileFormat& known : threadFileFormats()) {
+            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
+        }
+        throw DesignError("not a thread-colour file: its name ends in none of " + names);
+    }
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    return format->read(std::vector<unsigned char>(first, first + size));
+}
+
+// A thread-colour file's error with its place, as the command words it.
+std::string threadErrorText(const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Byte:
+        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return error.what();
 }
 
 // Rendering reads the stitches and never changes them, although the core's
@@ -328,6 +366,36 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
     }
 }
 
+int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, const char* file_name, char* message,
+                        size_t message_size)
+{
+    if (design == nullptr || bytes == nullptr || file_name == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_read_threads: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const std::string name(file_name);
+    try {
+        const ThreadList list = readThreadList(bytes, size, name);
+        Design coloured = design->design;
+        assignBlockThreads(coloured, list.threads);
+        for (const std::string& warning : list.warnings) {
+            coloured.warnings.push_back(name + ": " + warning);
+        }
+        design->design = std::move(coloured);
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const DesignError& error) {
+        copyMessage(name + ": " + threadErrorText(error), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 int draw3d_demo(draw3d_design** design)
 {
     if (design == nullptr) {
@@ -353,6 +421,11 @@ const char* draw3d_format_name(const draw3d_design* design)
 size_t draw3d_stitch_count(const draw3d_design* design)
 {
     return design == nullptr ? 0 : design->design.stitches.size();
+}
+
+size_t draw3d_thread_count(const draw3d_design* design)
+{
+    return design == nullptr ? 0 : design->design.threads.size();
 }
 
 size_t draw3d_warning_count(const draw3d_design* design)

@@ -442,6 +442,11 @@ int runDemo(const Options& options)
         return 1;
     }
     Design design = demoDesign();
+    MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()), true);
+    BudgetShare share(budget);
+    if (!holdForDrawing(share, budget, design, settings, "demo", reporter)) {
+        return 1;
+    }
     return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
 }
 
@@ -497,5 +502,28 @@ int runConvert(const Options& options)
         reporter.line(shownPath(output, true) + ": " + error.what());
         return 1;
     }
+    return 0;
+}
+
+int runCommand(const Options& options)
+{
+    switch (options.command) {
+    case Command::Render:
+        return runRender(options);
+    case Command::Demo:
+        return runDemo(options);
+    case Command::Shapes:
+        return runShapes(options);
+    case Command::Info:
+        return runInfo(options);
+    case Command::Convert:
+        return runConvert(options);
+    case Command::Version:
+        std::printf("draw3d %s\n", DRAW3D_VERSION);
+        return 0;
+    case Command::Help:
+        break;
+    }
+    std::fputs(usageText().c_str(), stdout);
     return 0;
 }

@@ -9,3 +9,6 @@ int runDemo(const Options& options);
 int runShapes(const Options& options);
 int runInfo(const Options& options);
 int runConvert(const Options& options);
+
+// The command the options name, --help and --version included.
+int runCommand(const Options& options);

@@ -268,7 +268,7 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
-        {"memory-limit", 0, true, ForRender,
+        {"memory-limit", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
              o.memoryLimit = parseMemorySize(v);
              if (!o.memoryLimit) {
@@ -427,19 +427,6 @@ void checkInputCount(const Options& options, const char* commandName)
         }
         break;
     }
-}
-
-// The mask colour, unless given, is one that shows on the background: black
-// on a light one, white on a dark or see-through one.
-void chooseMaskColour(RenderSettings& render)
-{
-    if (!render.maskMode || render.maskColour) {
-        return;
-    }
-    const GColor& back = render.background.value_or(GColor(0, 0, 0));
-    const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
-    const bool light = render.background && render.backgroundAlpha >= 128 && lightness >= 128.0;
-    render.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
 }
 
 // Settings that only one of the two entries can carry out.

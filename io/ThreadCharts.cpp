@@ -163,6 +163,136 @@ const ChartThread kJefChart[] = {
     {227, 172, 129, "Bamboo", "224"},
 };
 
+// SEW: entry i is chart index i.
+const ChartThread kSewChart[] = {
+    {0, 0, 0, "Unknown", "0"},
+    {0, 0, 0, "Black", "1"},
+    {255, 255, 255, "White", "2"},
+    {255, 255, 23, "Sunflower", "3"},
+    {250, 160, 96, "Hazel", "4"},
+    {92, 118, 73, "Green Dust", "5"},
+    {64, 192, 48, "Green", "6"},
+    {101, 194, 200, "Sky", "7"},
+    {172, 128, 190, "Purple", "8"},
+    {245, 188, 203, "Pink", "9"},
+    {255, 0, 0, "Red", "10"},
+    {192, 128, 0, "Brown", "11"},
+    {0, 0, 240, "Blue", "12"},
+    {228, 195, 93, "Gold", "13"},
+    {165, 42, 42, "Dark Brown", "14"},
+    {213, 176, 212, "Pale Violet", "15"},
+    {252, 242, 148, "Pale Yellow", "16"},
+    {240, 208, 192, "Pale Pink", "17"},
+    {255, 192, 0, "Peach", "18"},
+    {201, 164, 128, "Beige", "19"},
+    {155, 61, 75, "Wine Red", "20"},
+    {160, 184, 204, "Pale Sky", "21"},
+    {127, 194, 28, "Yellow Green", "22"},
+    {185, 185, 185, "Silver Grey", "23"},
+    {160, 160, 160, "Grey", "24"},
+    {152, 214, 189, "Pale Aqua", "25"},
+    {184, 240, 240, "Baby Blue", "26"},
+    {54, 139, 160, "Powder Blue", "27"},
+    {79, 131, 171, "Bright Blue", "28"},
+    {56, 106, 145, "Slate Blue", "29"},
+    {0, 32, 107, "Nave Blue", "30"},
+    {229, 197, 202, "Salmon Pink", "31"},
+    {249, 103, 107, "Coral", "32"},
+    {227, 49, 31, "Burnt Orange", "33"},
+    {226, 161, 136, "Cinnamon", "34"},
+    {181, 148, 116, "Umber", "35"},
+    {228, 207, 153, "Blonde", "36"},
+    {225, 203, 0, "Sunflower", "37"},
+    {225, 173, 212, "Orchid Pink", "38"},
+    {195, 0, 126, "Peony Purple", "39"},
+    {128, 0, 75, "Burgundy", "40"},
+    {160, 96, 176, "Royal Purple", "41"},
+    {192, 64, 32, "Cardinal Red", "42"},
+    {202, 224, 192, "Opal Green", "43"},
+    {137, 152, 86, "Moss Green", "44"},
+    {0, 170, 0, "Meadow Green", "45"},
+    {33, 138, 33, "Dark Green", "46"},
+    {93, 174, 148, "Aquamarine", "47"},
+    {76, 191, 143, "Emerald Green", "48"},
+    {0, 119, 114, "Peacock Green", "49"},
+    {112, 112, 112, "Dark Grey", "50"},
+    {242, 255, 255, "Ivory White", "51"},
+    {177, 88, 24, "Hazel", "52"},
+    {203, 138, 7, "Toast", "53"},
+    {247, 146, 123, "Salmon", "54"},
+    {152, 105, 45, "Cocoa Brown", "55"},
+    {162, 113, 72, "Sienna", "56"},
+    {123, 85, 74, "Sepia", "57"},
+    {79, 57, 70, "Dark Sepia", "58"},
+    {82, 58, 151, "Violet Blue", "59"},
+    {0, 0, 160, "Blue Ink", "60"},
+    {0, 150, 222, "Solar Blue", "61"},
+    {178, 221, 83, "Green Dust", "62"},
+    {250, 143, 187, "Crimson", "63"},
+    {222, 100, 158, "Floral Pink", "64"},
+    {181, 80, 102, "Wine", "65"},
+    {94, 87, 71, "Olive Drab", "66"},
+    {76, 136, 31, "Meadow", "67"},
+    {228, 220, 121, "Canary Yellow", "68"},
+    {203, 138, 26, "Toast", "69"},
+    {198, 170, 66, "Beige", "70"},
+    {236, 176, 44, "Honey Dew", "71"},
+    {248, 128, 64, "Tangerine", "72"},
+    {255, 229, 5, "Ocean Blue", "73"},
+    {250, 122, 122, "Sepia", "74"},
+    {107, 224, 0, "Royal Purple", "75"},
+    {56, 108, 174, "Yellow Ocher", "76"},
+    {208, 186, 176, "Beige Grey", "77"},
+    {227, 190, 129, "Bamboo", "78"},
+};
+
+// SHV: entry i is chart index i.
+const ChartThread kShvChart[] = {
+    {0, 0, 0, "Black", "0"},
+    {0, 0, 255, "Blue", "1"},
+    {51, 204, 102, "Green", "2"},
+    {255, 0, 0, "Red", "3"},
+    {255, 0, 255, "Purple", "4"},
+    {255, 255, 0, "Yellow", "5"},
+    {127, 127, 127, "Gray", "6"},
+    {51, 154, 255, "Light Blue", "7"},
+    {0, 255, 0, "Light Green", "8"},
+    {255, 127, 0, "Orange", "9"},
+    {255, 160, 180, "Pink", "10"},
+    {153, 75, 0, "Brown", "11"},
+    {255, 255, 255, "White", "12"},
+    {0, 0, 0, "Black", "13"},
+    {0, 0, 0, "Black", "14"},
+    {0, 0, 0, "Black", "15"},
+    {0, 0, 0, "Black", "16"},
+    {0, 0, 0, "Black", "17"},
+    {0, 0, 0, "Black", "18"},
+    {255, 127, 127, "Light Red", "19"},
+    {255, 127, 255, "Light Purple", "20"},
+    {255, 255, 153, "Light Yellow", "21"},
+    {192, 192, 192, "Light Gray", "22"},
+    {0, 0, 0, "Black", "23"},
+    {0, 0, 0, "Black", "24"},
+    {255, 165, 65, "Light Orange", "25"},
+    {255, 204, 204, "Light Pink", "26"},
+    {175, 90, 10, "Light Brown", "27"},
+    {0, 0, 0, "Black", "28"},
+    {0, 0, 0, "Black", "29"},
+    {0, 0, 0, "Black", "30"},
+    {0, 0, 0, "Black", "31"},
+    {0, 0, 0, "Black", "32"},
+    {0, 0, 127, "Dark Blue", "33"},
+    {0, 127, 0, "Dark Green", "34"},
+    {127, 0, 0, "Dark Red", "35"},
+    {127, 0, 127, "Dark Purple", "36"},
+    {200, 200, 0, "Dark Yellow", "37"},
+    {60, 60, 60, "Dark Gray", "38"},
+    {0, 0, 0, "Black", "39"},
+    {0, 0, 0, "Black", "40"},
+    {232, 63, 0, "Dark Orange", "41"},
+    {255, 102, 122, "Dark Pink", "42"},
+};
+
 // HUS and VIP: entry i is chart index i.
 const ChartThread kHusChart[] = {
     {0, 0, 0, "Black", "026"},
@@ -233,4 +363,16 @@ bool isJefChartIndex(long index)
 ThreadProperty husChartThread(long index)
 {
     return chartThread(kHusChart, index, "HUS", 0);
+}
+
+ThreadProperty sewChartThread(long index)
+{
+    // Entry 0 is the chart's "Unknown": no colour is known for it.
+    return index == 0 ? ThreadProperty(GColor::MediumGrey, "unknown SEW thread 0")
+                      : chartThread(kSewChart, index, "SEW", 0);
+}
+
+ThreadProperty shvChartThread(long index)
+{
+    return chartThread(kShvChart, index, "SHV", 0);
 }

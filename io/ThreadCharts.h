@@ -11,3 +11,5 @@ DRAW3D_API bool isPecChartIndex(long index);
 DRAW3D_API ThreadProperty jefChartThread(long index);  // JEF, indices 1 to 78
 DRAW3D_API bool isJefChartIndex(long index);
 DRAW3D_API ThreadProperty husChartThread(long index);  // HUS, indices 0 to 28
+ThreadProperty sewChartThread(long index);  // SEW, indices 1 to 78
+ThreadProperty shvChartThread(long index);  // SHV, indices 0 to 42

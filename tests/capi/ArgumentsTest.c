@@ -105,7 +105,8 @@ static void testDefaults(void)
     CHECK(options.flat_thread_px == 9 && options.jumps_per_trim == 3 && options.background == 0xFFFFFF);
     CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
     CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
-    CHECK(options.mask_color == 0xFFFFFF && options.ghost_color == 0x808080);
+    CHECK(options.mask_color == DRAW3D_COLOR_AUTO && options.ghost_color == 0x808080);
+    CHECK(options.background_opacity == 1.0);
 
     /* An older caller's struct: nothing written beyond its size. */
     memset(older, FILL, sizeof older);
@@ -165,6 +166,37 @@ static void testRead(void)
     CHECK(draw3d_warning_count(NULL) == 0 && draw3d_warning(NULL, 0) == NULL);
     draw3d_free(NULL);
     CHECK_CODE(draw3d_demo(NULL), DRAW3D_ERROR_ARGUMENT);
+}
+
+static void testThreads(void)
+{
+    static const char colours[] = "2\n1,200,16,46\n2,25,70,170\n";
+    static const char shortList[] = "3\n1,200,16,46\n";
+    draw3d_design *design = readText("0 0\n10 0\n10 0 color color=1\n10 10\n", "two.txt");
+    char message[256];
+
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_thread_count(NULL) == 0);
+    CHECK_CODE(draw3d_read_threads(NULL, colours, strlen(colours), "t.col", message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, NULL, 4, "t.col", message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), NULL, message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", NULL, 4), DRAW3D_ERROR_ARGUMENT);
+    /* Not a thread-colour file by its name, or not one by its content: the design keeps its colours. */
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.txt", message, sizeof message),
+               DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.txt: not a thread-colour file", 31) == 0);
+    CHECK_CODE(draw3d_read_threads(design, "x\n", 2, "t.col", message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.col: ", 7) == 0 && strstr(message, "(at line 1)") != NULL);
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_warning_count(design) == 0);
+
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", message, sizeof message), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 2 && message[0] == '\0');
+    /* A list cut short still gives its threads, with a warning naming the file. */
+    CHECK_CODE(draw3d_read_threads(design, shortList, strlen(shortList), "short.col", NULL, 0), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 1 && draw3d_warning_count(design) == 1);
+    CHECK(strncmp(draw3d_warning(design, 0), "short.col: ", 11) == 0);
+    draw3d_free(design);
 }
 
 static void testWarnings(void)
@@ -246,6 +278,9 @@ static void testRender(void)
     BAD_OPTION(bad.entry = 2, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.background = 0x1000000, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.mask_color = 0x1000000, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = -0.25, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = 1.5, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.background_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.ghost_color = 0xFFFFFFFF, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = -1, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = 2, DRAW3D_ERROR_ARGUMENT);
@@ -281,7 +316,7 @@ static void testRender(void)
     options.struct_size = (int)offsetof(draw3d_options, thread_width);
     options.thread_width = -1.0;
     options.jumps_per_trim = -5;
-    options.mask_color = 0xFFFFFFFF;
+    options.mask_color = 0x1000000;
     fillPixels();
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, reference, sizeof pixels) == 0);
@@ -289,7 +324,7 @@ static void testRender(void)
     options.struct_size = (int)sizeof options;
     options.thread_width = 3.0;
     options.jumps_per_trim = 3;
-    options.mask_color = 0xFFFFFF;
+    options.mask_color = DRAW3D_COLOR_AUTO;
     options.background = 0x000000;
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, reference, sizeof pixels) != 0);
@@ -407,6 +442,7 @@ int main(int argc, char **argv)
     testDefaults();
     testRead();
     testWarnings();
+    testThreads();
     testRender();
     testPictureSize();
     testWritePng(argv[1]);

@@ -32,10 +32,11 @@ run(${CMAKE_COMMAND} -S ${consumer_src} -B ${WORK_DIR}/installed -G ${GENERATOR}
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${WORK_DIR}/installed/consumer)
 run(${WORK_DIR}/installed/consumer_io)
+run(${WORK_DIR}/installed/consumer_look)
 
 # No helper header of the library's insides is installed.
 set(include ${WORK_DIR}/prefix/include/draw3d)
-foreach(header draw3d.h draw3d_c.h io/Design.h io/PngWriter.h)
+foreach(header draw3d.h draw3d_c.h io/Design.h io/PngWriter.h look/Look.h look/LinearLight.h)
     if(NOT EXISTS ${include}/${header})
         message(FATAL_ERROR "${header} is not installed")
     endif()

@@ -81,8 +81,13 @@ std::string ScratchFolder::write(const std::string& name, const std::string& tex
 
 std::vector<std::string> ScratchFolder::names() const
 {
+    return namesIn(folder_);
+}
+
+std::vector<std::string> namesIn(const std::string& folder)
+{
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder_.c_str())) {
+    if (DIR* dir = ::opendir(folder.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string name = entry->d_name;
             if (name != "." && name != "..") {

@@ -87,6 +87,12 @@ const KnownDifference kKnownDifferences[] = {
     {"pcs_emb_random2-premier.pcs", {kUnknown, kUnknown, kUnknown, 9},
      "its first colour record, before any stitch, chooses the first thread (its HUS twin has 9 changes too)"},
     {"pcq_em_shamrockin.pcq", {1471, kUnknown, kUnknown, kUnknown}, kPcEnd},
+    {"sew_em_geometric_objects.sew", {8277, kUnknown, kUnknown, kUnknown},
+     "its 80 10 (as in JEF) is the end here; the other reader reads it as a stitch, and the 80 zero bytes after it "
+     "as 40 stitches more"},
+    {"shv_em_geometric_objects.shv", {8269, kUnknown, kUnknown, 3},
+     "its records begin after the colour list; the other reader begins two bytes earlier, in the list, and reads "
+     "them as a first stitch, and it changes colour once more after the last block's records"},
     {"xxx_emb_spiralbox-premier.xxx", {kUnknown, kUnknown, kUnknown, 15},
      "its colour change 7F 1A is one too; the other reader knows codes up to 7F 17 only and passes over it"},
     {"tap_em_geometric_objects.tap", {kUnknown, 61, 0, kUnknown}, kDstJumpRuns},
@@ -362,6 +368,7 @@ TEST(SampleFiles, TwinsInOtherFormatsAreSewnAlike)
         {second + "hus_emb_random2-premier.hus", second + "vip_emb_random2-premier.vip"},
         {second + "hus_emb_random2-premier.hus", second + "pcs_emb_random2-premier.pcs"},
         {second + "pcs_em_geometric_objects.pcs", second + "pcm_em_geometric_objects.pcm"},
+        {second + "phb_em_geometric_objects.phb", second + "phc_em_geometric_objects.phc"},
         {first + "dst_em_shamrockin.dst", second + "max_em_shamrockin.max"},
         {second + "10o_em_geometric_objects.10o", second + "ksm_em_geometric_objects.ksm"},
         {second + "10o_em_geometric_objects.10o", second + "fxy_em_geometric_objects.fxy"},

@@ -1,0 +1,37 @@
+# Every source and header under the project's folders is named in the list
+# file that builds it: the library's folders in the top CMakeLists.txt, the
+# others in their own. Run as a test (cmake -DSOURCE_DIR=... -P this file),
+# so that a file added but not listed fails instead of being left out.
+cmake_minimum_required(VERSION 3.25)
+set(folders_of_top platform platform/win32 raster render3d sequins shading stitchstate)
+file(GLOB_RECURSE candidates RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.h ${SOURCE_DIR}/*.c)
+set(unlisted "")
+foreach(file ${candidates})
+    if(file MATCHES "^(build|\\.git)/" OR file MATCHES "^[^/]+$")
+        continue()
+    endif()
+    get_filename_component(folder ${file} DIRECTORY)
+    get_filename_component(name ${file} NAME)
+    if(folder IN_LIST folders_of_top)
+        set(list_file ${SOURCE_DIR}/CMakeLists.txt)
+        set(wanted ${file})
+    else()
+        # The nearest folder above the file with a list of its own.
+        set(owner ${folder})
+        while(NOT EXISTS ${SOURCE_DIR}/${owner}/CMakeLists.txt AND NOT owner STREQUAL "")
+            get_filename_component(owner ${owner} DIRECTORY)
+        endwhile()
+        set(list_file ${SOURCE_DIR}/${owner}/CMakeLists.txt)
+        file(RELATIVE_PATH wanted ${SOURCE_DIR}/${owner} ${SOURCE_DIR}/${file})
+    endif()
+    file(READ ${list_file} text)
+    string(FIND "${text}" "${wanted}" at)
+    if(at EQUAL -1)
+        list(APPEND unlisted "${file} (in ${list_file})")
+    endif()
+endforeach()
+if(unlisted)
+    list(JOIN unlisted "\n  " shown)
+    message(FATAL_ERROR "files not listed where they are built:\n  ${shown}")
+endif()
