@@ -4,7 +4,9 @@
 #include "api/DesignLoading.h"
 #include "api/Files.h"
 #include "api/Render.h"
+#include "io/ColourBlocks.h"
 #include "io/PngWriter.h"
+#include "io/ThreadFiles.h"
 
 #include <climits>
 #include <cmath>
@@ -272,6 +274,36 @@ int guarded(Work work)
     }
 }
 
+// The threads of a thread-colour file, in the format its name's extension
+// says. Throws DesignError.
+ThreadList readThreadList(const void* bytes, size_t size, const std::string& name)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(name);
+    if (format == nullptr) {
+        std::string names;
+        for (const ThreadFileFormat& known : threadFileFormats()) {
+            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
+        }
+        throw DesignError("not a thread-colour file: its name ends in none of " + names);
+    }
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    return format->read(std::vector<unsigned char>(first, first + size));
+}
+
+// A thread-colour file's error with its place, as the command words it.
+std::string threadErrorText(const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Byte:
+        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return error.what();
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -334,6 +366,36 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
     }
 }
 
+int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, const char* file_name, char* message,
+                        size_t message_size)
+{
+    if (design == nullptr || bytes == nullptr || file_name == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_read_threads: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const std::string name(file_name);
+    try {
+        const ThreadList list = readThreadList(bytes, size, name);
+        Design coloured = design->design;
+        assignBlockThreads(coloured, list.threads);
+        for (const std::string& warning : list.warnings) {
+            coloured.warnings.push_back(name + ": " + warning);
+        }
+        design->design = std::move(coloured);
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const DesignError& error) {
+        copyMessage(name + ": " + threadErrorText(error), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 int draw3d_demo(draw3d_design** design)
 {
     if (design == nullptr) {
@@ -359,6 +421,11 @@ const char* draw3d_format_name(const draw3d_design* design)
 size_t draw3d_stitch_count(const draw3d_design* design)
 {
     return design == nullptr ? 0 : design->design.stitches.size();
+}
+
+size_t draw3d_thread_count(const draw3d_design* design)
+{
+    return design == nullptr ? 0 : design->design.threads.size();
 }
 
 size_t draw3d_warning_count(const draw3d_design* design)

@@ -168,6 +168,37 @@ static void testRead(void)
     CHECK_CODE(draw3d_demo(NULL), DRAW3D_ERROR_ARGUMENT);
 }
 
+static void testThreads(void)
+{
+    static const char colours[] = "2\n1,200,16,46\n2,25,70,170\n";
+    static const char shortList[] = "3\n1,200,16,46\n";
+    draw3d_design *design = readText("0 0\n10 0\n10 0 color color=1\n10 10\n", "two.txt");
+    char message[256];
+
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_thread_count(NULL) == 0);
+    CHECK_CODE(draw3d_read_threads(NULL, colours, strlen(colours), "t.col", message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, NULL, 4, "t.col", message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), NULL, message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", NULL, 4), DRAW3D_ERROR_ARGUMENT);
+    /* Not a thread-colour file by its name, or not one by its content: the design keeps its colours. */
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.txt", message, sizeof message),
+               DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.txt: not a thread-colour file", 31) == 0);
+    CHECK_CODE(draw3d_read_threads(design, "x\n", 2, "t.col", message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.col: ", 7) == 0 && strstr(message, "(at line 1)") != NULL);
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_warning_count(design) == 0);
+
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", message, sizeof message), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 2 && message[0] == '\0');
+    /* A list cut short still gives its threads, with a warning naming the file. */
+    CHECK_CODE(draw3d_read_threads(design, shortList, strlen(shortList), "short.col", NULL, 0), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 1 && draw3d_warning_count(design) == 1);
+    CHECK(strncmp(draw3d_warning(design, 0), "short.col: ", 11) == 0);
+    draw3d_free(design);
+}
+
 static void testWarnings(void)
 {
     /* A DST file that ends inside a record: read as far as it goes, with a warning. */
@@ -411,6 +442,7 @@ int main(int argc, char **argv)
     testDefaults();
     testRead();
     testWarnings();
+    testThreads();
     testRender();
     testPictureSize();
     testWritePng(argv[1]);

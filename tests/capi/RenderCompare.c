@@ -54,7 +54,7 @@ static int parsePalette(char *text, uint32_t *colours, int *count)
 /* The command's options that map onto draw3d_options; returns 0 on an
  * option it does not know. */
 static int parseOptions(int argc, char **argv, draw3d_options *options, int *width, int *height,
-                        double *pixelsPerMm, uint32_t *palette)
+                        double *pixelsPerMm, uint32_t *palette, const char **colours)
 {
     int i;
     for (i = 0; i < argc; ++i) {
@@ -92,6 +92,8 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
             if (sscanf(value, "%dx%d", width, height) != 2) {
                 return 0;
             }
+        } else if (strcmp(name, "--colours") == 0) {
+            *colours = value;
         } else if (strcmp(name, "--width") == 0) {
             *width = atoi(value);
         } else if (strcmp(name, "--scale") == 0) {
@@ -237,6 +239,25 @@ static int loadDesign(const char *path, draw3d_design **design)
     return code == DRAW3D_OK;
 }
 
+/* The threads of a thread-colour file, as the command's --colours gives them. */
+static int loadColours(const char *path, draw3d_design *design)
+{
+    char message[512];
+    size_t size = 0;
+    unsigned char *bytes = readWholeFile(path, &size);
+    int code;
+    if (bytes == NULL) {
+        fail("cannot read", path);
+        return 0;
+    }
+    code = draw3d_read_threads(design, bytes, size, path, message, sizeof message);
+    free(bytes);
+    if (code != DRAW3D_OK) {
+        fail("draw3d_read_threads failed", message);
+    }
+    return code == DRAW3D_OK;
+}
+
 int main(int argc, char **argv)
 {
     static uint32_t palette[MOST_COLOURS];
@@ -248,6 +269,7 @@ int main(int argc, char **argv)
     int width = 0;
     int height = 0;
     double pixelsPerMm = 0.0;
+    const char *colours = NULL;
     int status = 1;
     ptrdiff_t stride;
     int code;
@@ -257,10 +279,14 @@ int main(int argc, char **argv)
         return fail("usage: RenderCompare PICTURE.png DESIGN|demo [options...]", NULL);
     }
     draw3d_default_options(&options);
-    if (!parseOptions(argc - 3, argv + 3, &options, &width, &height, &pixelsPerMm, palette)) {
+    if (!parseOptions(argc - 3, argv + 3, &options, &width, &height, &pixelsPerMm, palette, &colours)) {
         return fail("options not understood", NULL);
     }
     if (!loadDesign(argv[2], &design)) {
+        return 1;
+    }
+    if (colours != NULL && !loadColours(colours, design)) {
+        draw3d_free(design);
         return 1;
     }
     if (height == 0) {
