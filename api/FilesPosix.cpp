@@ -89,9 +89,33 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
     return true;
 }
 
+// The signals that end the command and remove its temporary files.
+sigset_t& interruptSignals()
+{
+    static sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        return set;
+    }();
+    return signals;
+}
+
+// Holds the interrupting signals off this thread while it exists, so that a
+// handler never runs in a thread that is changing the temporary files.
+class SignalsHeldOff {
+public:
+    SignalsHeldOff() { pthread_sigmask(SIG_BLOCK, &interruptSignals(), &before_); }
+    SignalsHeldOff(const SignalsHeldOff&) = delete;
+    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+    ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_;
+};
+
 // The temporary files that writes have made and not yet renamed or removed.
-// The thread that waits for the interrupting signals takes the lock and never
-// gives it back, so no file is made or renamed between the clean-up and the end.
+// Whoever handles an interrupting signal takes the lock and never gives it
+// back, so no file is made or renamed between the clean-up and the end.
 class TemporaryFiles {
 public:
     static TemporaryFiles& instance()
@@ -102,6 +126,7 @@ public:
 
     int create(std::string& pattern)
     {
+        const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd >= 0) {
@@ -112,6 +137,7 @@ public:
 
     bool rename(const std::string& temporary, const std::string& target)
     {
+        const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             return false;
@@ -123,9 +149,12 @@ public:
     void remove(const std::string& temporary)
     {
         const int cause = errno;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ::unlink(temporary.c_str());
-        paths_.erase(temporary);
+        {
+            const SignalsHeldOff held;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ::unlink(temporary.c_str());
+            paths_.erase(temporary);
+        }
         errno = cause;
     }
 
@@ -142,6 +171,14 @@ private:
     std::mutex mutex_;
     std::set<std::string> paths_;
 };
+
+// Only when no thread can wait for the signals. The thread it interrupts holds
+// no lock of the files (it holds the signals off while it does), so taking
+// the lock here waits at most for another thread's short rename.
+extern "C" void removeTemporaryFilesAndExit(int signal)
+{
+    TemporaryFiles::instance().removeAllAndExit(signal);
+}
 
 // A temporary name beside the target whose last part is no longer than the
 // folder allows, however long the target's own name is.
@@ -340,12 +377,12 @@ void checkOutputFolder(const std::string& path)
     }
 }
 
-bool removeTemporaryFilesOnInterrupt()
+void removeTemporaryFilesOnInterrupt()
 {
     // Past the file size limit a write fails with EFBIG and cleans up after itself.
     std::signal(SIGXFSZ, SIG_IGN);
-    sigset_t signals;
-    sigemptyset(&signals);
+    TemporaryFiles::instance();
+    sigset_t& signals = interruptSignals();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // A signal ignored by whoever started the command stays ignored.
         struct sigaction current {};
@@ -356,17 +393,23 @@ bool removeTemporaryFilesOnInterrupt()
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &signals, &before);
     try {
-        std::thread([signals] {
+        std::thread([] {
             int signal = 0;
-            while (sigwait(&signals, &signal) != 0) {
+            while (sigwait(&interruptSignals(), &signal) != 0) {
             }
             TemporaryFiles::instance().removeAllAndExit(signal);
         }).detach();
     } catch (const std::system_error&) {
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryFilesAndExit;
+        sigfillset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            if (sigismember(&signals, signal) == 1) {
+                ::sigaction(signal, &action, nullptr);
+            }
+        }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return false;
     }
-    return true;
 }
 
 bool sameFile(const std::string& a, const std::string& b)

@@ -265,8 +265,9 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame)
                                  0.5;
     const double threadPixels = settings.param.threadWidth * pixelsPerUnit;
     const double least = std::max(settings.param.minThreadPixels, 1);
+    const int fewest = settings.smoothEdges ? 2 : 1;
     int n = 1;
-    while (n < kMaxSupersample && threadPixels * n < least &&
+    while (n < kMaxSupersample && (threadPixels * n < least || n < fewest) &&
            static_cast<double>(frame.width) * frame.height * (n + 1) * (n + 1) <= kMaxPicturePixels) {
         ++n;
     }
@@ -335,6 +336,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
 {
     if (!given.supersample) {
         settings.supersample = kAutoSupersample;
+        settings.smoothEdges = true;
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};

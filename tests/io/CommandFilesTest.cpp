@@ -257,8 +257,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
     struct Case {
         int signal;
         int status;
+        bool threads;  // false: the system allows no thread, not even one to wait for the signal
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case c : {Case{SIGINT, 130, true}, Case{SIGTERM, 143, true}, Case{SIGINT, 130, false}}) {
         ScratchFolder scratch;
         std::vector<std::string> arguments = {"render", "-j", "3", "--size", "1500x1500", "-o", "out"};
         for (int i = 0; i < 200; ++i) {
@@ -266,7 +267,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
         }
-        RunningCommand command(arguments, scratch.folder());
+        CommandSetting setting;
+        setting.oneProcessOnly = !c.threads;
+        RunningCommand command(arguments, scratch.folder(), setting);
         // Interrupt once the first pictures are written and others are under way.
         const ScratchFolder& folder = scratch;
         auto isPicture = [](const std::string& name) {
