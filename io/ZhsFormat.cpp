@@ -100,16 +100,19 @@ std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes
 Design readZhs(const std::vector<unsigned char>& bytes)
 {
     ByteReader header(bytes, kOffsetsField, "the ZHS header");
-    const std::uint32_t stitchOffset = header.u32le();
+    const std::uint32_t stitchField = header.u32le();
     const std::uint32_t listOffset = header.u32le();
-    if (stitchOffset > bytes.size()) {
-        throw DesignError("the stitch data's offset " + std::to_string(stitchOffset) + " lies outside the file",
-                          DesignError::Where::Byte, kOffsetsField);
-    }
+    const std::size_t stitchOffset = stitchDataOffset(stitchField, header.position(), bytes.size(), kOffsetsField);
     MachineDesign records(StitchCursor::YAxis::Up, stitchOffset);
     const std::size_t offset = readFixedRecords(bytes, stitchOffset, kRecordSize, decodeZhs, records);
     Design design = records.finish(offset, bytes.size());
-    assignBlockThreads(design, blockThreads(bytes, listOffset));
+    try {
+        assignBlockThreads(design, blockThreads(bytes, listOffset));
+    } catch (const FileEndsError&) {
+        // The stitches are worth more than their colours.
+        design.warnings.push_back("the thread list at byte " + std::to_string(listOffset) +
+                                  " runs past the end of the file; default colours are used");
+    }
     return design;
 }
 

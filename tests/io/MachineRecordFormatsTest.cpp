@@ -724,6 +724,31 @@ TEST(MachineRecordFormats, StitchListsCutShortOrBadAreReadAsFarAsTheyGo)
                  "design.pmv");
 }
 
+TEST(MachineRecordFormats, OffsetsOfTheirHeadersAreCheckedAndAMissingThreadListCostsOnlyTheColours)
+{
+    Bytes stxInside = stxHeader();
+    stxInside[0x14] = 0x10;
+    Bytes zhsOutside = zhsHeader();
+    zhsOutside[0x0F] = 0x40;
+    using Where = DesignError::Where;
+    expectErrors({{"STX stitches inside the header", stxInside, "the stitch data's offset 16 lies inside the header",
+                   Where::Byte, 0x14}},
+                 "design.stx");
+    expectErrors({{"ZHS stitches outside", zhsOutside, "the stitch data's offset 64 lies outside the file", Where::Byte,
+                   0x0F}},
+                 "design.zhs");
+
+    Bytes zhsWithoutList = zhsHeader();
+    zhsWithoutList[0x13] = 0xF0;
+    const Bytes records = {0x02, 0x01, 0x00, 0x80, 0, 0};
+    zhsWithoutList.insert(zhsWithoutList.end(), records.begin(), records.end());
+    const Design design = readAs(zhsWithoutList, "design.zhs", "ZHS");
+    EXPECT_EQ(design.stitches.size(), 2u);
+    EXPECT_TRUE(design.threads.empty());
+    ASSERT_EQ(design.warnings.size(), 1u);
+    EXPECT_EQ(design.warnings[0], "the thread list at byte 240 runs past the end of the file; default colours are used");
+}
+
 TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)
 {
     const Bytes bytes = {0, 0, 2, 0xAA, 0xBB, 0x20, 0x00, 0x03, 0x00, 5, 5, 0x20, 0xFF, 0x00};
