@@ -202,9 +202,9 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO, shadow on
-       and fabric to linen where those fields, background and transparent are
-       at their defaults. */
+       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
+       2 times), shadow on and fabric to linen where those fields, background
+       and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -268,6 +268,24 @@ DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size
 DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
                            char *message, size_t message_size);
 
+/*
+ * Gives the design the thread colours of a thread-colour file (.col, .edr or
+ * .inf, told by file_name's extension; the file is not opened), as the
+ * command's --colours does: colour block b is sewn in thread b, the threads
+ * taken in turn again when the file lists fewer. The command also takes such
+ * a file of the design's own name from beside a design without colours; a
+ * caller that has one passes its bytes here. The file's warnings are added to
+ * the design's, each starting with file_name.
+ *
+ * On failure the design is unchanged and message holds the command's line,
+ * such as "star.col: no threads (at line 1)". design, bytes and file_name
+ * must not be NULL; message may be NULL only when message_size is 0. Not to
+ * be called while the design is used on another thread. Returns 0,
+ * DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or DRAW3D_ERROR_MEMORY.
+ */
+DRAW3D_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,
+                                   char *message, size_t message_size);
+
 /* The design shipped inside the command (draw3d demo): a flower in satin,
    fill and running stitch with jumps, trims, colour changes and a sequin run.
    design must not be NULL. Returns 0, DRAW3D_ERROR_ARGUMENT or
@@ -283,6 +301,11 @@ DRAW3D_API const char *draw3d_format_name(const draw3d_design *design);
 
 /* The number of stitch records; 0 for NULL. */
 DRAW3D_API size_t draw3d_stitch_count(const draw3d_design *design);
+
+/* The number of threads the design carries (from its file, or from
+   draw3d_read_threads); 0 for a design without colours, which is drawn in a
+   default set of distinct thread colours, and for NULL. */
+DRAW3D_API size_t draw3d_thread_count(const draw3d_design *design);
 
 /* The warnings of the reader (a file cut short, say), each a sentence; 0 and
    NULL for NULL or an index out of range. A warning's text lives as long as
@@ -335,6 +358,22 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
  */
 DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
                                 ptrdiff_t stride);
+
+/*
+ * The physical size the command writes into its picture of the design at
+ * width x height with these options (a PNG pHYs chunk): pixels per metre
+ * along x and y. Returns DRAW3D_ERROR_OPTIONS, and writes nothing, when the
+ * design's units are not known (the command then writes none); otherwise as
+ * draw3d_render for its arguments.
+ */
+DRAW3D_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
+                                       int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
+
+/* draw3d_write_png with a pHYs chunk of x_per_metre and y_per_metre pixels
+   a metre (each 1 or more): with the numbers from draw3d_pixels_per_metre,
+   the very file the command writes. */
+DRAW3D_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
+                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */

@@ -1,6 +1,7 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
+#include "api/Paths.h"
 #include "io/Palette.h"
 #include "render3d/Draw3D.h"
 
@@ -59,8 +60,8 @@ void checkSize(double width, double height, const char* what = "the picture")
         char size[64];
         std::snprintf(size, sizeof size, "%.0fx%.0f", width, height);
         throw RenderError(std::string(what) + " would be " + size + " pixels, more than can be held (at most " +
-                          std::to_string(kMaxPictureSide) + " a side and " + std::to_string(kMaxPicturePixels) +
-                          " in all)",
+                              withThousands(kMaxPictureSide) + " a side and " + withThousands(kMaxPicturePixels) +
+                              " pixels in all)",
                           RenderError::Cause::TooLarge);
     }
 }
@@ -125,20 +126,6 @@ int marginFor(const RenderSettings& settings)
     return margin;
 }
 
-std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
-{
-    if (!(design.unitsPerMillimetre > 0.0)) {
-        return std::nullopt;
-    }
-    const double perMetre = design.unitsPerMillimetre * 1000.0;
-    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
-    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
-    constexpr double highest = 4294967295.0;
-    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
-        return std::nullopt;
-    }
-    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
-}
 
 _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
 {
@@ -278,8 +265,9 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame)
                                  0.5;
     const double threadPixels = settings.param.threadWidth * pixelsPerUnit;
     const double least = std::max(settings.param.minThreadPixels, 1);
+    const int fewest = settings.smoothEdges ? 2 : 1;
     int n = 1;
-    while (n < kMaxSupersample && threadPixels * n < least &&
+    while (n < kMaxSupersample && (threadPixels * n < least || n < fewest) &&
            static_cast<double>(frame.width) * frame.height * (n + 1) * (n + 1) <= kMaxPicturePixels) {
         ++n;
     }
@@ -348,6 +336,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
 {
     if (!given.supersample) {
         settings.supersample = kAutoSupersample;
+        settings.smoothEdges = true;
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};
@@ -366,4 +355,19 @@ void chooseMaskColour(RenderSettings& settings)
     const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
     const bool light = settings.background && settings.backgroundAlpha >= 128 && lightness >= 128.0;
     settings.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
+}
+
+std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return std::nullopt;
+    }
+    const double perMetre = design.unitsPerMillimetre * 1000.0;
+    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
+    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
+    constexpr double highest = 4294967295.0;
+    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
+        return std::nullopt;
+    }
+    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
 }

@@ -4,7 +4,9 @@
 #include "api/DesignLoading.h"
 #include "api/Files.h"
 #include "api/Render.h"
+#include "io/ColourBlocks.h"
 #include "io/PngWriter.h"
+#include "io/ThreadFiles.h"
 
 #include <climits>
 #include <cmath>
@@ -272,6 +274,60 @@ int guarded(Work work)
     }
 }
 
+// The threads of a thread-colour file, in the format its name's extension
+// says. Throws DesignError.
+ThreadList readThreadList(const void* bytes, size_t size, const std::string& name)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(name);
+    if (format == nullptr) {
+        std::string names;
+        for (const ThreadFileFormat& known : threadFileFormats()) {
+            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
+        }
+        throw DesignError("not a thread-colour file: its name ends in none of " + names);
+    }
+    const auto* first = static_cast<const unsigned char*>(bytes);
+    return format->read(std::vector<unsigned char>(first, first + size));
+}
+
+// A thread-colour file's error with its place, as the command words it.
+std::string threadErrorText(const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Byte:
+        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return error.what();
+}
+
+// Writes the caller's pixels as a PNG file, as the command writes its pictures.
+int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+             std::optional<PixelsPerMetre> density)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, width, height, stride)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        DrawBuffer picture(width, height);
+        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x, ++pixel, in += 4) {
+                *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+            }
+        }
+        writeOutputFile(path, encodePng(picture, density));
+        return DRAW3D_OK;
+    });
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -334,6 +390,36 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
     }
 }
 
+int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, const char* file_name, char* message,
+                        size_t message_size)
+{
+    if (design == nullptr || bytes == nullptr || file_name == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_read_threads: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const std::string name(file_name);
+    try {
+        const ThreadList list = readThreadList(bytes, size, name);
+        Design coloured = design->design;
+        assignBlockThreads(coloured, list.threads);
+        for (const std::string& warning : list.warnings) {
+            coloured.warnings.push_back(name + ": " + warning);
+        }
+        design->design = std::move(coloured);
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const DesignError& error) {
+        copyMessage(name + ": " + threadErrorText(error), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 int draw3d_demo(draw3d_design** design)
 {
     if (design == nullptr) {
@@ -359,6 +445,11 @@ const char* draw3d_format_name(const draw3d_design* design)
 size_t draw3d_stitch_count(const draw3d_design* design)
 {
     return design == nullptr ? 0 : design->design.stitches.size();
+}
+
+size_t draw3d_thread_count(const draw3d_design* design)
+{
+    return design == nullptr ? 0 : design->design.threads.size();
 }
 
 size_t draw3d_warning_count(const draw3d_design* design)
@@ -444,26 +535,49 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
     });
 }
 
-int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
+int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                            uint32_t* x_per_metre, uint32_t* y_per_metre)
 {
-    if (path == nullptr || path[0] == '\0') {
+    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr || width < 1 || height < 1) {
         return DRAW3D_ERROR_ARGUMENT;
     }
-    if (const int code = checkPicture(rgba, width, height, stride)) {
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
         return code;
     }
+    if (width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<long long>(width) * height > kMaxPicturePixels) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
     return guarded([&]() -> int {
-        DrawBuffer picture(width, height);
-        _DRAWRGBAQUAD* pixel = picture.getPixels();
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x, ++pixel, in += 4) {
-                *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
-            }
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
         }
-        writeOutputFile(path, encodePng(picture, std::nullopt));
+        settings.width = width;
+        settings.height = height;
+        const std::optional<PixelsPerMetre> density = densityOf(frameFor(readOnly(design), settings), design->design);
+        if (!density) {
+            return DRAW3D_ERROR_OPTIONS;
+        }
+        *x_per_metre = density->x;
+        *y_per_metre = density->y;
         return DRAW3D_OK;
     });
+}
+
+int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
+{
+    return writePng(path, rgba, width, height, stride, std::nullopt);
+}
+
+int draw3d_write_png_density(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                             uint32_t x_per_metre, uint32_t y_per_metre)
+{
+    if (x_per_metre < 1 || y_per_metre < 1) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return writePng(path, rgba, width, height, stride, PixelsPerMetre{x_per_metre, y_per_metre});
 }
 
 const char* draw3d_error_text(int code)

@@ -403,7 +403,7 @@ Design CsvReader::read(std::string_view text)
         }
     });
     if (cursor_.stitches.empty()) {
-        throwNothingRead(fault, DesignError("no stitch-list entries", DesignError::Where::Line, lineNumber_));
+        throwNothingRead(fault, DesignError("no stitch-list entries"));
     }
     if (!ended && !fault) {
         design.warnings.push_back("no END entry; the file ends after line " + std::to_string(lineNumber_));

@@ -40,6 +40,8 @@ const std::vector<DesignFormat>& designFormats()
         pcmFormat(),
         sewFormat(),
         shvFormat(),
+        phbFormat(),
+        phcFormat(),
         xxxFormat(),
         u01Format(),
         dsbFormat(),

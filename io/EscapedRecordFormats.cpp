@@ -4,11 +4,8 @@
 #include <cstring>
 
 // Formats of 2-byte stitches (signed dx, dy in 0.1 mm, y up) among records
-// that start with 0x80, none holding colours:
-//
-// Data Stitch STX: "STX" and a version, then offsets (little-endian), among
-// them that of the stitch data at byte 0x14; its records are Melco's:
-// 80 01 colour change, 80 02 stitch, 80 04 jump (each with a move), 80 80 trim.
+// that start with 0x80, none holding colours (EXP and STX are Melco's, with
+// the EXP reader):
 //
 // Elna EMD: "JEMD" and a 48-byte header; 80 80 and a move is a jump, 80 2A a
 // colour change, 80 AD and 80 90 trims, 80 FD the end, 80 7D (at the start) nothing.
@@ -17,43 +14,15 @@
 // command and a move of two 16-bit numbers: 00 a jump, 03 a trim and a jump,
 // 02 a colour change (the files write it where the colour changes; other
 // readers take it for a stop), E1 to EF needles 1 to 15, 7E and E0 the end.
-// STX has no end record; the others end with one.
+// Both end with an end record.
 
 namespace {
 
 using Command = MachineRecord::Command;
 
 constexpr unsigned char kEscape = 0x80;
-constexpr std::size_t kStxStitchOffsetField = 0x14;
 constexpr std::size_t kEmdHeaderSize = 0x30;
 constexpr std::size_t kBroHeaderSize = 0x100;
-
-EscapedRecord decodeMelco(const unsigned char* record, std::size_t available)
-{
-    constexpr std::size_t size = 4;
-    if (available < size) {
-        return {MachineRecord{Command::Unknown}, size};
-    }
-    MachineRecord decoded{Command::Unknown, signedByte(record[2]), signedByte(record[3])};
-    switch (record[1]) {
-    case 0x01:
-        decoded.command = Command::ColourChange;
-        break;
-    case 0x02:
-        decoded.command = Command::Stitch;
-        break;
-    case 0x04:
-        decoded.command = Command::Jump;
-        break;
-    case 0x80:
-        // The two bytes after a trim (usually 07 00) are not a move.
-        decoded = MachineRecord{Command::Trim};
-        break;
-    default:
-        break;
-    }
-    return {decoded, size};
-}
 
 EscapedRecord decodeEmd(const unsigned char* record, std::size_t available)
 {
@@ -105,31 +74,11 @@ EscapedRecord decodeBro(const unsigned char* record, std::size_t available)
     return {decoded, size};
 }
 
-Design readEscaped(const std::vector<unsigned char>& bytes, std::size_t start, EscapeDecoder decode,
-                   bool formatHasEnd = true)
+Design readEscaped(const std::vector<unsigned char>& bytes, std::size_t start, EscapeDecoder decode)
 {
     MachineDesign design(StitchCursor::YAxis::Up, start);
     const std::size_t offset = readEscapedRecords(bytes, start, kEscape, decode, design);
-    return design.finish(offset, bytes.size(), formatHasEnd);
-}
-
-bool recognisesStx(const std::vector<unsigned char>& bytes)
-{
-    return bytes.size() > kStxStitchOffsetField + 4 && std::memcmp(bytes.data(), "STX", 3) == 0;
-}
-
-Design readStx(const std::vector<unsigned char>& bytes)
-{
-    if (bytes.size() < kStxStitchOffsetField + 4) {
-        throw shortHeaderError("STX", kStxStitchOffsetField + 4, bytes.size());
-    }
-    const unsigned char* field = &bytes[kStxStitchOffsetField];
-    const std::uint32_t start = field[0] | field[1] << 8 | field[2] << 16 | static_cast<std::uint32_t>(field[3]) << 24;
-    if (start < kStxStitchOffsetField + 4 || start > bytes.size()) {
-        throw DesignError("the stitch data's offset " + std::to_string(start) + " lies outside the file",
-                          DesignError::Where::Byte, kStxStitchOffsetField);
-    }
-    return readEscaped(bytes, start, decodeMelco, false);
+    return design.finish(offset, bytes.size());
 }
 
 bool recognisesEmd(const std::vector<unsigned char>& bytes)
@@ -154,11 +103,6 @@ Design readBro(const std::vector<unsigned char>& bytes)
 }
 
 }  // namespace
-
-DesignFormat stxFormat()
-{
-    return DesignFormat{"STX", {"stx"}, recognisesStx, readStx};
-}
 
 DesignFormat emdFormat()
 {

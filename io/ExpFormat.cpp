@@ -1,76 +1,76 @@
-#include "io/BadRecord.h"
 #include "io/FormatReaders.h"
-#include "io/StitchCursor.h"
-#include "io/StitchRecords.h"
+#include "io/MachineRecords.h"
 
-#include <optional>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
-// Melco EXP: no header; a stitch is two signed bytes (dx, dy) in 0.1 mm, y up.
-// The byte 0x80 in the x place starts a four-byte command: 0x80, a code and a move.
+// Melco's records: a stitch is two signed bytes (dx, dy) in 0.1 mm, y up; the
+// byte 0x80 in the x place starts a four-byte command, 0x80, a code and a
+// move: 80 01 colour change, 80 02 stitch, 80 04 jump, 80 80 trim. There is no
+// end record. Melco's EXP is nothing but these records; Data Stitch's STX
+// has "STX" and a version, then offsets (little-endian), among them that of
+// the stitch data at byte 0x14.
 
 namespace {
 
-constexpr unsigned char kEscape = 0x80;
-constexpr unsigned char kColourChange = 0x01;
-constexpr unsigned char kStitch = 0x02;
-constexpr unsigned char kJump = 0x04;
-constexpr unsigned char kTrim = 0x80;
+using Command = MachineRecord::Command;
 
-int signedByte(unsigned char byte)
+constexpr unsigned char kEscape = 0x80;
+constexpr std::size_t kStxStitchOffsetField = 0x14;
+
+EscapedRecord decodeMelco(const unsigned char* record, std::size_t available)
 {
-    return static_cast<signed char>(byte);
+    constexpr std::size_t size = 4;
+    if (available < size) {
+        return {MachineRecord{Command::Unknown}, size};
+    }
+    MachineRecord decoded{Command::Unknown, signedByte(record[2]), signedByte(record[3])};
+    switch (record[1]) {
+    case 0x01:
+        decoded.command = Command::ColourChange;
+        break;
+    case 0x02:
+        decoded.command = Command::Stitch;
+        break;
+    case 0x04:
+        decoded.command = Command::Jump;
+        break;
+    case 0x80:
+        // The two bytes after a trim (usually 07 00) are not a move.
+        decoded = MachineRecord{Command::Trim};
+        break;
+    default:
+        break;
+    }
+    return {decoded, size};
+}
+
+Design readMelco(const std::vector<unsigned char>& bytes, std::size_t start)
+{
+    MachineDesign design(StitchCursor::YAxis::Up, start);
+    const std::size_t offset = readEscapedRecords(bytes, start, kEscape, decodeMelco, design);
+    return design.finish(offset, bytes.size(), false);
 }
 
 Design readExp(const std::vector<unsigned char>& bytes)
 {
-    Design design;
-    design.unitsPerMillimetre = 10.0;
-    StitchCursor cursor(StitchCursor::YAxis::Up);
-    std::size_t offset = 0;
-    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        while (offset < bytes.size()) {
-            if (bytes[offset] != kEscape) {
-                if (offset + 2 > bytes.size()) {
-                    design.warnings.push_back(endsInsideRecord(offset));
-                    break;
-                }
-                cursor.add(signedByte(bytes[offset]), signedByte(bytes[offset + 1]), VStitch::Normal, offset);
-                offset += 2;
-                continue;
-            }
-            if (offset + 4 > bytes.size()) {
-                design.warnings.push_back(endsInsideRecord(offset));
-                break;
-            }
-            const unsigned char code = bytes[offset + 1];
-            const int dx = signedByte(bytes[offset + 2]);
-            const int dy = signedByte(bytes[offset + 3]);
-            switch (code) {
-            case kColourChange:
-                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-                break;
-            case kStitch:
-                cursor.add(dx, dy, VStitch::Normal, offset);
-                break;
-            case kJump:
-                cursor.add(dx, dy, VStitch::Jump, offset);
-                break;
-            case kTrim:
-                // The two bytes after a trim (usually 07 00) are not a move.
-                cursor.add(0, 0, VStitch::Trim, offset);
-                break;
-            default:
-                throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, offset);
-            }
-            offset += 4;
-        }
-    });
-    if (cursor.stitches.empty()) {
-        throwNothingRead(fault, DesignError("no stitch records", DesignError::Where::Byte, 0));
+    return readMelco(bytes, 0);
+}
+
+bool recognisesStx(const std::vector<unsigned char>& bytes)
+{
+    return bytes.size() > kStxStitchOffsetField + 4 && std::memcmp(bytes.data(), "STX", 3) == 0;
+}
+
+Design readStx(const std::vector<unsigned char>& bytes)
+{
+    if (bytes.size() < kStxStitchOffsetField + 4) {
+        throw shortHeaderError("STX", kStxStitchOffsetField + 4, bytes.size());
     }
-    design.stitches = std::move(cursor.stitches);
-    return design;
+    const unsigned char* field = &bytes[kStxStitchOffsetField];
+    const std::uint32_t start = field[0] | field[1] << 8 | field[2] << 16 | static_cast<std::uint32_t>(field[3]) << 24;
+    return readMelco(bytes, stitchDataOffset(start, kStxStitchOffsetField + 4, bytes.size(), kStxStitchOffsetField));
 }
 
 }  // namespace
@@ -78,4 +78,9 @@ Design readExp(const std::vector<unsigned char>& bytes)
 DesignFormat expFormat()
 {
     return DesignFormat{"EXP", {"exp"}, nullptr, readExp};
+}
+
+DesignFormat stxFormat()
+{
+    return DesignFormat{"STX", {"stx"}, recognisesStx, readStx};
 }

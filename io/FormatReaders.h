@@ -19,6 +19,8 @@ DesignFormat pcdFormat();
 DesignFormat pcmFormat();
 DesignFormat sewFormat();
 DesignFormat shvFormat();
+DesignFormat phbFormat();
+DesignFormat phcFormat();
 DesignFormat xxxFormat();
 DesignFormat u01Format();
 DesignFormat dsbFormat();

@@ -69,9 +69,14 @@ PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start
 
     // The thumbnail offset and the sizes in the header are not trusted: the
     // stitch data runs to its end code.
+    readPecStitches(bytes, start + kStitchDataOffset, block.design, "the PEC block");
+    return block;
+}
+
+void readPecStitches(const std::vector<unsigned char>& bytes, std::size_t start, Design& design, const char* part)
+{
     StitchCursor cursor(StitchCursor::YAxis::Down);
-    Design& design = block.design;
-    std::size_t offset = start + kStitchDataOffset;
+    std::size_t offset = start;
     bool ended = false;
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         while (offset < bytes.size()) {
@@ -112,11 +117,9 @@ PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
     if (cursor.stitches.empty() || (ended && cursor.stitches.size() == 1)) {
-        throwNothingRead(fault, DesignError("no stitch records in the PEC block", DesignError::Where::Byte,
-                                            start + kStitchDataOffset));
+        throwNothingRead(fault, DesignError(std::string("no stitch records in ") + part, DesignError::Where::Byte, start));
     }
     design.stitches = std::move(cursor.stitches);
-    return block;
 }
 
 std::vector<ThreadProperty> pecChartThreads(const std::vector<unsigned>& colourTable)

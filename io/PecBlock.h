@@ -16,5 +16,10 @@ struct PecBlock {
 // Reads the block that starts (with "LA:") at byte `start`. Throws DesignError.
 PecBlock readPecBlock(const std::vector<unsigned char>& bytes, std::size_t start);
 
+// Reads PEC stitch data from byte `start` to its end code into the design's
+// stitches and warnings; `part` names where it is, for the error of data
+// without a stitch. Throws DesignError.
+void readPecStitches(const std::vector<unsigned char>& bytes, std::size_t start, Design& design, const char* part);
+
 // The thread of each colour block through the fixed PEC thread chart.
 std::vector<ThreadProperty> pecChartThreads(const std::vector<unsigned>& colourTable);

@@ -168,6 +168,37 @@ static void testRead(void)
     CHECK_CODE(draw3d_demo(NULL), DRAW3D_ERROR_ARGUMENT);
 }
 
+static void testThreads(void)
+{
+    static const char colours[] = "2\n1,200,16,46\n2,25,70,170\n";
+    static const char shortList[] = "3\n1,200,16,46\n";
+    draw3d_design *design = readText("0 0\n10 0\n10 0 color color=1\n10 10\n", "two.txt");
+    char message[256];
+
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_thread_count(NULL) == 0);
+    CHECK_CODE(draw3d_read_threads(NULL, colours, strlen(colours), "t.col", message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, NULL, 4, "t.col", message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), NULL, message, sizeof message),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", NULL, 4), DRAW3D_ERROR_ARGUMENT);
+    /* Not a thread-colour file by its name, or not one by its content: the design keeps its colours. */
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.txt", message, sizeof message),
+               DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.txt: not a thread-colour file", 31) == 0);
+    CHECK_CODE(draw3d_read_threads(design, "x\n", 2, "t.col", message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "t.col: ", 7) == 0 && strstr(message, "(at line 1)") != NULL);
+    CHECK(draw3d_thread_count(design) == 0 && draw3d_warning_count(design) == 0);
+
+    CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", message, sizeof message), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 2 && message[0] == '\0');
+    /* A list cut short still gives its threads, with a warning naming the file. */
+    CHECK_CODE(draw3d_read_threads(design, shortList, strlen(shortList), "short.col", NULL, 0), DRAW3D_OK);
+    CHECK(draw3d_thread_count(design) == 1 && draw3d_warning_count(design) == 1);
+    CHECK(strncmp(draw3d_warning(design, 0), "short.col: ", 11) == 0);
+    draw3d_free(design);
+}
+
 static void testWarnings(void)
 {
     /* A DST file that ends inside a record: read as far as it goes, with a warning. */
@@ -345,6 +376,38 @@ static void testPictureSize(void)
     draw3d_free(design);
 }
 
+static void testDensity(void)
+{
+    draw3d_design *design = readText(squareText, "square.txt");
+    draw3d_design *noUnits = readText("0 0\n40 0\n40 20\n", "plain.txt");
+    draw3d_options options;
+    uint32_t x = 7;
+    uint32_t y = 7;
+
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_pixels_per_metre(NULL, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, NULL, SIDE, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, 0, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, NULL, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, NULL), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, 65536, 1, &x, &y), DRAW3D_ERROR_TOO_LARGE);
+    CHECK_CODE(draw3d_pixels_per_metre(noUnits, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_OPTIONS);
+    options.struct_size = 0;
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_VERSION);
+    CHECK(x == 7 && y == 7);
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, &y), DRAW3D_OK);
+    CHECK(x > 1000 && x == y);
+
+    fillPixels();
+    CHECK_CODE(draw3d_write_png_density(NULL, pixels, SIDE, SIDE, STRIDE, x, y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, 0, y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, x, 0), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, 4, x, y), DRAW3D_ERROR_STRIDE);
+    draw3d_free(noUnits);
+    draw3d_free(design);
+}
+
 static int fileHolds(const char *path, const unsigned char *bytes, size_t size)
 {
     unsigned char held[64];
@@ -411,8 +474,10 @@ int main(int argc, char **argv)
     testDefaults();
     testRead();
     testWarnings();
+    testThreads();
     testRender();
     testPictureSize();
+    testDensity();
     testWritePng(argv[1]);
     if (failures > 0) {
         fprintf(stderr, "%d checks failed\n", failures);

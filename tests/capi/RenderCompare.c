@@ -6,7 +6,9 @@
  * With --width or --scale, or neither, the size and view come from
  * draw3d_picture_size, as the command works them out.
  *
- * Exit status 0 when every pixel is the same; the first difference is
+ * Then it writes the pixels as a PNG file with the command's physical size
+ * beside the command's picture, which must be the same file byte for byte.
+ * Exit status 0 when everything is the same; the first difference is
  * printed otherwise. Only plain C99 and the library's C header are used. */
 #include <draw3d_c.h>
 
@@ -54,7 +56,7 @@ static int parsePalette(char *text, uint32_t *colours, int *count)
 /* The command's options that map onto draw3d_options; returns 0 on an
  * option it does not know. */
 static int parseOptions(int argc, char **argv, draw3d_options *options, int *width, int *height,
-                        double *pixelsPerMm, uint32_t *palette)
+                        double *pixelsPerMm, uint32_t *palette, const char **colours)
 {
     int i;
     for (i = 0; i < argc; ++i) {
@@ -92,6 +94,8 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
             if (sscanf(value, "%dx%d", width, height) != 2) {
                 return 0;
             }
+        } else if (strcmp(name, "--colours") == 0) {
+            *colours = value;
         } else if (strcmp(name, "--width") == 0) {
             *width = atoi(value);
         } else if (strcmp(name, "--scale") == 0) {
@@ -237,6 +241,55 @@ static int loadDesign(const char *path, draw3d_design **design)
     return code == DRAW3D_OK;
 }
 
+/* The threads of a thread-colour file, as the command's --colours gives them. */
+static int loadColours(const char *path, draw3d_design *design)
+{
+    char message[512];
+    size_t size = 0;
+    unsigned char *bytes = readWholeFile(path, &size);
+    int code;
+    if (bytes == NULL) {
+        fail("cannot read", path);
+        return 0;
+    }
+    code = draw3d_read_threads(design, bytes, size, path, message, sizeof message);
+    free(bytes);
+    if (code != DRAW3D_OK) {
+        fail("draw3d_read_threads failed", message);
+    }
+    return code == DRAW3D_OK;
+}
+
+/* Writes our pixels as the command would and compares the file with its. */
+static int writeAndCompare(const char *picture, const draw3d_design *design, const draw3d_options *options,
+                           const unsigned char *rgba, int width, int height, ptrdiff_t stride)
+{
+    char path[4096];
+    size_t ourSize = 0;
+    size_t theirSize = 0;
+    unsigned char *ourBytes;
+    unsigned char *theirBytes;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    int code = draw3d_pixels_per_metre(design, options, width, height, &x, &y);
+    int same;
+    snprintf(path, sizeof path, "%s.c.png", picture);
+    if (code == DRAW3D_OK) {
+        code = draw3d_write_png_density(path, rgba, width, height, stride, x, y);
+    } else if (code == DRAW3D_ERROR_OPTIONS) {
+        code = draw3d_write_png(path, rgba, width, height, stride);
+    }
+    if (code != DRAW3D_OK) {
+        return fail("writing the picture failed", draw3d_error_text(code));
+    }
+    ourBytes = readWholeFile(path, &ourSize);
+    theirBytes = readWholeFile(picture, &theirSize);
+    same = ourBytes != NULL && theirBytes != NULL && ourSize == theirSize && memcmp(ourBytes, theirBytes, ourSize) == 0;
+    free(ourBytes);
+    free(theirBytes);
+    return same ? 0 : fail("the PNG file differs from the command's", path);
+}
+
 int main(int argc, char **argv)
 {
     static uint32_t palette[MOST_COLOURS];
@@ -248,6 +301,7 @@ int main(int argc, char **argv)
     int width = 0;
     int height = 0;
     double pixelsPerMm = 0.0;
+    const char *colours = NULL;
     int status = 1;
     ptrdiff_t stride;
     int code;
@@ -257,10 +311,14 @@ int main(int argc, char **argv)
         return fail("usage: RenderCompare PICTURE.png DESIGN|demo [options...]", NULL);
     }
     draw3d_default_options(&options);
-    if (!parseOptions(argc - 3, argv + 3, &options, &width, &height, &pixelsPerMm, palette)) {
+    if (!parseOptions(argc - 3, argv + 3, &options, &width, &height, &pixelsPerMm, palette, &colours)) {
         return fail("options not understood", NULL);
     }
     if (!loadDesign(argv[2], &design)) {
+        return 1;
+    }
+    if (colours != NULL && !loadColours(colours, design)) {
+        draw3d_free(design);
         return 1;
     }
     if (height == 0) {
@@ -326,6 +384,9 @@ int main(int argc, char **argv)
                 status = 1;
             }
         }
+    }
+    if (status == 0) {
+        status = writeAndCompare(argv[1], design, &options, ours, width, height, stride);
     }
 done:
     free(theirs);

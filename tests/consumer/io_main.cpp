@@ -2,11 +2,13 @@
 // shared library: each must be exported, and its exceptions must be caught
 // by type here.
 #include <draw3d.h>
+#include <io/ColourBlocks.h>
 #include <io/Design.h>
 #include <io/Palette.h>
 #include <io/PngWriter.h>
 #include <io/TextFormat.h>
 #include <io/ThreadCharts.h>
+#include <io/ThreadFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -59,6 +61,15 @@ int main()
     check(isPecChartIndex(1) && !pecChartThread(1).getName().empty(), "PEC chart");
     check(isJefChartIndex(1) && !jefChartThread(1).getName().empty() && !husChartThread(0).getName().empty(),
           "JEF and HUS charts");
+
+    const ThreadFileFormat* threadFile = findThreadFileFormat("design.col");
+    check(threadFile != nullptr && !threadFileFormats().empty(), "findThreadFileFormat");
+    if (threadFile != nullptr) {
+        const std::string list = "2\n1,200,16,46\n2,25,70,170\n";
+        const ThreadList threads = threadFile->read(std::vector<unsigned char>(list.begin(), list.end()));
+        assignBlockThreads(design, threads.threads);
+        check(design.threads.size() == 2, "assignBlockThreads");
+    }
 
     DrawBuffer picture(4, 3);
     picture.fill(_DRAWRGBAQUAD{10, 20, 30, 255});

@@ -2,7 +2,6 @@
 #include "io/DesignBytes.h"
 
 #include <csignal>
-#include <dirent.h>
 #include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,18 +27,7 @@ std::vector<unsigned char> smallDst()
 // "name|" for a named pipe. Hidden temporary files show like any other file.
 void listInto(const std::string& folder, const std::string& prefix, std::vector<std::string>& entries)
 {
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name != "." && name != "..") {
-                names.push_back(name);
-            }
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) {
+    for (const std::string& name : namesIn(folder)) {
         const std::string path = folder + "/" + name;
         struct stat status {};
         ::lstat(path.c_str(), &status);
@@ -222,6 +210,11 @@ TEST(CommandFiles, StandardOutputCarriesThePictureOrTheText)
     const CommandResult text = runDraw3d({"convert", "a.dst", "-"}, scratch.folder());
     EXPECT_EQ(text.status, 0) << text.err;
     EXPECT_EQ(text.out.rfind("# draw3d stitch text", 0), 0u) << text.out;
+    const CommandResult device = runDraw3d({"render", "a.dst", "-o", "/dev/stdout"}, scratch.folder());
+    EXPECT_EQ(device.status, 0) << device.err;
+    EXPECT_TRUE(isPng(bytesOf(device.out))) << "a link to standard output is written through";
+    struct stat status {};
+    EXPECT_TRUE(::lstat("/dev/stdout", &status) == 0 && S_ISLNK(status.st_mode)) << "/dev/stdout is still a link";
     CommandSetting input;
     input.input = smallDst();
     const CommandResult info = runDraw3d({"info", "-"}, scratch.folder(), input);
@@ -229,16 +222,22 @@ TEST(CommandFiles, StandardOutputCarriesThePictureOrTheText)
     EXPECT_EQ(listing(scratch), std::vector<std::string>{"a.dst"});
 }
 
-TEST(CommandFiles, ReplacingAPictureKeepsItsPermissions)
+TEST(CommandFiles, ReplacingAPictureKeepsItsPermissionsAndOwner)
 {
     ScratchFolder scratch;
     scratch.write("a.txt", kSquare);
     scratch.write("a.png", std::string("old"));
     ::chmod(scratch.path("a.png").c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &before), 0);
+    // Owned by another user, as root finds a user's picture.
+    const bool asRoot = ::getuid() == 0 && ::chown(scratch.path("a.png").c_str(), 4321, 4321) == 0;
     ASSERT_EQ(runDraw3d({"render", "a.txt"}, scratch.folder()).status, 0);
     struct stat status {};
     ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, asRoot ? 4321u : before.st_uid);
+    EXPECT_EQ(status.st_gid, asRoot ? 4321u : before.st_gid);
     EXPECT_TRUE(isPng(readBytes(scratch.path("a.png"))));
 }
 
@@ -264,8 +263,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
     struct Case {
         int signal;
         int status;
+        bool threads;  // false: the system allows no thread, not even one to wait for the signal
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case c : {Case{SIGINT, 130, true}, Case{SIGTERM, 143, true}, Case{SIGINT, 130, false}}) {
         ScratchFolder scratch;
         std::vector<std::string> arguments = {"render", "-j", "3", "--size", "1500x1500", "-o", "out"};
         for (int i = 0; i < 200; ++i) {
@@ -273,7 +273,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
         }
-        RunningCommand command(arguments, scratch.folder());
+        CommandSetting setting;
+        setting.oneProcessOnly = !c.threads;
+        RunningCommand command(arguments, scratch.folder(), setting);
         // Interrupt once the first pictures are written and others are under way.
         const ScratchFolder& folder = scratch;
         auto isPicture = [](const std::string& name) {

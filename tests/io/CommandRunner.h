@@ -23,6 +23,9 @@ private:
     std::string folder_;
 };
 
+// The names in a folder, sorted, hidden ones included.
+std::vector<std::string> namesIn(const std::string& folder);
+
 std::vector<unsigned char> readBytes(const std::string& path);
 bool fileExists(const std::string& path);
 

@@ -129,6 +129,32 @@ TEST(Command, TheDemoIsTheReviewedPicture)
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), "command_demo"));
 }
 
+// Where the thread is wide enough on its own, auto supersampling draws once
+// (no partly covered pixel on a transparent ground), while the realistic look
+// still draws twice over for smooth edges.
+TEST(Command, RealisticLookSmoothsEdgesWhereAutoNeedsNoSupersampling)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool partlyCovered;
+    } cases[] = {
+        {{"demo", "--scale", "12", "--background", "none", "--supersample", "auto"}, false},
+        {{"demo", "--scale", "12", "--background", "none", "--look", "realistic", "--shadow-opacity", "0"}, true},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        const DrawBuffer picture = readPngForTest(scratch.path("demo.png"));
+        int partial = 0;
+        for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+            const int alpha = picture.getPixels()[i].alpha;
+            partial += alpha != 0 && alpha != 255;
+        }
+        EXPECT_EQ(partial > 1000, c.partlyCovered) << partial;
+    }
+}
+
 // The realistic look through the command: supersampled, on linen, with a
 // shadow; and on a transparent ground, the shadow partly transparent.
 TEST(Command, TheRealisticDemoIsTheReviewedPicture)
@@ -184,14 +210,16 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "draw3d: none.txt: read as TXT: no stitches in the text\n"},
         {"a cut-short DST under --strict", {{"cut.dst", cutDst}}, {"render", "--strict", "cut.dst"}, 1,
          "draw3d: cut.dst: failed under --strict: ends inside a record at byte 518; the rest is ignored\n"},
+        {"an empty CSV names no line", {{"empty.csv", {}}}, {"render", "empty.csv"}, 1,
+         "draw3d: empty.csv: read as CSV: no stitch-list entries\n"},
         {"a picture too large to hold", {{"wide.txt", text("units=10\n0 0\n30000 10\n")}},
          {"render", "wide.txt", "--scale", "100"}, 1,
-         "draw3d: wide.txt: the picture would be 300050x150 pixels, more than can be held (at most 65535 a side "
-         "and 268435456 in all)\n"},
+         "draw3d: wide.txt: the picture would be 300050x150 pixels, more than can be held (at most 65,535 a "
+         "side and 268,435,456 pixels in all)\n"},
         {"a device-context buffer too large to hold", {{"wide.txt", text("0 0\n30000 10\n")}},
          {"render", "wide.txt", "--entry", "cdc", "--view", "0,0,10,10", "--size", "100x100"}, 1,
          "draw3d: wide.txt: the device-context entry's buffer over the whole design would be 300000x100 pixels, more "
-         "than can be held (at most 65535 a side and 268435456 in all)\n"},
+         "than can be held (at most 65,535 a side and 268,435,456 pixels in all)\n"},
         {"--scale without units", {{"plain.txt", text("0 0\n10 10\n")}}, {"render", "plain.txt", "--scale", "4"}, 1,
          "draw3d: plain.txt: --scale needs the design's units, which the file does not give\n"},
         {"the device-context entry on a flat design", {{"flat.txt", text("0 0\n50 0\n")}},
@@ -320,6 +348,11 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
          "--mask, --ghost, --mask-color and --ghost-color need --entry build"},
         {{"render", "a.txt", "--palette", "#12"},
          "--palette: '#12' is neither a palette file nor a list of colours: not a colour: '#12' (expected #rgb, #rrggbb or a colour name)"},
+        {{"render", "a.txt", "--palette", "threads.txt"}, "--palette: threads.txt: no such file, and not a colour"},
+        {{"render", "a.txt", "--palette", "red,blu"},
+         "--palette: 'red,blu' is neither a palette file nor a list of colours: not a colour: 'blu' (expected #rgb, "
+         "#rrggbb or a colour name)"},
+        {{"render", "a.txt", "-o", "b.txt", "--format", "txt", "-", "-"}, "standard input (-) can be read only once"},
         {{"render", "a.txt", "--size"}, "--size needs a value"},
         {{"render", "a.txt", "--strict=yes"}, "--strict takes no value"},
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},

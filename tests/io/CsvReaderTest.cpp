@@ -172,8 +172,9 @@ TEST(CsvReader, RowsThatDoNotParseAreErrorsNamingTheLine)
                      {"colour negative", textBytes("$1,-1,0,0\n"), colourRange, Where::Line, 1},
                      {"x too far", textBytes("*STITCH,3276.8,0\n"), outside, Where::Line, 1},
                      {"y too far down", textBytes("*STITCH,0,-3276.75\n"), outside, Where::Line, 1},
-                     {"no entries", textBytes("\"#\",\"nothing\"\n$1,2,3,4\n"), "no stitch-list entries", Where::Line,
-                      2},
+                     {"no entries", textBytes("\"#\",\"nothing\"\n$1,2,3,4\n"), "no stitch-list entries",
+                      Where::Nowhere, 0},
+                     {"nothing at all", textBytes(""), "no stitch-list entries", Where::Nowhere, 0},
                  },
                  "broken.csv");
 }
