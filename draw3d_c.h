@@ -359,6 +359,22 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
 DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
                                 ptrdiff_t stride);
 
+/*
+ * The physical size the command writes into its picture of the design at
+ * width x height with these options (a PNG pHYs chunk): pixels per metre
+ * along x and y. Returns DRAW3D_ERROR_OPTIONS, and writes nothing, when the
+ * design's units are not known (the command then writes none); otherwise as
+ * draw3d_render for its arguments.
+ */
+DRAW3D_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
+                                       int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
+
+/* draw3d_write_png with a pHYs chunk of x_per_metre and y_per_metre pixels
+   a metre (each 1 or more): with the numbers from draw3d_pixels_per_metre,
+   the very file the command writes. */
+DRAW3D_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
+                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
+
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */
 DRAW3D_API const char *draw3d_error_text(int code);

@@ -126,20 +126,6 @@ int marginFor(const RenderSettings& settings)
     return margin;
 }
 
-std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
-{
-    if (!(design.unitsPerMillimetre > 0.0)) {
-        return std::nullopt;
-    }
-    const double perMetre = design.unitsPerMillimetre * 1000.0;
-    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
-    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
-    constexpr double highest = 4294967295.0;
-    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
-        return std::nullopt;
-    }
-    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
-}
 
 _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
 {
@@ -369,4 +355,19 @@ void chooseMaskColour(RenderSettings& settings)
     const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
     const bool light = settings.background && settings.backgroundAlpha >= 128 && lightness >= 128.0;
     settings.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
+}
+
+std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return std::nullopt;
+    }
+    const double perMetre = design.unitsPerMillimetre * 1000.0;
+    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
+    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
+    constexpr double highest = 4294967295.0;
+    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
+        return std::nullopt;
+    }
+    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
 }
