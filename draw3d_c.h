@@ -202,9 +202,9 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO, shadow on
-       and fabric to linen where those fields, background and transparent are
-       at their defaults. */
+       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
+       2 times), shadow on and fabric to linen where those fields, background
+       and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -358,6 +358,22 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
  */
 DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
                                 ptrdiff_t stride);
+
+/*
+ * The physical size the command writes into its picture of the design at
+ * width x height with these options (a PNG pHYs chunk): pixels per metre
+ * along x and y. Returns DRAW3D_ERROR_OPTIONS, and writes nothing, when the
+ * design's units are not known (the command then writes none); otherwise as
+ * draw3d_render for its arguments.
+ */
+DRAW3D_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
+                                       int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
+
+/* draw3d_write_png with a pHYs chunk of x_per_metre and y_per_metre pixels
+   a metre (each 1 or more): with the numbers from draw3d_pixels_per_metre,
+   the very file the command writes. */
+DRAW3D_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
+                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */
