@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -231,7 +232,14 @@ void syncFolder(const std::string& folder)
     }
 }
 
-void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, mode_t mode)
+// The older file whose place a new one takes, when there is one.
+struct Older {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, const std::optional<Older>& older)
 {
     TemporaryFiles& temporaries = TemporaryFiles::instance();
     std::string temporary = temporaryPattern(target);
@@ -239,7 +247,11 @@ void replaceFile(const std::string& target, const std::vector<unsigned char>& by
     if (file.get() < 0) {
         throw systemError("cannot create a file in the folder");
     }
-    bool ok = ::fchmod(file.get(), mode) == 0 && writeAll(file.get(), bytes);
+    // The older file's owner and group stay where the system allows it (always
+    // for root; else the file is the writer's own, as any file it makes); the
+    // mode follows, as a change of owner can clear some of its bits.
+    bool ok = !older || ::fchown(file.get(), older->owner, older->group) == 0 || errno == EPERM;
+    ok = ok && ::fchmod(file.get(), older ? older->mode : newFileMode()) == 0 && writeAll(file.get(), bytes);
     // Without the flush a crash soon after the rename can leave an empty file in place of the old one.
     ok = ok && (::fsync(file.get()) == 0 || errno == EINVAL);
     ok = file.close() && ok;
@@ -346,11 +358,12 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
             throw systemError("cannot write");
         }
         // Missing, or a link to a file yet to be made.
-        replaceFile(followLinks(path), bytes, newFileMode());
+        replaceFile(followLinks(path), bytes, std::nullopt);
     } else if (S_ISDIR(status.st_mode)) {
         throw FileError("is a folder");
     } else if (S_ISREG(status.st_mode)) {
-        replaceFile(resolvedFile(path), bytes, status.st_mode & 07777);
+        const Older older{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid};
+        replaceFile(resolvedFile(path), bytes, older);
     } else {
         // Opening follows the links, to the terminal, pipe or device itself (as /dev/stdout is).
         writeDirectly(path, bytes);

@@ -222,16 +222,22 @@ TEST(CommandFiles, StandardOutputCarriesThePictureOrTheText)
     EXPECT_EQ(listing(scratch), std::vector<std::string>{"a.dst"});
 }
 
-TEST(CommandFiles, ReplacingAPictureKeepsItsPermissions)
+TEST(CommandFiles, ReplacingAPictureKeepsItsPermissionsAndOwner)
 {
     ScratchFolder scratch;
     scratch.write("a.txt", kSquare);
     scratch.write("a.png", std::string("old"));
     ::chmod(scratch.path("a.png").c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &before), 0);
+    // Owned by another user, as root finds a user's picture.
+    const bool asRoot = ::getuid() == 0 && ::chown(scratch.path("a.png").c_str(), 4321, 4321) == 0;
     ASSERT_EQ(runDraw3d({"render", "a.txt"}, scratch.folder()).status, 0);
     struct stat status {};
     ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, asRoot ? 4321u : before.st_uid);
+    EXPECT_EQ(status.st_gid, asRoot ? 4321u : before.st_gid);
     EXPECT_TRUE(isPng(readBytes(scratch.path("a.png"))));
 }
 
