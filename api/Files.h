@@ -40,9 +40,9 @@ void checkOutputFolder(const std::string& path);
 // From now on SIGINT, SIGTERM and SIGHUP remove every temporary file that an
 // unfinished write has made and end the process with 128 plus the signal's
 // number; a write that passes the largest file size allowed fails as any
-// other write does. False when this cannot be arranged (no thread to wait for
-// the signals): the signals then end the process as they always would.
-bool removeTemporaryFilesOnInterrupt();
+// other write does. A thread waits for the signals; when none can be
+// started, a signal handler does the same.
+void removeTemporaryFilesOnInterrupt();
 
 // True when both paths name one existing file (through links, say).
 bool sameFile(const std::string& a, const std::string& b);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <pthread.h>
 #include <set>
@@ -89,9 +90,33 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
     return true;
 }
 
+// The signals that end the command and remove its temporary files.
+sigset_t& interruptSignals()
+{
+    static sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        return set;
+    }();
+    return signals;
+}
+
+// Holds the interrupting signals off this thread while it exists, so that a
+// handler never runs in a thread that is changing the temporary files.
+class SignalsHeldOff {
+public:
+    SignalsHeldOff() { pthread_sigmask(SIG_BLOCK, &interruptSignals(), &before_); }
+    SignalsHeldOff(const SignalsHeldOff&) = delete;
+    SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
+    ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+private:
+    sigset_t before_;
+};
+
 // The temporary files that writes have made and not yet renamed or removed.
-// The thread that waits for the interrupting signals takes the lock and never
-// gives it back, so no file is made or renamed between the clean-up and the end.
+// Whoever handles an interrupting signal takes the lock and never gives it
+// back, so no file is made or renamed between the clean-up and the end.
 class TemporaryFiles {
 public:
     static TemporaryFiles& instance()
@@ -102,6 +127,7 @@ public:
 
     int create(std::string& pattern)
     {
+        const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
         const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
         if (fd >= 0) {
@@ -112,6 +138,7 @@ public:
 
     bool rename(const std::string& temporary, const std::string& target)
     {
+        const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
         if (::rename(temporary.c_str(), target.c_str()) != 0) {
             return false;
@@ -123,9 +150,12 @@ public:
     void remove(const std::string& temporary)
     {
         const int cause = errno;
-        const std::lock_guard<std::mutex> lock(mutex_);
-        ::unlink(temporary.c_str());
-        paths_.erase(temporary);
+        {
+            const SignalsHeldOff held;
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ::unlink(temporary.c_str());
+            paths_.erase(temporary);
+        }
         errno = cause;
     }
 
@@ -142,6 +172,14 @@ private:
     std::mutex mutex_;
     std::set<std::string> paths_;
 };
+
+// Only when no thread can wait for the signals. The thread it interrupts holds
+// no lock of the files (it holds the signals off while it does), so taking
+// the lock here waits at most for another thread's short rename.
+extern "C" void removeTemporaryFilesAndExit(int signal)
+{
+    TemporaryFiles::instance().removeAllAndExit(signal);
+}
 
 // A temporary name beside the target whose last part is no longer than the
 // folder allows, however long the target's own name is.
@@ -194,7 +232,14 @@ void syncFolder(const std::string& folder)
     }
 }
 
-void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, mode_t mode)
+// The older file whose place a new one takes, when there is one.
+struct Older {
+    mode_t mode;
+    uid_t owner;
+    gid_t group;
+};
+
+void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, const std::optional<Older>& older)
 {
     TemporaryFiles& temporaries = TemporaryFiles::instance();
     std::string temporary = temporaryPattern(target);
@@ -202,7 +247,11 @@ void replaceFile(const std::string& target, const std::vector<unsigned char>& by
     if (file.get() < 0) {
         throw systemError("cannot create a file in the folder");
     }
-    bool ok = ::fchmod(file.get(), mode) == 0 && writeAll(file.get(), bytes);
+    // The older file's owner and group stay where the system allows it (always
+    // for root; else the file is the writer's own, as any file it makes); the
+    // mode follows, as a change of owner can clear some of its bits.
+    bool ok = !older || ::fchown(file.get(), older->owner, older->group) == 0 || errno == EPERM;
+    ok = ok && ::fchmod(file.get(), older ? older->mode : newFileMode()) == 0 && writeAll(file.get(), bytes);
     // Without the flush a crash soon after the rename can leave an empty file in place of the old one.
     ok = ok && (::fsync(file.get()) == 0 || errno == EINVAL);
     ok = file.close() && ok;
@@ -309,11 +358,12 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
             throw systemError("cannot write");
         }
         // Missing, or a link to a file yet to be made.
-        replaceFile(followLinks(path), bytes, newFileMode());
+        replaceFile(followLinks(path), bytes, std::nullopt);
     } else if (S_ISDIR(status.st_mode)) {
         throw FileError("is a folder");
     } else if (S_ISREG(status.st_mode)) {
-        replaceFile(resolvedFile(path), bytes, status.st_mode & 07777);
+        const Older older{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid};
+        replaceFile(resolvedFile(path), bytes, older);
     } else {
         // Opening follows the links, to the terminal, pipe or device itself (as /dev/stdout is).
         writeDirectly(path, bytes);
@@ -340,12 +390,12 @@ void checkOutputFolder(const std::string& path)
     }
 }
 
-bool removeTemporaryFilesOnInterrupt()
+void removeTemporaryFilesOnInterrupt()
 {
     // Past the file size limit a write fails with EFBIG and cleans up after itself.
     std::signal(SIGXFSZ, SIG_IGN);
-    sigset_t signals;
-    sigemptyset(&signals);
+    TemporaryFiles::instance();
+    sigset_t& signals = interruptSignals();
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         // A signal ignored by whoever started the command stays ignored.
         struct sigaction current {};
@@ -356,17 +406,23 @@ bool removeTemporaryFilesOnInterrupt()
     sigset_t before;
     pthread_sigmask(SIG_BLOCK, &signals, &before);
     try {
-        std::thread([signals] {
+        std::thread([] {
             int signal = 0;
-            while (sigwait(&signals, &signal) != 0) {
+            while (sigwait(&interruptSignals(), &signal) != 0) {
             }
             TemporaryFiles::instance().removeAllAndExit(signal);
         }).detach();
     } catch (const std::system_error&) {
+        struct sigaction action {};
+        action.sa_handler = removeTemporaryFilesAndExit;
+        sigfillset(&action.sa_mask);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+            if (sigismember(&signals, signal) == 1) {
+                ::sigaction(signal, &action, nullptr);
+            }
+        }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
-        return false;
     }
-    return true;
 }
 
 bool sameFile(const std::string& a, const std::string& b)

@@ -126,20 +126,6 @@ int marginFor(const RenderSettings& settings)
     return margin;
 }
 
-std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
-{
-    if (!(design.unitsPerMillimetre > 0.0)) {
-        return std::nullopt;
-    }
-    const double perMetre = design.unitsPerMillimetre * 1000.0;
-    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
-    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
-    constexpr double highest = 4294967295.0;
-    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
-        return std::nullopt;
-    }
-    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
-}
 
 _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
 {
@@ -279,8 +265,9 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame)
                                  0.5;
     const double threadPixels = settings.param.threadWidth * pixelsPerUnit;
     const double least = std::max(settings.param.minThreadPixels, 1);
+    const int fewest = settings.smoothEdges ? 2 : 1;
     int n = 1;
-    while (n < kMaxSupersample && threadPixels * n < least &&
+    while (n < kMaxSupersample && (threadPixels * n < least || n < fewest) &&
            static_cast<double>(frame.width) * frame.height * (n + 1) * (n + 1) <= kMaxPicturePixels) {
         ++n;
     }
@@ -349,6 +336,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
 {
     if (!given.supersample) {
         settings.supersample = kAutoSupersample;
+        settings.smoothEdges = true;
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};
@@ -367,4 +355,19 @@ void chooseMaskColour(RenderSettings& settings)
     const double lightness = 0.299 * back.red() + 0.587 * back.green() + 0.114 * back.blue();
     const bool light = settings.background && settings.backgroundAlpha >= 128 && lightness >= 128.0;
     settings.maskColour = light ? GColor(0, 0, 0) : GColor(255, 255, 255);
+}
+
+std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return std::nullopt;
+    }
+    const double perMetre = design.unitsPerMillimetre * 1000.0;
+    const double x = std::floor(frame.width / (frame.view.x1 - frame.view.x0) * perMetre + 0.5);
+    const double y = std::floor(frame.height / (frame.view.y1 - frame.view.y0) * perMetre + 0.5);
+    constexpr double highest = 4294967295.0;
+    if (!(x >= 1.0 && x <= highest && y >= 1.0 && y <= highest)) {
+        return std::nullopt;
+    }
+    return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
 }

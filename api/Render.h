@@ -46,6 +46,11 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 // Throws RenderError. The stitches must not be empty.
 Frame frameFor(Design& design, const RenderSettings& settings);
 
+// How many of the frame's pixels cover a metre of the design, written with
+// the picture; nothing when the design's units are not known or the numbers
+// do not fit a PNG's.
+std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design);
+
 // How many times larger each side of the drawing is than the picture before
 // it is averaged down to it (1: drawn as it is).
 int supersampleFor(const RenderSettings& settings, const Frame& frame);

@@ -59,12 +59,15 @@ struct RenderSettings {
     // kAutoSupersample) and averaged down; a fabric instead of the
     // background; a shadow under the thread.
     int supersample = 1;
+    // With kAutoSupersample: at least 2 times, so that edges are smooth even
+    // where the thread needs no more for its width (the realistic look).
+    bool smoothEdges = false;
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
 };
 
-// The realistic look: supersampled as the thread needs, a shadow, and a
-// light linen unless a ground was chosen. Fills in only what `given` leaves open.
+// The realistic look: supersampled as the thread needs and at least twice,
+// a shadow, and a light linen unless a ground was chosen. Fills in only what `given` leaves open.
 struct LookChoices {
     bool supersample = false;
     bool shadow = false;

@@ -305,6 +305,30 @@ std::string threadErrorText(const DesignError& error)
     return error.what();
 }
 
+// Writes the caller's pixels as a PNG file, as the command writes its pictures.
+int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+             std::optional<PixelsPerMetre> density)
+{
+    if (path == nullptr || path[0] == '\0') {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, width, height, stride)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        DrawBuffer picture(width, height);
+        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        for (int y = 0; y < height; ++y) {
+            const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < width; ++x, ++pixel, in += 4) {
+                *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+            }
+        }
+        writeOutputFile(path, encodePng(picture, density));
+        return DRAW3D_OK;
+    });
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -512,24 +536,33 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
     });
 }
 
-int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
+int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                            uint32_t* x_per_metre, uint32_t* y_per_metre)
 {
-    if (path == nullptr || path[0] == '\0') {
+    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr || width < 1 || height < 1) {
         return DRAW3D_ERROR_ARGUMENT;
     }
-    if (const int code = checkPicture(rgba, width, height, stride)) {
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
         return code;
     }
+    if (width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<long long>(width) * height > kMaxPicturePixels) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
     return guarded([&]() -> int {
-        DrawBuffer picture(width, height);
-        _DRAWRGBAQUAD* pixel = picture.getPixels();
-        for (int y = 0; y < height; ++y) {
-            const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x, ++pixel, in += 4) {
-                *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
-            }
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
         }
-        writeOutputFile(path, encodePng(picture, std::nullopt));
+        settings.width = width;
+        settings.height = height;
+        const std::optional<PixelsPerMetre> density = densityOf(frameFor(readOnly(design), settings), design->design);
+        if (!density) {
+            return DRAW3D_ERROR_OPTIONS;
+        }
+        *x_per_metre = density->x;
+        *y_per_metre = density->y;
         return DRAW3D_OK;
     });
 }
@@ -571,6 +604,20 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
     });
 }
 #endif
+
+int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
+{
+    return writePng(path, rgba, width, height, stride, std::nullopt);
+}
+
+int draw3d_write_png_density(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                             uint32_t x_per_metre, uint32_t y_per_metre)
+{
+    if (x_per_metre < 1 || y_per_metre < 1) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return writePng(path, rgba, width, height, stride, PixelsPerMetre{x_per_metre, y_per_metre});
+}
 
 const char* draw3d_error_text(int code)
 {

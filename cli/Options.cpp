@@ -592,7 +592,7 @@ options for render and demo:
   --margin PX|auto        room around the design, pixels; auto (default): a
                           hundredth of the picture's longer side
   --look exact|realistic  exact (default): the renderer's own pixels; realistic:
-                          --supersample auto, --shadow and a light linen
+                          --supersample auto (at least 2), --shadow and a light linen
   --supersample N|auto    draw N times larger (1 to 4) and average in linear
                           light; auto: as the thread needs for its true width
   --fabric NAME|COLOUR    a woven ground instead of the background: linen,

@@ -3,7 +3,8 @@
  *
  *     render_design IN OUT.png [WIDTH]
  *
- * Without WIDTH the picture has 1024 pixels on its longer side. Build it
+ * Without WIDTH the picture has the command's default size; the file is the
+ * one "draw3d render IN --width WIDTH" writes. Build it
  * with: cc -std=c99 render_design.c $(pkg-config --cflags --libs draw3d) */
 #include <draw3d_c.h>
 
@@ -76,7 +77,14 @@ int main(int argc, char **argv)
         rgba = (unsigned char *)malloc((size_t)width * (size_t)height * 4);
         code = rgba == NULL ? DRAW3D_ERROR_MEMORY : draw3d_render(design, &options, width, height, rgba, width * 4);
         if (code == DRAW3D_OK) {
-            code = draw3d_write_png(argv[2], rgba, width, height, width * 4);
+            /* With the physical size when the design's units are known, as the command writes it. */
+            uint32_t xPerMetre = 0;
+            uint32_t yPerMetre = 0;
+            if (draw3d_pixels_per_metre(design, &options, width, height, &xPerMetre, &yPerMetre) == DRAW3D_OK) {
+                code = draw3d_write_png_density(argv[2], rgba, width, height, width * 4, xPerMetre, yPerMetre);
+            } else {
+                code = draw3d_write_png(argv[2], rgba, width, height, width * 4);
+            }
         }
         free(rgba);
     }

@@ -70,11 +70,7 @@ Design readStx(const std::vector<unsigned char>& bytes)
     }
     const unsigned char* field = &bytes[kStxStitchOffsetField];
     const std::uint32_t start = field[0] | field[1] << 8 | field[2] << 16 | static_cast<std::uint32_t>(field[3]) << 24;
-    if (start < kStxStitchOffsetField + 4 || start > bytes.size()) {
-        throw DesignError("the stitch data's offset " + std::to_string(start) + " lies outside the file",
-                          DesignError::Where::Byte, kStxStitchOffsetField);
-    }
-    return readMelco(bytes, start);
+    return readMelco(bytes, stitchDataOffset(start, kStxStitchOffsetField + 4, bytes.size(), kStxStitchOffsetField));
 }
 
 }  // namespace

@@ -77,12 +77,9 @@ std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes
 Design readJpx(const std::vector<unsigned char>& bytes)
 {
     ByteReader header(bytes, 0, "the JPX header");
-    const std::uint32_t stitchOffset = header.u32le();
+    const std::uint32_t offsetField = header.u32le();
     header.seek(kColourCountField + 4);
-    if (stitchOffset < kColourCountField + 4 || stitchOffset > bytes.size()) {
-        throw DesignError("the stitch data's offset " + std::to_string(stitchOffset) + " lies outside the file",
-                          DesignError::Where::Byte, 0);
-    }
+    const std::size_t stitchOffset = stitchDataOffset(offsetField, kColourCountField + 4, bytes.size(), 0);
     MachineDesign records(StitchCursor::YAxis::Up, stitchOffset);
     const std::size_t offset = readEscapedRecords(bytes, stitchOffset, 0x80, decodeJpx, records);
     Design design = records.finish(offset, bytes.size());

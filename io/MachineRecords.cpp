@@ -109,6 +109,18 @@ Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool form
     return design;
 }
 
+std::size_t stitchDataOffset(std::uint32_t offset, std::size_t headerEnd, std::size_t fileSize, std::size_t field)
+{
+    const std::string said = "the stitch data's offset " + std::to_string(offset);
+    if (offset < headerEnd) {
+        throw DesignError(said + " lies inside the header", DesignError::Where::Byte, field);
+    }
+    if (offset > fileSize) {
+        throw DesignError(said + " lies outside the file", DesignError::Where::Byte, field);
+    }
+    return offset;
+}
+
 DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize)
 {
     return DesignError("too short to hold the " + std::to_string(headerSize) + "-byte " + formatName + " header",

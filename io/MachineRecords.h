@@ -5,6 +5,7 @@
 #include "io/StitchCursor.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -78,6 +79,11 @@ private:
     std::optional<BadRecord> fault_;
     double unitsPerMillimetre_ = 10.0;
 };
+
+// The stitch data's offset that a header gives in its field at `field`; a
+// DesignError there when it lies inside the header (before `headerEnd`) or
+// outside the file.
+std::size_t stitchDataOffset(std::uint32_t offset, std::size_t headerEnd, std::size_t fileSize, std::size_t field);
 
 // The DesignError of a file too short for its header.
 DesignError shortHeaderError(const std::string& formatName, std::size_t headerSize, std::size_t fileSize);

@@ -26,6 +26,32 @@ void PixelQueue::storeMasked(int x, int y)
     pixels_[static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x)] = maskColor_;
 }
 
+#if defined(DRAW3D_HAVE_PIXEL_LANES)
+namespace {
+
+// Four pixels shaded at a time, and stored as soon as they are, so that the
+// stores overlap the arithmetic of the next four.
+__attribute__((target("avx"))) void storeInLanes(const PixelShader& shader, const int* xs, const int* ys, int count,
+                                                  const _DRAWRGBAQUAD* colors, _DRAWRGBAQUAD* pixels,
+                                                  std::size_t stride)
+{
+    const FourPixels four(shader);
+    alignas(16) int lightness[4];
+    for (int i = 0; i < count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
+        _mm_store_si128(reinterpret_cast<__m128i*>(lightness),
+                        four.lightness(_mm256_cvtepi32_pd(x), _mm256_cvtepi32_pd(y)));
+        for (int lane = 0; lane < 4; ++lane) {
+            pixels[static_cast<std::size_t>(ys[i + lane]) * stride + static_cast<std::size_t>(xs[i + lane])] =
+                colors[lightness[lane]];
+        }
+    }
+}
+
+}  // namespace
+#endif
+
 void PixelQueue::shadeQueued()
 {
     const int count = count_;
@@ -44,17 +70,13 @@ void PixelQueue::shadeQueued()
     };
 #if defined(DRAW3D_HAVE_PIXEL_LANES)
     if (processorHasPixelLanes()) {
-        // Padded to whole groups of four with the last pixel, whose lightness
-        // the extra lanes then compute again.
+        // Padded to whole groups of four with the last pixel, which is then
+        // stored again with the same colour.
         for (int i = count; i % 4 != 0; ++i) {
             xs_[i] = xs_[count - 1];
             ys_[i] = ys_[count - 1];
         }
-        lightnessInLanes(shader_, xs_, ys_, count, lightness_);
-        const int* const lightness = lightness_;
-        for (int i = 0; i < count; ++i) {
-            store(i, lightness[i]);
-        }
+        storeInLanes(shader_, xs, ys, count, colors, pixels, stride);
         return;
     }
 #endif

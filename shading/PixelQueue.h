@@ -76,5 +76,4 @@ private:
     // Three more, so that the vector path shades whole groups of four.
     int xs_[kCapacity + 3];
     int ys_[kCapacity + 3];
-    int lightness_[kCapacity + 3];
 };

@@ -323,9 +323,9 @@ void checkOutputFolder(const std::string& path)
     }
 }
 
-bool removeTemporaryFilesOnInterrupt()
+void removeTemporaryFilesOnInterrupt()
 {
-    return SetConsoleCtrlHandler(removeTemporariesAndExit, TRUE) != 0;
+    SetConsoleCtrlHandler(removeTemporariesAndExit, TRUE);
 }
 
 bool sameFile(const std::string& a, const std::string& b)

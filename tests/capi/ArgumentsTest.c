@@ -382,6 +382,38 @@ static void testPictureSize(void)
     draw3d_free(design);
 }
 
+static void testDensity(void)
+{
+    draw3d_design *design = readText(squareText, "square.txt");
+    draw3d_design *noUnits = readText("0 0\n40 0\n40 20\n", "plain.txt");
+    draw3d_options options;
+    uint32_t x = 7;
+    uint32_t y = 7;
+
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_pixels_per_metre(NULL, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, NULL, SIDE, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, 0, SIDE, &x, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, NULL, &y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, NULL), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, 65536, 1, &x, &y), DRAW3D_ERROR_TOO_LARGE);
+    CHECK_CODE(draw3d_pixels_per_metre(noUnits, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_OPTIONS);
+    options.struct_size = 0;
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, &y), DRAW3D_ERROR_VERSION);
+    CHECK(x == 7 && y == 7);
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_pixels_per_metre(design, &options, SIDE, SIDE, &x, &y), DRAW3D_OK);
+    CHECK(x > 1000 && x == y);
+
+    fillPixels();
+    CHECK_CODE(draw3d_write_png_density(NULL, pixels, SIDE, SIDE, STRIDE, x, y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, 0, y), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, x, 0), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, 4, x, y), DRAW3D_ERROR_STRIDE);
+    draw3d_free(noUnits);
+    draw3d_free(design);
+}
+
 static int fileHolds(const char *path, const unsigned char *bytes, size_t size)
 {
     unsigned char held[64];
@@ -451,6 +483,7 @@ int main(int argc, char **argv)
     testThreads();
     testRender();
     testPictureSize();
+    testDensity();
     testWritePng(argv[1]);
     if (failures > 0) {
         fprintf(stderr, "%d checks failed\n", failures);

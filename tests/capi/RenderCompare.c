@@ -6,7 +6,9 @@
  * With --width or --scale, or neither, the size and view come from
  * draw3d_picture_size, as the command works them out.
  *
- * Exit status 0 when every pixel is the same; the first difference is
+ * Then it writes the pixels as a PNG file with the command's physical size
+ * beside the command's picture, which must be the same file byte for byte.
+ * Exit status 0 when everything is the same; the first difference is
  * printed otherwise. Only plain C99 and the library's C header are used. */
 #include <draw3d_c.h>
 
@@ -258,6 +260,36 @@ static int loadColours(const char *path, draw3d_design *design)
     return code == DRAW3D_OK;
 }
 
+/* Writes our pixels as the command would and compares the file with its. */
+static int writeAndCompare(const char *picture, const draw3d_design *design, const draw3d_options *options,
+                           const unsigned char *rgba, int width, int height, ptrdiff_t stride)
+{
+    char path[4096];
+    size_t ourSize = 0;
+    size_t theirSize = 0;
+    unsigned char *ourBytes;
+    unsigned char *theirBytes;
+    uint32_t x = 0;
+    uint32_t y = 0;
+    int code = draw3d_pixels_per_metre(design, options, width, height, &x, &y);
+    int same;
+    snprintf(path, sizeof path, "%s.c.png", picture);
+    if (code == DRAW3D_OK) {
+        code = draw3d_write_png_density(path, rgba, width, height, stride, x, y);
+    } else if (code == DRAW3D_ERROR_OPTIONS) {
+        code = draw3d_write_png(path, rgba, width, height, stride);
+    }
+    if (code != DRAW3D_OK) {
+        return fail("writing the picture failed", draw3d_error_text(code));
+    }
+    ourBytes = readWholeFile(path, &ourSize);
+    theirBytes = readWholeFile(picture, &theirSize);
+    same = ourBytes != NULL && theirBytes != NULL && ourSize == theirSize && memcmp(ourBytes, theirBytes, ourSize) == 0;
+    free(ourBytes);
+    free(theirBytes);
+    return same ? 0 : fail("the PNG file differs from the command's", path);
+}
+
 int main(int argc, char **argv)
 {
     static uint32_t palette[MOST_COLOURS];
@@ -352,6 +384,9 @@ int main(int argc, char **argv)
                 status = 1;
             }
         }
+    }
+    if (status == 0) {
+        status = writeAndCompare(argv[1], design, &options, ours, width, height, stride);
     }
 done:
     free(theirs);

@@ -222,16 +222,22 @@ TEST(CommandFiles, StandardOutputCarriesThePictureOrTheText)
     EXPECT_EQ(listing(scratch), std::vector<std::string>{"a.dst"});
 }
 
-TEST(CommandFiles, ReplacingAPictureKeepsItsPermissions)
+TEST(CommandFiles, ReplacingAPictureKeepsItsPermissionsAndOwner)
 {
     ScratchFolder scratch;
     scratch.write("a.txt", kSquare);
     scratch.write("a.png", std::string("old"));
     ::chmod(scratch.path("a.png").c_str(), 0640);
+    struct stat before {};
+    ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &before), 0);
+    // Owned by another user, as root finds a user's picture.
+    const bool asRoot = ::getuid() == 0 && ::chown(scratch.path("a.png").c_str(), 4321, 4321) == 0;
     ASSERT_EQ(runDraw3d({"render", "a.txt"}, scratch.folder()).status, 0);
     struct stat status {};
     ASSERT_EQ(::stat(scratch.path("a.png").c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, asRoot ? 4321u : before.st_uid);
+    EXPECT_EQ(status.st_gid, asRoot ? 4321u : before.st_gid);
     EXPECT_TRUE(isPng(readBytes(scratch.path("a.png"))));
 }
 
@@ -257,8 +263,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
     struct Case {
         int signal;
         int status;
+        bool threads;  // false: the system allows no thread, not even one to wait for the signal
     };
-    for (const Case c : {Case{SIGINT, 130}, Case{SIGTERM, 143}}) {
+    for (const Case c : {Case{SIGINT, 130, true}, Case{SIGTERM, 143, true}, Case{SIGINT, 130, false}}) {
         ScratchFolder scratch;
         std::vector<std::string> arguments = {"render", "-j", "3", "--size", "1500x1500", "-o", "out"};
         for (int i = 0; i < 200; ++i) {
@@ -266,7 +273,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
         }
-        RunningCommand command(arguments, scratch.folder());
+        CommandSetting setting;
+        setting.oneProcessOnly = !c.threads;
+        RunningCommand command(arguments, scratch.folder(), setting);
         // Interrupt once the first pictures are written and others are under way.
         const ScratchFolder& folder = scratch;
         auto isPicture = [](const std::string& name) {

@@ -160,10 +160,13 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     argv.push_back(nullptr);
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
+        // The leak checker needs a thread of its own, which the thread limit refuses.
+        if (setting.oneProcessOnly && std::string(*entry).rfind("ASAN_OPTIONS=", 0) == 0) {
+            continue;
+        }
         environment.emplace_back(*entry);
     }
     if (setting.oneProcessOnly) {
-        // The leak checker needs a thread of its own, which the limit refuses.
         environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
         ::chmod(folder.c_str(), 0777);
         ::chmod(capture_.folder().c_str(), 0777);

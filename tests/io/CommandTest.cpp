@@ -129,6 +129,32 @@ TEST(Command, TheDemoIsTheReviewedPicture)
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), "command_demo"));
 }
 
+// Where the thread is wide enough on its own, auto supersampling draws once
+// (no partly covered pixel on a transparent ground), while the realistic look
+// still draws twice over for smooth edges.
+TEST(Command, RealisticLookSmoothsEdgesWhereAutoNeedsNoSupersampling)
+{
+    const struct {
+        std::vector<std::string> arguments;
+        bool partlyCovered;
+    } cases[] = {
+        {{"demo", "--scale", "12", "--background", "none", "--supersample", "auto"}, false},
+        {{"demo", "--scale", "12", "--background", "none", "--look", "realistic", "--shadow-opacity", "0"}, true},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        const DrawBuffer picture = readPngForTest(scratch.path("demo.png"));
+        int partial = 0;
+        for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+            const int alpha = picture.getPixels()[i].alpha;
+            partial += alpha != 0 && alpha != 255;
+        }
+        EXPECT_EQ(partial > 1000, c.partlyCovered) << partial;
+    }
+}
+
 // The realistic look through the command: supersampled, on linen, with a
 // shadow; and on a transparent ground, the shadow partly transparent.
 TEST(Command, TheRealisticDemoIsTheReviewedPicture)

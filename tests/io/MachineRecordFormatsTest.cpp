@@ -608,6 +608,13 @@ TEST(MachineRecordFormats, MitMovesInFifthsOfAMillimetreAndTrimsBeforeItsTravels
 TEST(MachineRecordFormats, ZhsThreadsAreItsListsAndItsChangesDoNotMove)
 {
     Bytes bytes = zhsHeader();
+    bytes.resize(0x17 + 7);  // the names follow the colours
+    const std::string names = "&$1&#Rose&#1234&%&$2&#&#&%";
+    bytes.push_back(static_cast<unsigned char>(names.size()));
+    bytes.push_back(0);
+    bytes.insert(bytes.end(), names.begin(), names.end());
+    const Bytes stitchOffset = littleEndian(static_cast<std::uint32_t>(bytes.size()));
+    std::copy(stitchOffset.begin(), stitchOffset.end(), bytes.begin() + 0x0F);
     const Bytes records = {0x02, 0x01, 0x00, 0x10, 0x7F, 0x7F, 0x04, 0x03, 0x03, 0x02, 0x00, 0x01, 0x80, 0, 0};
     bytes.insert(bytes.end(), records.begin(), records.end());
     const Design design = readAs(bytes, "design.zhs", "ZHS");
@@ -617,7 +624,7 @@ TEST(MachineRecordFormats, ZhsThreadsAreItsListsAndItsChangesDoNotMove)
                                {1, -1, VStitch::Normal, 1},
                                {1, -1, VStitch::EndRewind, 1},
                            });
-    expectThreads(design, {ThreadProperty(GColor(200, 0, 0)), ThreadProperty(GColor(0, 0, 200))});
+    expectThreads(design, {ThreadProperty(GColor(200, 0, 0), "Rose", "1234"), ThreadProperty(GColor(0, 0, 200))});
 }
 
 // The formats that list stitches only, without commands or an end record.
@@ -715,6 +722,31 @@ TEST(MachineRecordFormats, StitchListsCutShortOrBadAreReadAsFarAsTheyGo)
     expectErrors({{"header cut short", Bytes({'#', 'P', 'M', 'V'}), "too short to hold the 100-byte PMV header",
                    Where::Byte, 4}},
                  "design.pmv");
+}
+
+TEST(MachineRecordFormats, OffsetsOfTheirHeadersAreCheckedAndAMissingThreadListCostsOnlyTheColours)
+{
+    Bytes stxInside = stxHeader();
+    stxInside[0x14] = 0x10;
+    Bytes zhsOutside = zhsHeader();
+    zhsOutside[0x0F] = 0x40;
+    using Where = DesignError::Where;
+    expectErrors({{"STX stitches inside the header", stxInside, "the stitch data's offset 16 lies inside the header",
+                   Where::Byte, 0x14}},
+                 "design.stx");
+    expectErrors({{"ZHS stitches outside", zhsOutside, "the stitch data's offset 64 lies outside the file", Where::Byte,
+                   0x0F}},
+                 "design.zhs");
+
+    Bytes zhsWithoutList = zhsHeader();
+    zhsWithoutList[0x13] = 0xF0;
+    const Bytes records = {0x02, 0x01, 0x00, 0x80, 0, 0};
+    zhsWithoutList.insert(zhsWithoutList.end(), records.begin(), records.end());
+    const Design design = readAs(zhsWithoutList, "design.zhs", "ZHS");
+    EXPECT_EQ(design.stitches.size(), 2u);
+    EXPECT_TRUE(design.threads.empty());
+    ASSERT_EQ(design.warnings.size(), 1u);
+    EXPECT_EQ(design.warnings[0], "the thread list at byte 240 runs past the end of the file; default colours are used");
 }
 
 TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)

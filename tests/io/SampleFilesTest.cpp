@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <iostream>
 #include <map>
-#include <regex>
 #include <sstream>
 
 // Real design files from the folders named by DRAW3D_SAMPLES and
@@ -222,27 +222,42 @@ void checkThreadFile(const std::string& path, long threads)
     }
 }
 
+// The number after `label` on the first line of `out` holding it; -1 when none.
+long countAfter(const std::string& out, const std::string& label)
+{
+    const std::size_t at = out.find(label);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    const std::size_t digits = at + label.size();
+    if (digits >= out.size() || !std::isdigit(static_cast<unsigned char>(out[digits]))) {
+        return -1;
+    }
+    return std::stol(out.substr(digits));
+}
+
+// The count of one kind in a comma list such as "normal 12, jump 3".
 long kindCount(const std::string& kinds, const std::string& name)
 {
-    const std::regex pattern("(^|, )" + name + " ([0-9]+)");
-    std::smatch match;
-    return std::regex_search(kinds, match, pattern) ? std::stol(match[2]) : 0;
+    const std::string entry = ", " + name + " ";
+    const long count = countAfter(", " + kinds, entry);
+    return count < 0 ? 0 : count;
 }
 
 // The counts that `draw3d info` prints. A jump that also trims is both.
 Counts infoCounts(const std::string& out)
 {
-    std::smatch kinds;
-    std::smatch changes;
-    if (!std::regex_search(out, kinds, std::regex("kinds: ([^\n]*)")) ||
-        !std::regex_search(out, changes, std::regex("colour changes: ([0-9]+)"))) {
+    const std::size_t kindsAt = out.find("kinds: ");
+    const long changes = countAfter(out, "colour changes: ");
+    if (kindsAt == std::string::npos || changes < 0) {
         ADD_FAILURE() << "no counts in: " << out;
         return {kUnknown, kUnknown, kUnknown, kUnknown};
     }
-    const std::string names = kinds[1];
+    const std::size_t start = kindsAt + 7;
+    const std::string names = out.substr(start, out.find('\n', start) - start);
     const long jumpTrims = kindCount(names, "jumptrim");
     return {kindCount(names, "normal"), kindCount(names, "jump") + jumpTrims, kindCount(names, "trim") + jumpTrims,
-            std::stol(changes[1])};
+            changes};
 }
 
 // The counts expected of a file: the manifest's, or those of a known

@@ -11,6 +11,21 @@
 
 namespace {
 
+#if defined(DRAW3D_HAVE_PIXEL_LANES)
+// lightness[i] = s.lightnessAt(xs[i], ys[i]) through the lanes, count a multiple of four.
+__attribute__((target("avx"))) void lightnessInLanes(const PixelShader& s, const int* xs, const int* ys, int count,
+                                                      int* lightness)
+{
+    const FourPixels four(s);
+    for (int i = 0; i < count; i += 4) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lightness + i),
+                         four.lightness(_mm256_cvtepi32_pd(x), _mm256_cvtepi32_pd(y)));
+    }
+}
+#endif
+
 // The vector lanes (four pixels at once) against lightnessAt, pixel by
 // pixel, over segments and settings drawn at random.
 TEST(PixelLanes, ShadeEachPixelAsLightnessAtDoes)
