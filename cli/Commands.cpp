@@ -49,11 +49,18 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& o
                       knownFormats());
         return std::nullopt;
     }
-    if (share != nullptr && !share->hold(designMemoryBound(*format, bytes.size()))) {
+    // The share covers the picture too, as large as the settings make it (1024
+    // on the longer side by default), so that a design that has been read
+    // seldom waits for more while it holds its records.
+    const std::uint64_t records = designMemoryBound(*format, bytes.size());
+    const int side = options.render.height ? 0 : 1024;
+    const std::uint64_t picture =
+        pictureMemory(options.render, options.render.height ? *options.render.width : side,
+                      options.render.height ? *options.render.height : side, 1);
+    if (share != nullptr && !share->hold(records + picture <= limit ? records + picture : records)) {
         reporter.line(name + ": not read: as " + format->name + ", its " + std::to_string(bytes.size()) +
-                      " bytes could hold stitch records that need up to " +
-                      memoryText(designMemoryBound(*format, bytes.size())) + ", more than the memory limit of " +
-                      memoryText(limit) + " (see --memory-limit)");
+                      " bytes could hold stitch records that need up to " + memoryText(records) +
+                      ", more than the memory limit of " + memoryText(limit) + " (see --memory-limit)");
         return std::nullopt;
     }
     std::optional<LoadedDesign> loaded;

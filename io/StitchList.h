@@ -56,7 +56,7 @@ private:
     };
     static_assert(sizeof(Packed) == kBytesPerStitch, "a plain stitch takes 8 bytes");
 
-    static constexpr std::size_t kBlockShift = 16;
+    static constexpr std::size_t kBlockShift = 12;
     static constexpr std::size_t kBlockSize = std::size_t(1) << kBlockShift;
 
     Packed& packed(std::size_t index) const { return blocks_[index >> kBlockShift][index & (kBlockSize - 1)]; }

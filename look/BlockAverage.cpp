@@ -16,7 +16,7 @@ bool samePixel(_DRAWRGBAQUAD a, _DRAWRGBAQUAD b)
 DrawBuffer averageBlocks(const DrawBuffer& picture, int n)
 {
     if (n < 1 || n > kMaxSupersample || picture.getWidth() % n != 0 || picture.getHeight() % n != 0) {
-        throw std::invalid_argument("the picture's sides are not whole multiples of the block");
+        throw std::invalid_argument("a block is 1 to 4 pixels a side and divides both sides of the picture");
     }
     const int width = picture.getWidth() / n;
     const int height = picture.getHeight() / n;

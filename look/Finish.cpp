@@ -2,33 +2,16 @@
 #include "look/Look.h"
 
 #include <cmath>
-#include <utility>
+#include <cstdint>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
 double linear(unsigned char c)
 {
     return LinearLight::fromByte(c) / static_cast<double>(LinearLight::kOne);
-}
-
-_DRAWRGBAQUAD mix(_DRAWRGBAQUAD thread, _DRAWRGBAQUAD ground, unsigned shadow);
-
-// The ground darkened by the shadow: opaque ground darker in linear light,
-// a transparent one black with the shadow's opacity.
-_DRAWRGBAQUAD shaded(_DRAWRGBAQUAD ground, unsigned shadow)
-{
-    if (ground.alpha == 0) {
-        return _DRAWRGBAQUAD{0, 0, 0, static_cast<unsigned char>(shadow)};
-    }
-    if (ground.alpha != 255) {
-        return mix(_DRAWRGBAQUAD{0, 0, 0, 0}, ground, shadow);
-    }
-    const unsigned keep = 255 - shadow;
-    const auto channel = [keep](unsigned char c) {
-        return LinearLight::toByte(static_cast<std::uint16_t>((LinearLight::fromByte(c) * keep + 127) / 255));
-    };
-    return _DRAWRGBAQUAD{channel(ground.blue), channel(ground.green), channel(ground.red), 255};
 }
 
 // The thread (partly covering, alpha below 255) over the ground darkened by
@@ -49,6 +32,21 @@ _DRAWRGBAQUAD mix(_DRAWRGBAQUAD thread, _DRAWRGBAQUAD ground, unsigned shadow)
     };
     return _DRAWRGBAQUAD{channel(thread.blue, ground.blue), channel(thread.green, ground.green),
                          channel(thread.red, ground.red), static_cast<unsigned char>(std::floor(alpha * 255.0 + 0.5))};
+}
+
+// The ground (opaque or transparent, as the grounds here are) darkened by
+// the shadow: opaque ground darker in linear light, a transparent one black
+// with the shadow's opacity.
+_DRAWRGBAQUAD shaded(_DRAWRGBAQUAD ground, unsigned shadow)
+{
+    if (ground.alpha == 0) {
+        return _DRAWRGBAQUAD{0, 0, 0, static_cast<unsigned char>(shadow)};
+    }
+    const unsigned keep = 255 - shadow;
+    const auto channel = [keep](unsigned char c) {
+        return LinearLight::toByte(static_cast<std::uint16_t>((LinearLight::fromByte(c) * keep + 127) / 255));
+    };
+    return _DRAWRGBAQUAD{channel(ground.blue), channel(ground.green), channel(ground.red), 255};
 }
 
 // What lies under the thread at a pixel: the flat background or the fabric.
