@@ -26,8 +26,9 @@
  *
  * Results: every function that can fail returns 0 on success and one of the
  * DRAW3D_ERROR_ codes otherwise. A call that fails on its arguments writes
- * nothing through the pointers it was given (except that draw3d_read sets
- * *design to NULL and puts a message into message whenever both are usable).
+ * nothing through the pointers it was given (except that draw3d_read and
+ * draw3d_read_threads put a message into message, and draw3d_read sets
+ * *design to NULL, whenever those are usable).
  * No C++ exception and no longjmp leaves any of these functions.
  *
  * Threads: the library keeps no state between calls. Different designs may be
@@ -68,7 +69,8 @@ enum {
     DRAW3D_ERROR_DESIGN = 5,
     /* The options ask for what this design cannot give: the device-context
        entry for a design without width or height, a scale for a design
-       whose units are not known, mask or ghost with the device-context entry. */
+       whose units are not known (for a scale or a physical size), mask or
+       ghost with the device-context entry. */
     DRAW3D_ERROR_OPTIONS = 6,
     /* Memory ran out. */
     DRAW3D_ERROR_MEMORY = 7,
@@ -133,8 +135,8 @@ typedef struct draw3d_options {
        view_y0, all finite. Off (default): the extent of the sewn thread and
        sequins, grown by half the thread width and the largest sequin radius,
        then widened about its centre to the picture's shape inside the
-       margin; with the
-       device-context entry, exactly the extent of the stitch points. */
+       margin; with the device-context entry, exactly the extent of the
+       stitch points. */
     int has_view;
     double view_x0;
     double view_y0;
@@ -203,8 +205,8 @@ typedef struct draw3d_options {
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
        realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields, background
-       and transparent are at their defaults. */
+       2 times), shadow on and fabric to linen where those fields,
+       background, background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -351,8 +353,9 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
  * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit RGBA
  * PNG file at path, as the command writes its pictures: to a temporary file
  * beside it, then renamed into place, so that a failure leaves neither a
- * partial file nor a damaged older one. path and rgba must not be NULL; the
- * sizes and stride are limited as for draw3d_render. Returns 0,
+ * partial file nor a damaged older one. path (not empty) and rgba must not
+ * be NULL; the sizes and stride are limited as for draw3d_render. No pHYs
+ * chunk is written (see draw3d_write_png_density). Returns 0,
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
  * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
  */
