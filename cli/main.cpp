@@ -11,6 +11,8 @@
 #if defined(_WIN32)
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <shellapi.h>
 #endif
 
@@ -46,6 +48,11 @@ std::vector<std::string> argumentsOf(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+    // Lines end as everywhere else, and bytes written out stay as they are.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
     try {
         removeTemporaryFilesOnInterrupt();
         return runCommand(parseOptions(argumentsOf(argc, argv)));
