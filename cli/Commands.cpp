@@ -317,9 +317,10 @@ std::string millimetres(double units, double unitsPerMillimetre)
     return text;
 }
 
-void printInfo(const std::string& path, const LoadedDesign& loaded, const RenderSettings& settings)
+// The design is not changed; measuring it runs the interpreter, which takes the records as they are.
+void printInfo(const std::string& path, LoadedDesign& loaded, const RenderSettings& settings)
 {
-    const Design& design = loaded.design;
+    Design& design = loaded.design;
     std::printf("%s: %s, %zu stitches\n", shownPath(path).c_str(), loaded.format->name, design.stitches.size());
     std::string kinds;
     std::set<int> colours;
@@ -350,8 +351,7 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
     if (!loaded.coloursFrom.empty()) {
         std::printf("  colours from: %s\n", printableText(shownPath(loaded.coloursFrom)).c_str());
     }
-    std::vector<VStitch> stitches = design.stitches;
-    const DesignMeasure measure = measureDesign(stitches, settings.param);
+    const DesignMeasure measure = measureDesign(design.stitches, settings.param);
     const int width = measure.maxX - measure.minX;
     const int height = measure.maxY - measure.minY;
     std::string size = std::to_string(width) + " x " + std::to_string(height) + " units";
@@ -478,7 +478,7 @@ int runInfo(const Options& options)
     Reporter reporter(1);
     std::size_t failures = 0;
     for (const std::string& input : options.inputs) {
-        const std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (loaded) {
             printInfo(input, *loaded, options.render);
         } else {
