@@ -237,14 +237,19 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
                 continue;
             }
             clashed = true;
+            // Those whose paths have more to give take longer names; the others keep theirs.
+            bool longer = false;
             for (const std::size_t i : indices) {
-                const std::optional<std::string> name = pictureName(inputs[i], ++levels[i]);
-                if (!name) {
-                    throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
-                                     " would both be drawn to " + shownPath(paths[i], true) +
-                                     "; give each design once, or render them into different folders");
+                if (const std::optional<std::string> name = pictureName(inputs[i], levels[i] + 1)) {
+                    ++levels[i];
+                    paths[i] = folders[i] + *name;
+                    longer = true;
                 }
-                paths[i] = folders[i] + *name;
+            }
+            if (!longer) {
+                throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
+                                 " would both be drawn to " + shownPath(paths[indices[0]], true) +
+                                 "; give each design once, or render them into different folders");
             }
         }
     }
@@ -312,9 +317,10 @@ std::string millimetres(double units, double unitsPerMillimetre)
     return text;
 }
 
-void printInfo(const std::string& path, const LoadedDesign& loaded, const RenderSettings& settings)
+// The design is not changed; measuring it runs the interpreter, which takes the records as they are.
+void printInfo(const std::string& path, LoadedDesign& loaded, const RenderSettings& settings)
 {
-    const Design& design = loaded.design;
+    Design& design = loaded.design;
     std::printf("%s: %s, %zu stitches\n", shownPath(path).c_str(), loaded.format->name, design.stitches.size());
     std::string kinds;
     std::set<int> colours;
@@ -345,8 +351,7 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
     if (!loaded.coloursFrom.empty()) {
         std::printf("  colours from: %s\n", printableText(shownPath(loaded.coloursFrom)).c_str());
     }
-    std::vector<VStitch> stitches = design.stitches;
-    const DesignMeasure measure = measureDesign(stitches, settings.param);
+    const DesignMeasure measure = measureDesign(design.stitches, settings.param);
     const int width = measure.maxX - measure.minX;
     const int height = measure.maxY - measure.minY;
     std::string size = std::to_string(width) + " x " + std::to_string(height) + " units";
@@ -473,7 +478,7 @@ int runInfo(const Options& options)
     Reporter reporter(1);
     std::size_t failures = 0;
     for (const std::string& input : options.inputs) {
-        const std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (loaded) {
             printInfo(input, *loaded, options.render);
         } else {
