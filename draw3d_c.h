@@ -238,14 +238,14 @@ typedef struct draw3d_options {
    NULL is ignored. From C and C++ the macro below calls
    draw3d_default_options_size with the size the caller was built with, so a
    caller built against an older header is safe with a newer library. */
-DRAW3D_API void draw3d_default_options(draw3d_options *options);
+DRAW3D_C_API void draw3d_default_options(draw3d_options *options);
 
 /* Sets the fields that lie wholly within the first size bytes to their
    defaults and struct_size to size; nothing when options is NULL or size is
    below sizeof(int) or above INT_MAX. A size larger than this library's
    struct leaves the bytes it does not know as they were, and the struct then
    gives DRAW3D_ERROR_VERSION: the library is older than the caller. */
-DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size);
+DRAW3D_C_API void draw3d_default_options_size(draw3d_options *options, size_t size);
 
 #define draw3d_default_options(options) draw3d_default_options_size((options), sizeof(draw3d_options))
 
@@ -267,7 +267,7 @@ DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size
  * Returns 0, DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or
  * DRAW3D_ERROR_MEMORY.
  */
-DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
+DRAW3D_C_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
                            char *message, size_t message_size);
 
 /*
@@ -285,35 +285,35 @@ DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name
  * be called while the design is used on another thread. Returns 0,
  * DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or DRAW3D_ERROR_MEMORY.
  */
-DRAW3D_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,
+DRAW3D_C_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,
                                    char *message, size_t message_size);
 
 /* The design shipped inside the command (draw3d demo): a flower in satin,
    fill and running stitch with jumps, trims, colour changes and a sequin run.
    design must not be NULL. Returns 0, DRAW3D_ERROR_ARGUMENT or
    DRAW3D_ERROR_MEMORY. */
-DRAW3D_API int draw3d_demo(draw3d_design **design);
+DRAW3D_C_API int draw3d_demo(draw3d_design **design);
 
 /* Releases a design. NULL is allowed. */
-DRAW3D_API void draw3d_free(draw3d_design *design);
+DRAW3D_C_API void draw3d_free(draw3d_design *design);
 
 /* The short name of the design's format, such as "DST"; "" for the demo
    design and for NULL. Valid until the library is unloaded. */
-DRAW3D_API const char *draw3d_format_name(const draw3d_design *design);
+DRAW3D_C_API const char *draw3d_format_name(const draw3d_design *design);
 
 /* The number of stitch records; 0 for NULL. */
-DRAW3D_API size_t draw3d_stitch_count(const draw3d_design *design);
+DRAW3D_C_API size_t draw3d_stitch_count(const draw3d_design *design);
 
 /* The number of threads the design carries (from its file, or from
    draw3d_read_threads); 0 for a design without colours, which is drawn in a
    default set of distinct thread colours, and for NULL. */
-DRAW3D_API size_t draw3d_thread_count(const draw3d_design *design);
+DRAW3D_C_API size_t draw3d_thread_count(const draw3d_design *design);
 
 /* The warnings of the reader (a file cut short, say), each a sentence; 0 and
    NULL for NULL or an index out of range. A warning's text lives as long as
    the design. */
-DRAW3D_API size_t draw3d_warning_count(const draw3d_design *design);
-DRAW3D_API const char *draw3d_warning(const draw3d_design *design, size_t index);
+DRAW3D_C_API size_t draw3d_warning_count(const draw3d_design *design);
+DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t index);
 
 /*
  * Paints the design into width x height pixels: exactly the pixels the
@@ -328,7 +328,7 @@ DRAW3D_API const char *draw3d_warning(const draw3d_design *design, size_t index)
  * on failure rgba may hold part of a picture only for DRAW3D_ERROR_INTERNAL,
  * never for a code about the arguments.
  */
-DRAW3D_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
+DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
                              unsigned char *rgba, ptrdiff_t stride);
 
 /*
@@ -346,7 +346,7 @@ DRAW3D_API int draw3d_render(const draw3d_design *design, const draw3d_options *
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_VERSION, DRAW3D_ERROR_TOO_LARGE or
  * DRAW3D_ERROR_OPTIONS.
  */
-DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
+DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
 
 /*
@@ -359,8 +359,28 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
  * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
  */
-DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
+DRAW3D_C_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
                                 ptrdiff_t stride);
+
+#if defined(_WIN32)
+struct HDC__; /* a Windows device context: HDC, as <windows.h> declares it */
+
+/*
+ * Windows: paints the design's picture of width x height pixels, exactly the
+ * pixels draw3d_render gives with the same options, onto the device context
+ * dc with its top-left corner at (x, y), in the device's own pixels whatever
+ * the DC's mapping, which is left as it was. Each pixel is combined with the
+ * device's by the raster operation rop, as BitBlt does (0 means SRCCOPY);
+ * what lies off the device's surface is dropped.
+ *
+ * dc, design and options must not be NULL; width and height are limited as
+ * for draw3d_render. Returns 0, a code of draw3d_render, or
+ * DRAW3D_ERROR_ARGUMENT when dc is no device context or the device refuses
+ * the picture.
+ */
+DRAW3D_C_API int draw3d_paint_hdc(struct HDC__ *dc, const draw3d_design *design, const draw3d_options *options,
+                                  int x, int y, int width, int height, unsigned long rop);
+#endif
 
 /*
  * The physical size the command writes into its picture of the design at
@@ -369,21 +389,21 @@ DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int
  * design's units are not known (the command then writes none); otherwise as
  * draw3d_render for its arguments.
  */
-DRAW3D_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
-                                       int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
+DRAW3D_C_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
+                                         int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
 
 /* draw3d_write_png with a pHYs chunk of x_per_metre and y_per_metre pixels
    a metre (each 1 or more): with the numbers from draw3d_pixels_per_metre,
    the very file the command writes. */
-DRAW3D_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
-                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
+DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
+                                          ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */
-DRAW3D_API const char *draw3d_error_text(int code);
+DRAW3D_C_API const char *draw3d_error_text(int code);
 
 /* The library's version, such as "0.1.0". Never NULL; static. */
-DRAW3D_API const char *draw3d_version(void);
+DRAW3D_C_API const char *draw3d_version(void);
 
 #ifdef __cplusplus
 }

@@ -238,14 +238,19 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
                 continue;
             }
             clashed = true;
+            // Those whose paths have more to give take longer names; the others keep theirs.
+            bool longer = false;
             for (const std::size_t i : indices) {
-                const std::optional<std::string> name = pictureName(inputs[i], ++levels[i]);
-                if (!name) {
-                    throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
-                                     " would both be drawn to " + shownPath(paths[i], true) +
-                                     "; give each design once, or render them into different folders");
+                if (const std::optional<std::string> name = pictureName(inputs[i], levels[i] + 1)) {
+                    ++levels[i];
+                    paths[i] = folders[i] + *name;
+                    longer = true;
                 }
-                paths[i] = folders[i] + *name;
+            }
+            if (!longer) {
+                throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
+                                 " would both be drawn to " + shownPath(paths[indices[0]], true) +
+                                 "; give each design once, or render them into different folders");
             }
         }
     }
