@@ -89,4 +89,14 @@ TEST(HusReader, FilesThatAreNotHusAreErrorsWithTheirPlace)
                  "broken.hus");
 }
 
+TEST(HusReader, HusAndVipAreKnownByTheirContentWhateverTheirName)
+{
+    readAs(husFile(kEveryKind, {1}), "design.bin", "HUS");
+    readAs(vipFile(kEveryKind, {0}), "design.hus", "VIP");
+    std::vector<unsigned char> otherMagic = husFile(kEveryKind, {1});
+    otherMagic[0] = 0x5D;
+    otherMagic[1] = 0xFC;
+    readAs(otherMagic, "design.bin", "HUS");
+}
+
 }  // namespace

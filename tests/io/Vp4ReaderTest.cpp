@@ -99,4 +99,9 @@ TEST(Vp4Reader, AFileCutShortOrABadCommandIsDrawnUpToThereWithAWarning)
                  "broken.vp4");
 }
 
+TEST(Vp4Reader, IsKnownByItsContentWhateverItsName)
+{
+    readAs(vp4File(0, 0, kTwoBlocks), "design.vp3", "VP4");
+}
+
 }  // namespace
