@@ -228,6 +228,18 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     return DRAW3D_OK;
 }
 
+// The settings of the command's picture at width x height ("--size WxH").
+// Returns a code.
+int pictureSettings(const draw3d_options& known, int width, int height, RenderSettings& settings)
+{
+    if (const int code = settingsFor(known, settings)) {
+        return code;
+    }
+    settings.width = width;
+    settings.height = height;
+    return DRAW3D_OK;
+}
+
 // Checks a caller's picture: its size, then its stride. Returns a code.
 int checkPicture(const void* rgba, int width, int height, ptrdiff_t stride)
 {
@@ -481,11 +493,9 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
     }
     return guarded([&]() -> int {
         RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
+        if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        settings.width = width;
-        settings.height = height;
         const Picture picture = renderDesign(readOnly(design), settings);
         const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
         for (int y = 0; y < height; ++y) {
@@ -552,11 +562,9 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
     }
     return guarded([&]() -> int {
         RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
+        if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        settings.width = width;
-        settings.height = height;
         const std::optional<PixelsPerMetre> density = densityOf(frameFor(readOnly(design), settings), design->design);
         if (!density) {
             return DRAW3D_ERROR_OPTIONS;
@@ -583,11 +591,9 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
     }
     return guarded([&]() -> int {
         RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
+        if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        settings.width = width;
-        settings.height = height;
         const Picture picture = renderDesign(readOnly(design), settings);
         try {
             // The DC's device pixels one for one, whatever its own mapping.
