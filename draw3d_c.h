@@ -351,7 +351,9 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
  * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit RGBA
  * PNG file at path, as the command writes its pictures: to a temporary file
  * beside it, then renamed into place, so that a failure leaves neither a
- * partial file nor a damaged older one. path and rgba must not be NULL; the
+ * partial file nor a damaged older one. (Not in a build without a PNG writer,
+ * such as the WebAssembly module, whose callers have their platform's own.)
+ * path and rgba must not be NULL; the
  * sizes and stride are limited as for draw3d_render. Returns 0,
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
  * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.

@@ -304,6 +304,7 @@ std::string threadErrorText(const DesignError& error)
     return error.what();
 }
 
+#if defined(DRAW3D_WITH_PNG)
 // Writes the caller's pixels as a PNG file, as the command writes its pictures.
 int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
              std::optional<PixelsPerMetre> density)
@@ -327,6 +328,7 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
         return DRAW3D_OK;
     });
 }
+#endif
 
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
@@ -566,6 +568,7 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
     });
 }
 
+#if defined(DRAW3D_WITH_PNG)
 int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
 {
     return writePng(path, rgba, width, height, stride, std::nullopt);
@@ -579,6 +582,7 @@ int draw3d_write_png_density(const char* path, const unsigned char* rgba, int wi
     }
     return writePng(path, rgba, width, height, stride, PixelsPerMetre{x_per_metre, y_per_metre});
 }
+#endif
 
 const char* draw3d_error_text(int code)
 {
