@@ -117,6 +117,9 @@ async function render() {
   canvas.getContext('2d').putImageData(new ImageData(picture.data, picture.width, picture.height), 0, 0);
   shown = { width: picture.width, height: picture.height, view: picture.view };
   message.textContent = '';
+  // For tests and for anyone scripting the page: what is shown, and how often it was drawn.
+  document.body.dataset.view = JSON.stringify(picture.view);
+  document.body.dataset.renders = String(Number(document.body.dataset.renders || 0) + 1);
   document.body.dataset.state = 'drawn';
 }
 
