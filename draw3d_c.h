@@ -26,8 +26,9 @@
  *
  * Results: every function that can fail returns 0 on success and one of the
  * DRAW3D_ERROR_ codes otherwise. A call that fails on its arguments writes
- * nothing through the pointers it was given (except that draw3d_read sets
- * *design to NULL and puts a message into message whenever both are usable).
+ * nothing through the pointers it was given (except that draw3d_read and
+ * draw3d_read_threads put a message into message, and draw3d_read sets
+ * *design to NULL, whenever those are usable).
  * No C++ exception and no longjmp leaves any of these functions.
  *
  * Threads: the library keeps no state between calls. Different designs may be
@@ -68,7 +69,8 @@ enum {
     DRAW3D_ERROR_DESIGN = 5,
     /* The options ask for what this design cannot give: the device-context
        entry for a design without width or height, a scale for a design
-       whose units are not known, mask or ghost with the device-context entry. */
+       whose units are not known (for a scale or a physical size), mask or
+       ghost with the device-context entry. */
     DRAW3D_ERROR_OPTIONS = 6,
     /* Memory ran out. */
     DRAW3D_ERROR_MEMORY = 7,
@@ -133,8 +135,8 @@ typedef struct draw3d_options {
        view_y0, all finite. Off (default): the extent of the sewn thread and
        sequins, grown by half the thread width and the largest sequin radius,
        then widened about its centre to the picture's shape inside the
-       margin; with the
-       device-context entry, exactly the extent of the stitch points. */
+       margin; with the device-context entry, exactly the extent of the
+       stitch points. */
     int has_view;
     double view_x0;
     double view_y0;
@@ -203,8 +205,8 @@ typedef struct draw3d_options {
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
        realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields, background
-       and transparent are at their defaults. */
+       2 times), shadow on and fabric to linen where those fields,
+       background, background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -236,14 +238,14 @@ typedef struct draw3d_options {
    NULL is ignored. From C and C++ the macro below calls
    draw3d_default_options_size with the size the caller was built with, so a
    caller built against an older header is safe with a newer library. */
-DRAW3D_API void draw3d_default_options(draw3d_options *options);
+DRAW3D_C_API void draw3d_default_options(draw3d_options *options);
 
 /* Sets the fields that lie wholly within the first size bytes to their
    defaults and struct_size to size; nothing when options is NULL or size is
    below sizeof(int) or above INT_MAX. A size larger than this library's
    struct leaves the bytes it does not know as they were, and the struct then
    gives DRAW3D_ERROR_VERSION: the library is older than the caller. */
-DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size);
+DRAW3D_C_API void draw3d_default_options_size(draw3d_options *options, size_t size);
 
 #define draw3d_default_options(options) draw3d_default_options_size((options), sizeof(draw3d_options))
 
@@ -265,7 +267,7 @@ DRAW3D_API void draw3d_default_options_size(draw3d_options *options, size_t size
  * Returns 0, DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or
  * DRAW3D_ERROR_MEMORY.
  */
-DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
+DRAW3D_C_API int draw3d_read(const void *bytes, size_t size, const char *file_name, draw3d_design **design,
                            char *message, size_t message_size);
 
 /*
@@ -283,46 +285,46 @@ DRAW3D_API int draw3d_read(const void *bytes, size_t size, const char *file_name
  * be called while the design is used on another thread. Returns 0,
  * DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or DRAW3D_ERROR_MEMORY.
  */
-DRAW3D_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,
+DRAW3D_C_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,
                                    char *message, size_t message_size);
 
 /* The design shipped inside the command (draw3d demo): a flower in satin,
    fill and running stitch with jumps, trims, colour changes and a sequin run.
    design must not be NULL. Returns 0, DRAW3D_ERROR_ARGUMENT or
    DRAW3D_ERROR_MEMORY. */
-DRAW3D_API int draw3d_demo(draw3d_design **design);
+DRAW3D_C_API int draw3d_demo(draw3d_design **design);
 
 /* Releases a design. NULL is allowed. */
-DRAW3D_API void draw3d_free(draw3d_design *design);
+DRAW3D_C_API void draw3d_free(draw3d_design *design);
 
 /* The short name of the design's format, such as "DST"; "" for the demo
    design and for NULL. Valid until the library is unloaded. */
-DRAW3D_API const char *draw3d_format_name(const draw3d_design *design);
+DRAW3D_C_API const char *draw3d_format_name(const draw3d_design *design);
 
 /* The number of stitch records; 0 for NULL. */
-DRAW3D_API size_t draw3d_stitch_count(const draw3d_design *design);
+DRAW3D_C_API size_t draw3d_stitch_count(const draw3d_design *design);
 
 /* The number of threads the design carries (from its file, or from
    draw3d_read_threads); 0 for a design without colours, which is drawn in a
    default set of distinct thread colours, and for NULL. */
-DRAW3D_API size_t draw3d_thread_count(const draw3d_design *design);
+DRAW3D_C_API size_t draw3d_thread_count(const draw3d_design *design);
 
 /* The warnings of the reader (a file cut short, say), each a sentence; 0 and
    NULL for NULL or an index out of range. A warning's text lives as long as
    the design. */
-DRAW3D_API size_t draw3d_warning_count(const draw3d_design *design);
-DRAW3D_API const char *draw3d_warning(const draw3d_design *design, size_t index);
+DRAW3D_C_API size_t draw3d_warning_count(const draw3d_design *design);
+DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t index);
 
 /* The number of colour changes among the stitch records, as draw3d info
    counts them; 0 for NULL. */
-DRAW3D_API size_t draw3d_colour_change_count(const draw3d_design *design);
+DRAW3D_C_API size_t draw3d_colour_change_count(const draw3d_design *design);
 
 /* Thread index of those the design carries (see draw3d_thread_count): its
    colour as 0xRRGGBB, its name and its chart code ("" where the file gives
    none; the texts live as long as the design). colour, name and code may
    each be NULL when not wanted. Returns 0, or DRAW3D_ERROR_ARGUMENT for a
    NULL design or an index at or past the count, writing nothing. */
-DRAW3D_API int draw3d_thread(const draw3d_design *design, size_t index, uint32_t *colour, const char **name,
+DRAW3D_C_API int draw3d_thread(const draw3d_design *design, size_t index, uint32_t *colour, const char **name,
                              const char **code);
 
 /* The rectangle that draw3d info gives as the design's extent, in design
@@ -331,7 +333,7 @@ DRAW3D_API int draw3d_thread(const draw3d_design *design, size_t index, uint32_t
    trim, jumps as sequins) read the stitches; every stitch point when nothing
    is sewn. None of the pointers may be NULL. Returns 0 or a DRAW3D_ERROR_
    code, writing nothing on failure. */
-DRAW3D_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
+DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
 
 /*
  * Paints the design into width x height pixels: exactly the pixels the
@@ -346,7 +348,7 @@ DRAW3D_API int draw3d_extent(const draw3d_design *design, const draw3d_options *
  * on failure rgba may hold part of a picture only for DRAW3D_ERROR_INTERNAL,
  * never for a code about the arguments.
  */
-DRAW3D_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
+DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
                              unsigned char *rgba, ptrdiff_t stride);
 
 /*
@@ -364,7 +366,7 @@ DRAW3D_API int draw3d_render(const draw3d_design *design, const draw3d_options *
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_VERSION, DRAW3D_ERROR_TOO_LARGE or
  * DRAW3D_ERROR_OPTIONS.
  */
-DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
+DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
 
 /* The rectangle of the design, in design units, that draw3d_render shows at
@@ -373,22 +375,43 @@ DRAW3D_API int draw3d_picture_size(const draw3d_design *design, const draw3d_opt
    extent with the margin, widened to the picture's shape). A viewer that
    zooms or pans starts from it. Arguments as for draw3d_render; view must
    not be NULL. Returns 0 or a DRAW3D_ERROR_ code, writing nothing on failure. */
-DRAW3D_API int draw3d_view(const draw3d_design *design, const draw3d_options *options, int width, int height,
+DRAW3D_C_API int draw3d_view(const draw3d_design *design, const draw3d_options *options, int width, int height,
                            double view[4]);
 
 /*
  * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit RGBA
  * PNG file at path, as the command writes its pictures: to a temporary file
  * beside it, then renamed into place, so that a failure leaves neither a
- * partial file nor a damaged older one. (Not in a build without a PNG writer,
- * such as the WebAssembly module, whose callers have their platform's own.)
- * path and rgba must not be NULL; the
- * sizes and stride are limited as for draw3d_render. Returns 0,
+ * partial file nor a damaged older one. path (not empty) and rgba must not
+ * be NULL; the sizes and stride are limited as for draw3d_render. No pHYs
+ * chunk is written (see draw3d_write_png_density). Not in a build without a
+ * PNG writer, such as the WebAssembly module, whose callers have their
+ * platform's own. Returns 0,
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
  * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
  */
-DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
+DRAW3D_C_API int draw3d_write_png(const char *path, const unsigned char *rgba, int width, int height,
                                 ptrdiff_t stride);
+
+#if defined(_WIN32)
+struct HDC__; /* a Windows device context: HDC, as <windows.h> declares it */
+
+/*
+ * Windows: paints the design's picture of width x height pixels, exactly the
+ * pixels draw3d_render gives with the same options, onto the device context
+ * dc with its top-left corner at (x, y), in the device's own pixels whatever
+ * the DC's mapping, which is left as it was. Each pixel is combined with the
+ * device's by the raster operation rop, as BitBlt does (0 means SRCCOPY);
+ * what lies off the device's surface is dropped.
+ *
+ * dc, design and options must not be NULL; width and height are limited as
+ * for draw3d_render. Returns 0, a code of draw3d_render, or
+ * DRAW3D_ERROR_ARGUMENT when dc is no device context or the device refuses
+ * the picture.
+ */
+DRAW3D_C_API int draw3d_paint_hdc(struct HDC__ *dc, const draw3d_design *design, const draw3d_options *options,
+                                  int x, int y, int width, int height, unsigned long rop);
+#endif
 
 /*
  * The physical size the command writes into its picture of the design at
@@ -397,21 +420,21 @@ DRAW3D_API int draw3d_write_png(const char *path, const unsigned char *rgba, int
  * design's units are not known (the command then writes none); otherwise as
  * draw3d_render for its arguments.
  */
-DRAW3D_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
-                                       int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
+DRAW3D_C_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw3d_options *options, int width,
+                                         int height, uint32_t *x_per_metre, uint32_t *y_per_metre);
 
 /* draw3d_write_png with a pHYs chunk of x_per_metre and y_per_metre pixels
    a metre (each 1 or more): with the numbers from draw3d_pixels_per_metre,
    the very file the command writes. */
-DRAW3D_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
-                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
+DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
+                                          ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */
-DRAW3D_API const char *draw3d_error_text(int code);
+DRAW3D_C_API const char *draw3d_error_text(int code);
 
 /* The library's version, such as "0.1.0". Never NULL; static. */
-DRAW3D_API const char *draw3d_version(void);
+DRAW3D_C_API const char *draw3d_version(void);
 
 #ifdef __cplusplus
 }

@@ -55,5 +55,5 @@ bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool standardOutputIsTerminal();
 
-// Makes the folder unless it is there already. Throws FileError.
+// Makes the folder, and the folders it is in, unless they are there already. Throws FileError.
 void makeDirectory(const std::string& path);

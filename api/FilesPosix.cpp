@@ -460,6 +460,13 @@ bool standardOutputIsTerminal()
 
 void makeDirectory(const std::string& path)
 {
+    // Each folder on the way, as mkdir -p makes them.
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+        const std::string part = path.substr(0, slash);
+        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+            throw systemError("cannot make the folder");
+        }
+    }
     if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectory(path))) {
         throw systemError("cannot make the folder");
     }

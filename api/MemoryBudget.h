@@ -25,6 +25,7 @@ public:
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
     std::uint64_t limit() const { return limit_; }
+    bool waits() const { return waits_; }
 
     // Sets one design's share to `bytes` (0 gives it all back), waiting as
     // told. False, with the share left at 0, when `bytes` alone exceed the limit.
@@ -58,6 +59,7 @@ public:
     BudgetShare& operator=(const BudgetShare&) = delete;
 
     bool hold(std::uint64_t bytes) { return budget_.hold(bytes_, bytes); }
+    std::uint64_t bytes() const { return bytes_; }
 
 private:
     MemoryBudget& budget_;

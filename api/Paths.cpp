@@ -6,7 +6,12 @@ namespace {
 
 std::size_t lastSlash(const std::string& path)
 {
+#if defined(_WIN32)
+    // Either slash separates folders, and a drive's colon ends its name.
+    const std::size_t slash = path.find_last_of("/\\:");
+#else
     const std::size_t slash = path.find_last_of('/');
+#endif
     return slash == std::string::npos ? 0 : slash + 1;
 }
 

@@ -316,6 +316,20 @@ std::unique_ptr<CaseRun> designFileCase(const std::string& path)
     bench.description += ", " + std::to_string(bench.setup.width) + " x " + std::to_string(bench.setup.height);
     return std::make_unique<CaseRun>(bench, std::make_unique<BenchDesign>(std::move(read.stitches), palette));
 }
+
+// Reading the design file of case (e) from its bytes in memory, recognition
+// included: the part of the command's work that is not drawing.
+void registerReading(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    benchmark::RegisterBenchmark("e/read", [bytes = std::move(bytes), path](benchmark::State& state) {
+        for (auto _ : state) {
+            Design read = findDesignFormat(bytes, path)->read(bytes);
+            benchmark::DoNotOptimize(read.stitches.size());
+        }
+    })->Unit(benchmark::kMillisecond);
+}
 #endif
 
 // The benchmark's own options, taken out of the arguments before Google
@@ -508,6 +522,7 @@ int main(int argc, char** argv)
 #ifdef DRAW3D_BENCH_HAS_READERS
         try {
             runs.push_back(designFileCase(options.designPath));
+            registerReading(options.designPath);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "draw3d_bench: %s\n", error.what());
             return 1;

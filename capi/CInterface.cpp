@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,18 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
         useRealisticLook(settings, given);
     }
     chooseMaskColour(settings);
+    return DRAW3D_OK;
+}
+
+// The settings of the command's picture at width x height ("--size WxH").
+// Returns a code.
+int pictureSettings(const draw3d_options& known, int width, int height, RenderSettings& settings)
+{
+    if (const int code = settingsFor(known, settings)) {
+        return code;
+    }
+    settings.width = width;
+    settings.height = height;
     return DRAW3D_OK;
 }
 
@@ -539,11 +552,9 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
     }
     return guarded([&]() -> int {
         RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
+        if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        settings.width = width;
-        settings.height = height;
         const Picture picture = renderDesign(readOnly(design), settings);
         const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
         for (int y = 0; y < height; ++y) {
@@ -642,11 +653,9 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
     }
     return guarded([&]() -> int {
         RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
+        if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        settings.width = width;
-        settings.height = height;
         const std::optional<PixelsPerMetre> density = densityOf(frameFor(readOnly(design), settings), design->design);
         if (!density) {
             return DRAW3D_ERROR_OPTIONS;
@@ -656,6 +665,42 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
         return DRAW3D_OK;
     });
 }
+
+#if defined(_WIN32)
+int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_options* options, int x, int y, int width,
+                     int height, unsigned long rop)
+{
+    if (design == nullptr || dc == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = pictureSettings(known, width, height, settings)) {
+            return code;
+        }
+        const Picture picture = renderDesign(readOnly(design), settings);
+        try {
+            // The DC's device pixels one for one, whatever its own mapping.
+            CDC device(dc);
+            device.setOrigin(0.0, 0.0);
+            device.setScale(1.0, 1.0);
+            CDCBuffer buffer(&device, x, y, width, height);
+            std::memcpy(buffer.getBuffer()->getPixels(), picture.pixels.getPixels(),
+                        picture.pixels.pixelCount() * sizeof(_DRAWRGBAQUAD));
+            return buffer.blit(static_cast<int>(rop)) == 0 ? DRAW3D_OK : DRAW3D_ERROR_ARGUMENT;
+        } catch (const std::invalid_argument&) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+    });
+}
+#endif
 
 #if defined(DRAW3D_WITH_PNG)
 int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)

@@ -25,11 +25,12 @@
 namespace {
 
 // Reads one design file ("-": standard input). A failure is reported in one
-// line and gives nothing; warnings are reported and, under --strict, are
-// failures. With a share of a memory budget, the records the file could hold
-// must fit in the budget before they are read.
+// line and gives nothing; warnings are reported (unless the file is read
+// again) and, under --strict, are failures. With a share of a memory budget,
+// the records the file could hold must fit in the budget before they are read.
 std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& options, Reporter& reporter,
-                                       BudgetShare* share = nullptr, std::uint64_t limit = 0)
+                                       BudgetShare* share = nullptr, std::uint64_t limit = 0,
+                                       bool readAgain = false)
 {
     const std::string name = shownPath(path);
     std::vector<unsigned char> bytes;
@@ -70,7 +71,7 @@ std::optional<LoadedDesign> loadDesign(const std::string& path, const Options& o
         reporter.line(error.what());
         return std::nullopt;
     }
-    for (const std::string& warning : loaded->design.warnings) {
+    for (const std::string& warning : readAgain ? std::vector<std::string>() : loaded->design.warnings) {
         reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") + warning);
     }
     if (options.strict && !loaded->design.warnings.empty()) {
@@ -237,14 +238,19 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
                 continue;
             }
             clashed = true;
+            // Those whose paths have more to give take longer names; the others keep theirs.
+            bool longer = false;
             for (const std::size_t i : indices) {
-                const std::optional<std::string> name = pictureName(inputs[i], ++levels[i]);
-                if (!name) {
-                    throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
-                                     " would both be drawn to " + shownPath(paths[i], true) +
-                                     "; give each design once, or render them into different folders");
+                if (const std::optional<std::string> name = pictureName(inputs[i], levels[i] + 1)) {
+                    ++levels[i];
+                    paths[i] = folders[i] + *name;
+                    longer = true;
                 }
-                paths[i] = folders[i] + *name;
+            }
+            if (!longer) {
+                throw UsageError(shownPath(inputs[indices[0]]) + " and " + shownPath(inputs[indices[1]]) +
+                                 " would both be drawn to " + shownPath(paths[indices[0]], true) +
+                                 "; give each design once, or render them into different folders");
             }
         }
     }
@@ -312,9 +318,10 @@ std::string millimetres(double units, double unitsPerMillimetre)
     return text;
 }
 
-void printInfo(const std::string& path, const LoadedDesign& loaded, const RenderSettings& settings)
+// The design is not changed; measuring it runs the interpreter, which takes the records as they are.
+void printInfo(const std::string& path, LoadedDesign& loaded, const RenderSettings& settings)
 {
-    const Design& design = loaded.design;
+    Design& design = loaded.design;
     std::printf("%s: %s, %zu stitches\n", shownPath(path).c_str(), loaded.format->name, design.stitches.size());
     std::string kinds;
     std::set<int> colours;
@@ -345,8 +352,7 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
     if (!loaded.coloursFrom.empty()) {
         std::printf("  colours from: %s\n", printableText(shownPath(loaded.coloursFrom)).c_str());
     }
-    std::vector<VStitch> stitches = design.stitches;
-    const DesignMeasure measure = measureDesign(stitches, settings.param);
+    const DesignMeasure measure = measureDesign(design.stitches, settings.param);
     const int width = measure.maxX - measure.minX;
     const int height = measure.maxY - measure.minY;
     std::string size = std::to_string(width) + " x " + std::to_string(height) + " units";
@@ -364,18 +370,23 @@ void printInfo(const std::string& path, const LoadedDesign& loaded, const Render
 
 }  // namespace
 
+// The memory that drawing the design takes; nothing when its frame cannot be
+// had, which the drawing reports.
+std::optional<std::uint64_t> drawingMemory(Design& design, const RenderSettings& settings)
+{
+    try {
+        return renderMemory(design, settings, frameFor(design, settings));
+    } catch (const RenderError&) {
+        return std::nullopt;
+    }
+}
+
 // Takes the memory that drawing the design needs from the budget, waiting
 // for it as the budget says; false, reported, when it needs more than the
-// whole budget. A frame that cannot be had is left for the drawing to report.
-bool holdForDrawing(BudgetShare& share, const MemoryBudget& budget, Design& design, const RenderSettings& settings,
-                    const std::string& name, Reporter& reporter)
+// whole budget.
+bool holdForDrawing(BudgetShare& share, const MemoryBudget& budget, std::uint64_t needed, const std::string& name,
+                    Reporter& reporter)
 {
-    std::uint64_t needed = 0;
-    try {
-        needed = renderMemory(design, settings, frameFor(design, settings));
-    } catch (const RenderError&) {
-        return true;
-    }
     if (!share.hold(needed)) {
         reporter.line(name + ": not rendered: drawing it needs " + memoryText(needed) +
                       ", more than the memory limit of " + memoryText(budget.limit()) + " (see --memory-limit)");
@@ -422,7 +433,19 @@ int runRender(const Options& options)
         }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
-        if (!loaded || !holdForDrawing(share, budget, loaded->design, settings, shownPath(input), reporter)) {
+        std::optional<std::uint64_t> needed =
+            loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
+        if (loaded && needed && *needed > share.bytes() && budget.waits() && input != kStandardStream) {
+            // Waiting for a larger share while holding the records would hold
+            // memory outside every share: let them go, wait, and read again.
+            loaded.reset();
+            if (!holdForDrawing(share, budget, *needed, shownPath(input), reporter)) {
+                return false;
+            }
+            loaded = loadDesign(input, options, reporter, nullptr, limit, true);
+            needed = loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
+        }
+        if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter))) {
             return false;
         }
         warnOverBudget(budget, options, reporter);
@@ -451,7 +474,8 @@ int runDemo(const Options& options)
     Design design = demoDesign();
     MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()), true);
     BudgetShare share(budget);
-    if (!holdForDrawing(share, budget, design, settings, "demo", reporter)) {
+    const std::optional<std::uint64_t> needed = drawingMemory(design, settings);
+    if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
     return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
@@ -473,7 +497,7 @@ int runInfo(const Options& options)
     Reporter reporter(1);
     std::size_t failures = 0;
     for (const std::string& input : options.inputs) {
-        const std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+        std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (loaded) {
             printInfo(input, *loaded, options.render);
         } else {

@@ -581,8 +581,8 @@ options for render and demo:
                           list 'COLOUR,COLOUR,...', repeated as needed (default:
                           the file's own threads, else a set of distinct ones)
   --size WxH              picture size in pixels (default: 1024 on the longer side)
-  --width W               picture width; the height follows the design
-  --scale PX_PER_MM       pixels per millimetre of the design
+  --width W               picture width; the height follows the design (or --size)
+  --scale PX_PER_MM       pixels per millimetre of the design (or --size)
   --view X0,Y0,X1,Y1      the part of the design to draw, design units
                           (default: all of it)
   --background COLOUR     the colour under the thread: #rgb, #rrggbb,
@@ -595,9 +595,11 @@ options for render and demo:
                           --supersample auto (at least 2), --shadow and a light linen
   --supersample N|auto    draw N times larger (1 to 4) and average in linear
                           light; auto: as the thread needs for its true width
+                          (default 1)
   --fabric NAME|COLOUR    a woven ground instead of the background: linen,
                           twill or felt, NAME:#rrggbb, or #rrggbb (linen)
-  --shadow                a soft shadow under the thread
+                          (default: none)
+  --shadow                a soft shadow under the thread (default off)
   --shadow-offset DX,DY   its offset, pixels (default 2,3)
   --shadow-blur PX        how far its edge spreads, pixels (default 4)
   --shadow-opacity F      its opacity, 0 to 1 (default 0.35)
@@ -612,18 +614,21 @@ options for render and demo:
   --max-stitch-length N   longest stitch drawn, design units (default: any)
   --jumps-per-trim N      jumps in a row that cut the thread (default 3; 0: never)
   --jumps-as-sequins      jumps inside a sequin run drop sequins (default off)
-  --mask                  every thread pixel in the mask colour
+  --mask                  every thread pixel in the mask colour (default off)
   --mask-color COLOUR     the mask colour (default: black on a light
                           background, white on a dark or transparent one)
-  --ghost                 the thread shaded in the ghost colour (implies --mask)
+  --ghost                 the thread shaded in the ghost colour, implies --mask
+                          (default off)
   --ghost-color COLOUR    the ghost colour (default #808080)
 
 options for render, info and convert:
-  --format EXT            read input of unknown format as EXT (for standard input)
+  --format EXT            read input as if named .EXT, for standard input
+                          (default: by content, else by the file's extension)
   --colours FILE          (render, info) thread colours from a .col, .edr or
                           .inf file, one a colour block (default: such a file
                           of the design's name beside a design without colours)
-  --strict                a design cut short is a failure, not a warning
+  --strict                a warning (a design cut short, a bad record) is a
+                          failure (default off)
   --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
 
   -h, --help              this text

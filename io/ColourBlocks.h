@@ -11,4 +11,4 @@
 // A thread used by several blocks appears once in the design's threads, and
 // every stitch gets the index of its block's thread there. Throws DesignError
 // when the blocks use more than the 256 threads a colour index can name.
-DRAW3D_API void assignBlockThreads(Design& design, const std::vector<ThreadProperty>& blockThreads);
+DRAW3D_IO_API void assignBlockThreads(Design& design, const std::vector<ThreadProperty>& blockThreads);

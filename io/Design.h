@@ -21,7 +21,7 @@ struct Design {
 
 // A file that cannot be read as a design. The position is a byte offset for
 // binary formats and a line number for text formats.
-class DRAW3D_API DesignError : public std::runtime_error {
+class DRAW3D_IO_API DesignError : public std::runtime_error {
 public:
     enum class Where { Nowhere, Byte, Line };
 
@@ -54,9 +54,9 @@ struct DesignFormat {
 };
 
 // Every format the readers know, in the order recognition tries them.
-DRAW3D_API const std::vector<DesignFormat>& designFormats();
+DRAW3D_IO_API const std::vector<DesignFormat>& designFormats();
 
 // The format of a file: by content where a format's signature matches,
 // otherwise by the path's extension; null when neither says. Where the
 // signatures of several formats match, or none does, the extension decides.
-DRAW3D_API const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);
+DRAW3D_IO_API const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);

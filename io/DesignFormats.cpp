@@ -42,6 +42,7 @@ const std::vector<DesignFormat>& designFormats()
         shvFormat(),
         phbFormat(),
         phcFormat(),
+        vp4Format(),
         xxxFormat(),
         u01Format(),
         dsbFormat(),

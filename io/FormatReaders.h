@@ -21,6 +21,7 @@ DesignFormat sewFormat();
 DesignFormat shvFormat();
 DesignFormat phbFormat();
 DesignFormat phcFormat();
+DesignFormat vp4Format();
 DesignFormat xxxFormat();
 DesignFormat u01Format();
 DesignFormat dsbFormat();

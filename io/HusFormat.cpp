@@ -32,7 +32,7 @@ constexpr unsigned char kEnd = 0x90;
 // many, and to no more than so many a byte of the file: the compression can
 // make gigabytes of a few bytes.
 constexpr std::size_t kMostRecords = std::size_t{1} << 22;
-constexpr std::size_t kMostRecordsPerByte = 1024;
+constexpr std::size_t kMostRecordsPerByte = 256;
 
 constexpr unsigned char kVipColourKey[] = {
     0x2E, 0x82, 0xE4, 0x6F, 0x38, 0xA9, 0xDC, 0xC6, 0x7B, 0xB6, 0x28, 0xAC, 0xFD, 0xAA, 0x8A, 0x4E,

@@ -52,10 +52,8 @@ public:
     // warning, or the file's error when nothing was sewn before it.
     void stopAt(const BadRecord& fault);
 
-    // True once the records are over: after the end record, an unknown one or a stop with a warning.
+    // True once the records are over: after the end record, or where the reading stopped.
     bool over() const { return ended_ || stopped_; }
-    bool ended() const { return ended_; }
-    const StitchCursor& cursor() const { return cursor_; }
 
     // Where the records are in design units: 10 a millimetre unless set.
     void setUnitsPerMillimetre(double units) { unitsPerMillimetre_ = units; }
@@ -99,7 +97,6 @@ struct UnknownNaming {
 // first `count` bytes: "unknown command 7f 1a".
 BadRecord unknownRecord(const UnknownNaming& naming, const unsigned char* record, std::size_t count,
                         std::size_t offset);
-
 
 // A byte as a sign bit and a seven-bit size, as some formats write their moves.
 inline int signAndSize(unsigned char byte)

@@ -18,4 +18,4 @@ struct PixelsPerMetre {
 // cannot be encoded (memory running out while encoding is one such failure);
 // no libpng error leaves it any other way. Writing the bytes to a file is the
 // caller's.
-DRAW3D_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
+DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);

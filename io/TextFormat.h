@@ -16,11 +16,11 @@ struct StitchKindName {
     const char* name;
     unsigned kind;
 };
-DRAW3D_API const std::vector<StitchKindName>& stitchKindNames();
+DRAW3D_IO_API const std::vector<StitchKindName>& stitchKindNames();
 
 // Reads the text. A bad line ends the reading there, with a warning naming
 // it; throws DesignError naming the line when no stitch comes before it.
-DRAW3D_API Design readTextDesign(std::string_view text);
+DRAW3D_IO_API Design readTextDesign(std::string_view text);
 
 // Writes every stitch so that reading the text back gives the same stitches.
-DRAW3D_API std::string writeTextDesign(const Design& design);
+DRAW3D_IO_API std::string writeTextDesign(const Design& design);

@@ -21,7 +21,7 @@ struct ThreadFileFormat {
     ThreadList (*read)(const std::vector<unsigned char>& bytes);
 };
 
-DRAW3D_API const std::vector<ThreadFileFormat>& threadFileFormats();
+DRAW3D_IO_API const std::vector<ThreadFileFormat>& threadFileFormats();
 
 // The format of a thread file by its path's extension; null when none has it.
-DRAW3D_API const ThreadFileFormat* findThreadFileFormat(const std::string& path);
+DRAW3D_IO_API const ThreadFileFormat* findThreadFileFormat(const std::string& path);

@@ -7,7 +7,7 @@
 // sRGB bytes and linear light. Linear light is held in 16 bits (0 to 65535
 // for 0.0 to 1.0), fine enough that every byte keeps its own value: a byte
 // taken to linear light and back is the same byte.
-class DRAW3D_API LinearLight {
+class DRAW3D_LOOK_API LinearLight {
 public:
     static constexpr int kOne = 65535;
 

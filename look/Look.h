@@ -23,7 +23,7 @@ struct Fabric {
 };
 
 // The colour a weave is in when no colour is given.
-DRAW3D_API GColor defaultFabricColour(Weave weave);
+DRAW3D_LOOK_API GColor defaultFabricColour(Weave weave);
 
 constexpr int kMostShadowBlur = 100;
 
@@ -56,17 +56,17 @@ constexpr int kMaxSupersample = 4;
 // background, the shadow and whatever thread partly covers the pixel are
 // mixed in linear light. Deterministic. The drawing is taken over (move it
 // in to spare a copy).
-DRAW3D_API DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish);
+DRAW3D_LOOK_API DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish);
 
 // Each n x n block of the picture averaged to one pixel, in linear light,
 // colour weighted by alpha (so that transparent pixels lend no colour). The
 // picture's sides must be whole multiples of n.
-DRAW3D_API DrawBuffer averageBlocks(const DrawBuffer& picture, int n);
+DRAW3D_LOOK_API DrawBuffer averageBlocks(const DrawBuffer& picture, int n);
 
 // The shadow's opacity at every pixel (0 to 255), from the coverage of the
 // thread (the alpha of the picture).
-DRAW3D_API std::vector<std::uint8_t> shadowOpacity(const DrawBuffer& picture, const Shadow& shadow);
+DRAW3D_LOOK_API std::vector<std::uint8_t> shadowOpacity(const DrawBuffer& picture, const Shadow& shadow);
 
 // A square tile of the fabric that repeats without seams; pixel (x, y) of a
 // fabric ground is the tile's pixel (x mod side, y mod side).
-DRAW3D_API DrawBuffer fabricTile(const Fabric& fabric);
+DRAW3D_LOOK_API DrawBuffer fabricTile(const Fabric& fabric);

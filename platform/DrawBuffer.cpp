@@ -118,6 +118,7 @@ CDC::CDC(HDC dc) : surface_(0, 0), hdc_(dc)
     originY_ = mapping.originY;
     scaleX_ = mapping.scaleX;
     scaleY_ = mapping.scaleY;
+    deviceMapping_ = true;
 }
 #endif
 
@@ -136,6 +137,9 @@ void CDC::setOrigin(double x, double y)
     }
     originX_ = x;
     originY_ = y;
+#if defined(_WIN32)
+    deviceMapping_ = false;
+#endif
 }
 
 void CDC::setScale(double x, double y)
@@ -145,6 +149,9 @@ void CDC::setScale(double x, double y)
     }
     scaleX_ = x;
     scaleY_ = y;
+#if defined(_WIN32)
+    deviceMapping_ = false;
+#endif
 }
 
 CDCBuffer::CDCBuffer(CDC* dc, int x, int y, int width, int height) : dc_(dc), buffer_(0, 0)
@@ -162,8 +169,10 @@ CDCBuffer::CDCBuffer(CDC* dc, int x, int y, int width, int height) : dc_(dc), bu
     buffer_ = DrawBuffer(columns.pixels, rows.pixels);
 #if defined(_WIN32)
     if (dc_->getSafeHdc() != nullptr) {
-        // Placed exactly where GDI would draw the rectangle, rounding included.
-        gdi::deviceCorner(dc_->getSafeHdc(), x, y, width, height, deviceX_, deviceY_);
+        if (dc_->hasDeviceMapping()) {
+            // Placed exactly where GDI would draw the rectangle, rounding included.
+            gdi::deviceCorner(dc_->getSafeHdc(), x, y, width, height, deviceX_, deviceY_);
+        }
         gdi::readPixels(dc_->getSafeHdc(), deviceX_, deviceY_, mirrorX_, mirrorY_, buffer_);
         return;
     }

@@ -73,6 +73,9 @@ public:
     explicit CDC(HDC dc);
     // The Windows device context, or null when the surface is in memory.
     HDC getSafeHdc() const { return hdc_; }
+    // True until setOrigin or setScale replaces the DC's own mapping; while
+    // it holds, buffers lie exactly where GDI puts their logical corners.
+    bool hasDeviceMapping() const { return deviceMapping_; }
 #endif
 
     int getWidth() const { return surface_.getWidth(); }
@@ -100,6 +103,7 @@ private:
     double scaleY_ = 1.0;
 #if defined(_WIN32)
     HDC hdc_ = nullptr;
+    bool deviceMapping_ = false;
 #endif
 };
 

@@ -1,18 +1,51 @@
 #pragma once
 
-// Marks the names that callers of the shared library may use; everything
-// else stays inside it. On Windows the library's own sources are compiled
-// with DRAW3D_BUILDING (exporting these names) and its callers import them;
-// DRAW3D_STATIC marks code linked with a static copy of the library. Elsewhere
-// everything is built with hidden visibility and these names are made visible.
+// Marks the names that callers of a shared library may use; everything else
+// stays inside it. Each library has its macro: DRAW3D_API for the core,
+// DRAW3D_IO_API for the readers, DRAW3D_LOOK_API for the finish around the
+// thread, DRAW3D_C_API for the C interface. On Windows
+// a library's own sources are compiled with its _BUILDING name defined
+// (exporting its names), its callers import them, and its _STATIC name marks
+// code linked with a static copy of it. Elsewhere everything is built with
+// hidden visibility and these names are made visible.
 #if defined(_WIN32)
-#if defined(DRAW3D_STATIC)
-#define DRAW3D_API
-#elif defined(DRAW3D_BUILDING)
-#define DRAW3D_API __declspec(dllexport)
+#define DRAW3D_DLL_EXPORT __declspec(dllexport)
+#define DRAW3D_DLL_IMPORT __declspec(dllimport)
+#define DRAW3D_DLL_STATIC
 #else
-#define DRAW3D_API __declspec(dllimport)
+#define DRAW3D_DLL_EXPORT __attribute__((visibility("default")))
+#define DRAW3D_DLL_IMPORT __attribute__((visibility("default")))
+#define DRAW3D_DLL_STATIC __attribute__((visibility("default")))
 #endif
+
+#if defined(DRAW3D_STATIC)
+#define DRAW3D_API DRAW3D_DLL_STATIC
+#elif defined(DRAW3D_BUILDING)
+#define DRAW3D_API DRAW3D_DLL_EXPORT
 #else
-#define DRAW3D_API __attribute__((visibility("default")))
+#define DRAW3D_API DRAW3D_DLL_IMPORT
+#endif
+
+#if defined(DRAW3D_IO_STATIC)
+#define DRAW3D_IO_API DRAW3D_DLL_STATIC
+#elif defined(DRAW3D_IO_BUILDING)
+#define DRAW3D_IO_API DRAW3D_DLL_EXPORT
+#else
+#define DRAW3D_IO_API DRAW3D_DLL_IMPORT
+#endif
+
+#if defined(DRAW3D_LOOK_STATIC)
+#define DRAW3D_LOOK_API DRAW3D_DLL_STATIC
+#elif defined(DRAW3D_LOOK_BUILDING)
+#define DRAW3D_LOOK_API DRAW3D_DLL_EXPORT
+#else
+#define DRAW3D_LOOK_API DRAW3D_DLL_IMPORT
+#endif
+
+#if defined(DRAW3D_C_STATIC)
+#define DRAW3D_C_API DRAW3D_DLL_STATIC
+#elif defined(DRAW3D_C_BUILDING)
+#define DRAW3D_C_API DRAW3D_DLL_EXPORT
+#else
+#define DRAW3D_C_API DRAW3D_DLL_IMPORT
 #endif

@@ -3,6 +3,10 @@
 #include <stdexcept>
 #include <utility>
 
+// Defined once in the library as well, so that a caller of the Windows DLL
+// that binds it to a reference finds it exported there.
+constexpr int VSequinShape::kNoHole;
+
 VSequinShape::VSequinShape(const VGUIDWrapper& identifier, std::string name, Paths paths, int holeIndex,
                            bool eccentric)
     : identifier_(identifier), name_(std::move(name)), paths_(std::move(paths)), holeIndex_(holeIndex),

@@ -60,14 +60,14 @@ const OptionField kOptionFields[] = {
 extern "C" {
 
 // sizeof(draw3d_options) of this build.
-DRAW3D_API int draw3d_options_size(void)
+DRAW3D_C_API int draw3d_options_size(void)
 {
     return static_cast<int>(sizeof(draw3d_options));
 }
 
 // Field index of draw3d_options: its name, byte offset and kind (0 int,
 // 1 double, 2 uint32_t, 3 pointer). Returns 0, or 1 past the last field.
-DRAW3D_API int draw3d_option_field(int index, const char** name, int* offset, int* kind)
+DRAW3D_C_API int draw3d_option_field(int index, const char** name, int* offset, int* kind)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= sizeof kOptionFields / sizeof kOptionFields[0]) {
         return 1;

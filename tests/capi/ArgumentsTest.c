@@ -13,6 +13,12 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#define makeFolder(path) _mkdir(path)
+#else
+#define makeFolder(path) mkdir((path), 0755)
+#endif
 
 static int failures = 0;
 
@@ -430,7 +436,7 @@ static void testWritePng(const char *folder)
     FILE *file;
     struct stat status;
 
-    mkdir(folder, 0755);
+    makeFolder(folder);
     snprintf(path, sizeof path, "%s/picture.png", folder);
     snprintf(missing, sizeof missing, "%s/no such folder/picture.png", folder);
     file = fopen(path, "wb");

@@ -2,8 +2,8 @@
 # the same options, and compares the two pictures pixel for pixel.
 #   -DCOMMAND=draw3d -DCOMPARE=RenderCompare -DWORK_DIR=... -DNAME=...
 #   -DDESIGN=FILE|demo -DOPTIONS=opt;opt;...
-# With -DSAMPLES=ON, DESIGN is a folder: every design file in it is rendered
-# with each of its options (the folder comes from the environment).
+# With -DSAMPLES=ON every design file of the folders DRAW3D_SAMPLES and
+# DRAW3D_MORE_SAMPLES name is rendered with the options.
 
 function(compare design picture)
     if(design STREQUAL "demo")
@@ -23,11 +23,17 @@ endfunction()
 
 file(MAKE_DIRECTORY ${WORK_DIR})
 if(SAMPLES)
-    if(NOT DEFINED ENV{DRAW3D_SAMPLES})
-        message("DRAW3D_SAMPLES is not set; nothing to compare")
+    set(designs)
+    foreach(folder DRAW3D_SAMPLES DRAW3D_MORE_SAMPLES)
+        if(DEFINED ENV{${folder}})
+            file(GLOB found $ENV{${folder}}/*)
+            list(APPEND designs ${found})
+        endif()
+    endforeach()
+    if(NOT designs)
+        message("neither DRAW3D_SAMPLES nor DRAW3D_MORE_SAMPLES names a folder of designs; nothing to compare")
         return()
     endif()
-    file(GLOB designs $ENV{DRAW3D_SAMPLES}/*)
     foreach(design ${designs})
         get_filename_component(name ${design} NAME)
         if(NOT name MATCHES "\\.(tsv|md|txt)$" AND NOT IS_DIRECTORY ${design})

@@ -179,4 +179,11 @@ TEST(CsvReader, RowsThatDoNotParseAreErrorsNamingTheLine)
                  "broken.csv");
 }
 
+TEST(CsvReader, TheNumberedDialectIsKnownByItsContent)
+{
+    const DesignFormat* format = findDesignFormat(textBytes(kNumbered), "design.bin");
+    ASSERT_NE(format, nullptr);
+    EXPECT_STREQ(format->name, "CSV");
+}
+
 }  // namespace

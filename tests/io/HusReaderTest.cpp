@@ -89,4 +89,39 @@ TEST(HusReader, FilesThatAreNotHusAreErrorsWithTheirPlace)
                  "broken.hus");
 }
 
+TEST(HusReader, HusAndVipAreKnownByTheirContentWhateverTheirName)
+{
+    readAs(husFile(kEveryKind, {1}), "design.bin", "HUS");
+    readAs(vipFile(kEveryKind, {0}), "design.hus", "VIP");
+    std::vector<unsigned char> otherMagic = husFile(kEveryKind, {1});
+    otherMagic[0] = 0x5D;
+    otherMagic[1] = 0xFC;
+    readAs(otherMagic, "design.bin", "HUS");
+}
+
+// A block whose character table is one symbol of no bits gives 65,535 bytes
+// from 7: a header that asks for any number of records gets no more than 256
+// for each byte of the file.
+TEST(HusReader, AFewBytesCannotAskForMoreRecordsThanTheFileCouldHold)
+{
+    const auto constantStream = [](unsigned char byte) {
+        BitWriter bits;
+        bits.put(0xFFFF, 16).put(0, 5).put(0, 5).put(0, 9).put(byte, 9).put(0, 5).put(0, 5);
+        return bits.bytes();
+    };
+    std::vector<unsigned char> file = husFile({}, {1});
+    for (const auto& [field, byte] : {std::pair<std::size_t, unsigned char>{20, 0x80}, {24, 0x01}, {28, 0x01}}) {
+        file[field] = static_cast<unsigned char>(file.size());
+        const std::vector<unsigned char> stream = constantStream(byte);
+        file.insert(file.end(), stream.begin(), stream.end());
+    }
+    file[4] = file[5] = file[6] = file[7] = 0xFF;
+    const std::size_t most = 256 * file.size();
+    const Design design = readAs(file, "many.hus", "HUS");
+    EXPECT_EQ(design.stitches.size(), most);
+    ASSERT_EQ(design.warnings.size(), 1u);
+    EXPECT_EQ(design.warnings[0], "the header's 4294967295 records are more than a file of this size holds; the first " +
+                                      std::to_string(most) + " are read");
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -92,6 +93,12 @@ TEST(MemoryLimit, TheCommandRefusesWhatCannotFitAndWaitsForWhatCan)
          0,
          "draw3d: 3 of 3 designs rendered\n",
          {"a.png", "b.png", "c.png"}},
+        {"designs read again once their pictures' memory is free, warning once",
+         {"render", "bad.txt", "b.txt", "--width", "2000", "--memory-limit", "40M"},
+         0,
+         "draw3d: bad.txt: warning: unknown stitch kind 'sideways' on line 3; the rest is ignored\n"
+         "draw3d: 2 of 2 designs rendered\n",
+         {"b.png", "bad.png", "bad.txt"}},
         {"an explicit -j beyond the limit",
          {"render", "a.txt", "b.txt", "c.txt", "--size", "1000x1000", "--memory-limit", "7M", "-j", "3"},
          0,
@@ -109,6 +116,9 @@ TEST(MemoryLimit, TheCommandRefusesWhatCannotFitAndWaitsForWhatCan)
         scratch.write("long.dst", long_.bytes);
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
             scratch.write(name, std::string("0 0\n10 10\n"));
+        }
+        if (std::find(c.arguments.begin(), c.arguments.end(), "bad.txt") != c.arguments.end()) {
+            scratch.write("bad.txt", std::string("0 0\n10 10\n5 5 sideways\n"));
         }
         const CommandResult result = runDraw3d(c.arguments, scratch.folder());
         EXPECT_EQ(result.status, c.status) << c.what;

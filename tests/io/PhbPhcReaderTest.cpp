@@ -88,4 +88,10 @@ TEST(PhbPhcReader, AFileCutShortOrLengthsThatLeadOutsideTheFile)
                  "broken.phc");
 }
 
+TEST(PhbPhcReader, AreKnownByTheirContentWhateverTheirName)
+{
+    readAs(phbFile(kPecStitches), "design.bin", "PHB");
+    readAs(phcFile(kPecStitches), "design.phb", "PHC");
+}
+
 }  // namespace

@@ -2,33 +2,38 @@
 #include "io/CommandRunner.h"
 #include "support/GoldenImage.h"
 
-#include <png.h>
-
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
 struct Physical {
     bool present;
-    png_uint_32 x;
-    png_uint_32 y;
+    unsigned long x;
+    unsigned long y;
     int unit;
 };
 
+unsigned long bigEndian(const unsigned char* bytes)
+{
+    return static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
+           static_cast<unsigned long>(bytes[2]) << 8 | bytes[3];
+}
+
+// The pHYs chunk, found by walking the file's chunks.
 Physical physicalChunk(const std::string& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    EXPECT_NE(file, nullptr);
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
+    const std::vector<unsigned char> bytes = readBytes(path);
     Physical physical{false, 0, 0, 0};
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        physical.present = png_get_pHYs(png, info, &physical.x, &physical.y, &physical.unit) != 0;
+    std::size_t at = 8;
+    while (at + 8 <= bytes.size()) {
+        const unsigned long length = bigEndian(&bytes[at]);
+        if (std::memcmp(&bytes[at + 4], "pHYs", 4) == 0 && length == 9 && at + 17 <= bytes.size()) {
+            physical = Physical{true, bigEndian(&bytes[at + 8]), bigEndian(&bytes[at + 12]), bytes[at + 16]};
+        }
+        at += 12 + static_cast<std::size_t>(length);
     }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
     return physical;
 }
 
@@ -72,7 +77,7 @@ TEST(PngWriter, KnownUnitsGiveThePhysicalSize)
     ASSERT_TRUE(physical.present);
     EXPECT_EQ(physical.x, 11811u);
     EXPECT_EQ(physical.y, 5906u);
-    EXPECT_EQ(physical.unit, PNG_RESOLUTION_METER);
+    EXPECT_EQ(physical.unit, 1);  // the metre
 }
 
 TEST(PngWriter, AnEmptyPictureIsRefused)

@@ -7,6 +7,18 @@ namespace {
 
 using Record = DstBytes::Record;
 
+// Names as the file system tells them apart: on Windows letters in either
+// case name one file, and the command may name it in the case it looked for.
+std::string asNamed(std::string text)
+{
+#if defined(_WIN32)
+    for (char& c : text) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+#endif
+    return text;
+}
+
 // Two colour blocks, and no colours of its own.
 std::vector<unsigned char> twoBlockDst()
 {
@@ -21,7 +33,8 @@ TEST(ThreadFileCommand, AColourFileOfTheSameNameBesideAColourlessDesignGivesItsC
     const CommandResult info = runDraw3d({"info", design}, scratch.folder());
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("thread 1: #c8102e, code 1\n  thread 2: #1f5fbf, code 2\n"), std::string::npos) << info.out;
-    EXPECT_NE(info.out.find("colours from: " + scratch.path("rose.COL")), std::string::npos) << info.out;
+    EXPECT_NE(asNamed(info.out).find(asNamed("colours from: " + scratch.path("rose.COL"))), std::string::npos)
+        << info.out;
 
     // --colours names another file, which wins over the one beside the design.
     const std::string other = scratch.write("other.edr", std::vector<unsigned char>{1, 2, 3, 0, 4, 5, 6, 0});

@@ -1,7 +1,9 @@
-# cmake -DOBJDUMP=... -DLIBRARY=draw3d.dll -DEXPECTED=draw3d.exports -P CheckDll.cmake
+# cmake -DOBJDUMP=... -DLIBRARY=draw3d.dll -DEXPECTED=draw3d.exports [-DALSO=other.dll] -P CheckDll.cmake
 # Compares the names a DLL exports with the list it is meant to export, one
 # name a line, sorted, and fails naming every name that is missing or extra;
-# and checks that it loads nothing but the system's own DLLs.
+# and checks that it loads nothing but the system's own DLLs (and ALSO).
+cmake_minimum_required(VERSION 3.25)
+
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} RESULT_VARIABLE result OUTPUT_VARIABLE dump ERROR_VARIABLE error)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "${OBJDUMP} -p ${LIBRARY} failed: ${error}")
@@ -40,7 +42,8 @@ string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
 foreach(import ${imports})
     string(REGEX REPLACE "^DLL Name: " "" dll "${import}")
     string(TOLOWER "${dll}" dll)
-    if(NOT dll MATCHES "^(kernel32|user32|gdi32|msvcrt|ole32|oleaut32|windowscodecs|advapi32)\\.dll$")
+    if(NOT dll MATCHES "^(kernel32|user32|gdi32|msvcrt|ole32|oleaut32|windowscodecs|advapi32)\\.dll$"
+       AND NOT dll IN_LIST ALSO)
         message(FATAL_ERROR "${LIBRARY} needs ${dll}, which is not a system DLL")
     endif()
 endforeach()
