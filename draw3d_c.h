@@ -94,6 +94,14 @@ enum {
     DRAW3D_LOOK_REALISTIC = 1
 };
 
+/* How hard draw3d_write_png_with compresses (--compression): fast (what
+   draw3d_write_png does), zlib's usual level, or the smallest file. */
+enum {
+    DRAW3D_COMPRESSION_FAST = 0,
+    DRAW3D_COMPRESSION_DEFAULT = 1,
+    DRAW3D_COMPRESSION_SMALL = 2
+};
+
 /* The grounds of draw3d_options.fabric (--fabric). */
 enum {
     DRAW3D_FABRIC_NONE = 0,
@@ -379,8 +387,8 @@ DRAW3D_C_API int draw3d_view(const draw3d_design *design, const draw3d_options *
                            double view[4]);
 
 /*
- * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit RGBA
- * PNG file at path, as the command writes its pictures: to a temporary file
+ * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit PNG
+ * file at path (RGB when every pixel is opaque, else RGBA), as the command writes its pictures: to a temporary file
  * beside it, then renamed into place, so that a failure leaves neither a
  * partial file nor a damaged older one. path (not empty) and rgba must not
  * be NULL; the sizes and stride are limited as for draw3d_render. No pHYs
@@ -428,6 +436,16 @@ DRAW3D_C_API int draw3d_pixels_per_metre(const draw3d_design *design, const draw
    the very file the command writes. */
 DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char *rgba, int width, int height,
                                           ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre);
+
+/* draw3d_write_png_density compressed as compression says (one of
+   DRAW3D_COMPRESSION_) on up to threads threads (1 to 1024; the file's bytes
+   are the same for any number), with no pHYs chunk when x_per_metre and
+   y_per_metre are both 0. Returns as draw3d_write_png_density, or
+   DRAW3D_ERROR_ARGUMENT for a compression or threads out of range. On
+   Windows the system's encoder compresses as it chooses, on one thread. */
+DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rgba, int width, int height,
+                                       ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
+                                       int compression, int threads);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */

@@ -321,7 +321,7 @@ std::string threadErrorText(const DesignError& error)
 #if defined(DRAW3D_WITH_PNG)
 // Writes the caller's pixels as a PNG file, as the command writes its pictures.
 int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
-             std::optional<PixelsPerMetre> density)
+             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
 {
     if (path == nullptr || path[0] == '\0') {
         return DRAW3D_ERROR_ARGUMENT;
@@ -338,7 +338,7 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
             }
         }
-        writeOutputFile(path, encodePng(picture, density));
+        writeOutputFile(path, encodePng(picture, density, png));
         return DRAW3D_OK;
     });
 }
@@ -717,6 +717,21 @@ int draw3d_write_png_density(const char* path, const unsigned char* rgba, int wi
     return writePng(path, rgba, width, height, stride, PixelsPerMetre{x_per_metre, y_per_metre});
 }
 #endif
+
+int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                          uint32_t x_per_metre, uint32_t y_per_metre, int compression, int threads)
+{
+    constexpr int kMostThreads = 1024;
+    const bool density = x_per_metre != 0 || y_per_metre != 0;
+    if ((density && (x_per_metre < 1 || y_per_metre < 1)) || compression < DRAW3D_COMPRESSION_FAST ||
+        compression > DRAW3D_COMPRESSION_SMALL || threads < 1 || threads > kMostThreads) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const PngCompression compressions[] = {PngCompression::Fast, PngCompression::Default, PngCompression::Small};
+    return writePng(path, rgba, width, height, stride,
+                    density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
+                    PngOptions{compressions[compression], threads});
+}
 
 const char* draw3d_error_text(int code)
 {

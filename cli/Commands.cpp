@@ -121,6 +121,15 @@ int defaultJobs()
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
+// The jobs are shared out: one design per job while there are as many
+// designs, and the jobs left over work on one picture together.
+PngOptions pngOptions(const Options& options, std::size_t designs)
+{
+    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
+    const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(designs, static_cast<std::size_t>(jobs)));
+    return PngOptions{options.compression, std::max(1, jobs / static_cast<int>(atOnce))};
+}
+
 bool endsWithSlash(const std::string& path)
 {
     return !path.empty() && path.back() == '/';
@@ -280,12 +289,12 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
-bool writePicture(Design& design, const RenderSettings& settings, const std::string& name, const std::string& output,
-                  Reporter& reporter)
+bool writePicture(Design& design, const RenderSettings& settings, const PngOptions& png, const std::string& name,
+                  const std::string& output, Reporter& reporter)
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeOutput(output, encodePng(picture.pixels, picture.density));
+        writeOutput(output, encodePng(picture.pixels, picture.density, png));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
@@ -421,6 +430,7 @@ int runRender(const Options& options)
         const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
         budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
     }
+    const PngOptions png = pngOptions(options, count);
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
@@ -449,7 +459,7 @@ int runRender(const Options& options)
             return false;
         }
         warnOverBudget(budget, options, reporter);
-        return writePicture(loaded->design, settings, shownPath(input), outputs[i], reporter);
+        return writePicture(loaded->design, settings, png, shownPath(input), outputs[i], reporter);
     };
     warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
@@ -478,7 +488,7 @@ int runDemo(const Options& options)
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
-    return writePicture(design, settings, "demo", output, reporter) ? 0 : 1;
+    return writePicture(design, settings, pngOptions(options, 1), "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)

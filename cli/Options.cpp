@@ -336,6 +336,18 @@ const std::vector<OptionSpec>& optionSpecs()
              }
              shadowOf(o).opacity = opacity;
          }},
+        {"compression", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             if (v == "fast") {
+                 o.compression = PngCompression::Fast;
+             } else if (v == "default") {
+                 o.compression = PngCompression::Default;
+             } else if (v == "small") {
+                 o.compression = PngCompression::Small;
+             } else {
+                 throw UsageError(optionValueError(n, v, "fast, default or small"));
+             }
+         }},
         {"entry", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
              if (v == "build") {
@@ -577,6 +589,9 @@ options for render and demo:
                           many as fit in the memory limit)
   --memory-limit SIZE     memory for the designs and pictures being worked on
                           at once, e.g. 4G (default: half of this machine's)
+  --compression fast|default|small
+                          how hard the PNG is compressed: fast (default), the
+                          usual zlib level, or smallest file (slowest)
   --palette FILE|LIST     thread colours: a file of 'COLOUR [name]' lines or a
                           list 'COLOUR,COLOUR,...', repeated as needed (default:
                           the file's own threads, else a set of distinct ones)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "api/RenderSettings.h"
+#include "io/PngWriter.h"
 
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,7 @@ struct Options {
     bool strict = false;
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
+    PngCompression compression = PngCompression::Fast;
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
     LookChoices lookGiven;

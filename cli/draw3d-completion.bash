@@ -41,6 +41,7 @@ _draw3d()
     for option in "${valued[@]}"; do
         if [[ $prev == "$option" ]]; then
             case $prev in
+            --compression) mapfile -t COMPREPLY < <(compgen -W "fast default small" -- "$cur") ;;
             --entry) mapfile -t COMPREPLY < <(compgen -W "build cdc" -- "$cur") ;;
             --look) mapfile -t COMPREPLY < <(compgen -W "exact realistic" -- "$cur") ;;
             --format) mapfile -t COMPREPLY < <(compgen -W "$extensions" -- "$cur") ;;

@@ -65,7 +65,11 @@ bool decode(const std::vector<unsigned char>& bytes, Decoded& out, std::vector<p
     int interlace = 0;
     png_get_IHDR(png, info, &out.width, &out.height, &out.bitDepth, &out.colourType, &interlace, nullptr, nullptr);
     out.hasDensity = png_get_pHYs(png, info, &out.densityX, &out.densityY, &out.densityUnit) != 0;
-    if (out.bitDepth == 8 && out.colourType == PNG_COLOR_TYPE_RGBA && interlace == PNG_INTERLACE_NONE &&
+    if (out.colourType == PNG_COLOR_TYPE_RGB) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    }
+    if (out.bitDepth == 8 && (out.colourType == PNG_COLOR_TYPE_RGBA || out.colourType == PNG_COLOR_TYPE_RGB) &&
+        interlace == PNG_INTERLACE_NONE &&
         static_cast<std::size_t>(out.width) * out.height <= kMostPixels) {
         out.pixels.resize(static_cast<std::size_t>(out.width) * out.height * 4);
         rows.resize(out.height);
@@ -90,6 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (input.flag()) {
         density = PixelsPerMetre{input.raw<std::uint32_t>() | 1u, input.raw<std::uint32_t>() | 1u};
     }
+    PngOptions options;
+    options.compression = static_cast<PngCompression>(input.intIn(0, 2));
+    options.threads = input.intIn(1, 4);
     // The pixels repeat the rest of the input, so that short inputs still
     // give pictures of every kind: flat, noisy, transparent.
     std::vector<std::uint8_t> pattern;
@@ -106,13 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pixels[i] = _DRAWRGBAQUAD{next(0), next(1), next(2), next(3)};
     }
 
-    const std::vector<unsigned char> png = encodePng(picture, density);
+    const std::vector<unsigned char> png = encodePng(picture, density, options);
     Decoded decoded;
     std::vector<png_bytep> rows;
     fuzzCheck(decode(png, decoded, rows), "libpng reads the PNG written");
     fuzzCheck(decoded.width == static_cast<png_uint_32>(width) && decoded.height == static_cast<png_uint_32>(height),
               "the PNG keeps the picture's size");
-    fuzzCheck(decoded.bitDepth == 8 && decoded.colourType == PNG_COLOR_TYPE_RGBA, "the PNG is 8-bit RGBA");
+    bool opaque = true;
+    for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+        opaque = opaque && pixels[i].alpha == 255;
+    }
+    fuzzCheck(decoded.bitDepth == 8 && decoded.colourType == (opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA),
+              "the PNG is 8-bit RGB when every pixel is opaque, RGBA otherwise");
     fuzzCheck(decoded.hasDensity == density.has_value(), "the PNG has a density when the picture has one");
     if (density) {
         fuzzCheck(decoded.densityX == density->x && decoded.densityY == density->y &&

@@ -12,10 +12,25 @@ struct PixelsPerMetre {
     unsigned y;
 };
 
-// The picture as an 8-bit RGBA PNG file, row 0 at the top, each pixel's
-// bytes as they are (not premultiplied), with a pHYs chunk when the physical
-// size is known. Throws std::runtime_error when the picture is empty or
-// cannot be encoded (memory running out while encoding is one such failure);
-// no libpng error leaves it any other way. Writing the bytes to a file is the
-// caller's.
+// How hard the encoder works for a smaller file: fast (the default) costs
+// little time for a file a little larger than the usual settings give;
+// small takes several times longer for a few percent less.
+enum class PngCompression { Fast, Default, Small };
+
+struct PngOptions {
+    PngCompression compression = PngCompression::Fast;
+    // Threads that compress parts of the picture at once, 1 or more; the
+    // file's bytes are the same for any number.
+    int threads = 1;
+};
+
+// The picture as an 8-bit PNG file, row 0 at the top, each pixel's bytes as
+// they are (not premultiplied): RGB when every pixel is opaque, RGBA
+// otherwise, with a pHYs chunk when the physical size is known. Throws
+// std::runtime_error when the picture is empty or cannot be encoded (memory
+// running out while encoding is one such failure); no libpng error leaves it
+// any other way. Writing the bytes to a file is the caller's. On Windows the
+// system's encoder writes RGBA, compressed as it chooses, on one thread.
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
+DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
+                                                   const PngOptions& options);

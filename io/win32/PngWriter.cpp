@@ -116,3 +116,10 @@ std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<Pi
     GlobalUnlock(memory);
     return out;
 }
+
+// The system's encoder has its own compression and runs on the calling thread.
+std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
+                                     const PngOptions&)
+{
+    return encodePng(picture, density);
+}

@@ -410,6 +410,19 @@ static void testDensity(void)
     CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, 0, y), DRAW3D_ERROR_ARGUMENT);
     CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, STRIDE, x, 0), DRAW3D_ERROR_ARGUMENT);
     CHECK_CODE(draw3d_write_png_density("d.png", pixels, SIDE, SIDE, 4, x, y), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, STRIDE, 0, y, DRAW3D_COMPRESSION_FAST, 1),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, STRIDE, x, y, -1, 1), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, STRIDE, x, y, DRAW3D_COMPRESSION_SMALL + 1, 1),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, STRIDE, x, y, DRAW3D_COMPRESSION_FAST, 0),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, STRIDE, x, y, DRAW3D_COMPRESSION_FAST, 1025),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with(NULL, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_COMPRESSION_FAST, 1),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_png_with("w.png", pixels, SIDE, SIDE, 4, 0, 0, DRAW3D_COMPRESSION_FAST, 1),
+               DRAW3D_ERROR_STRIDE);
     draw3d_free(noUnits);
     draw3d_free(design);
 }
@@ -461,6 +474,7 @@ static void testWritePng(const char *folder)
     CHECK(stat(folder, &status) == 0 && S_ISDIR(status.st_mode));
 
     CHECK_CODE(draw3d_write_png(path, pixels, SIDE, SIDE, STRIDE), DRAW3D_OK);
+    CHECK_CODE(draw3d_write_png_with(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_COMPRESSION_SMALL, 8), DRAW3D_OK);
     file = fopen(path, "rb");
     CHECK(file != NULL);
     if (file != NULL) {

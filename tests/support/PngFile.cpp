@@ -51,8 +51,12 @@ bool readHeader(png_structp png, png_infop info, std::FILE* file, png_uint_32& w
     }
     png_init_io(png, file);
     png_read_info(png, info);
-    if (png_get_bit_depth(png, info) != 8 || png_get_color_type(png, info) != PNG_COLOR_TYPE_RGBA) {
+    const int type = png_get_color_type(png, info);
+    if (png_get_bit_depth(png, info) != 8 || (type != PNG_COLOR_TYPE_RGBA && type != PNG_COLOR_TYPE_RGB)) {
         return false;
+    }
+    if (type == PNG_COLOR_TYPE_RGB) {
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     }
     width = png_get_image_width(png, info);
     height = png_get_image_height(png, info);
@@ -102,7 +106,7 @@ DrawBuffer readPngForTest(const std::string& path)
     png_uint_32 width = 0;
     png_uint_32 height = 0;
     if (reader.info == nullptr || !readHeader(reader.png, reader.info, file.get(), width, height)) {
-        throw std::runtime_error("cannot read " + path + " as an 8-bit RGBA picture");
+        throw std::runtime_error("cannot read " + path + " as an 8-bit RGB or RGBA picture");
     }
     DrawBuffer picture(static_cast<int>(width), static_cast<int>(height));
     std::vector<png_byte> row(static_cast<std::size_t>(width) * 4);
