@@ -442,7 +442,8 @@ DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char 
    are the same for any number), with no pHYs chunk when x_per_metre and
    y_per_metre are both 0. Returns as draw3d_write_png_density, or
    DRAW3D_ERROR_ARGUMENT for a compression or threads out of range. On
-   Windows the system's encoder compresses as it chooses, on one thread. */
+   Windows the system's encoder compresses as it chooses, on one thread.
+   Like the other PNG writers, not in the WebAssembly module. */
 DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rgba, int width, int height,
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);

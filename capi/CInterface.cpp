@@ -716,7 +716,6 @@ int draw3d_write_png_density(const char* path, const unsigned char* rgba, int wi
     }
     return writePng(path, rgba, width, height, stride, PixelsPerMetre{x_per_metre, y_per_metre});
 }
-#endif
 
 int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
                           uint32_t x_per_metre, uint32_t y_per_metre, int compression, int threads)
@@ -732,6 +731,7 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
                     density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
                     PngOptions{compressions[compression], threads});
 }
+#endif
 
 const char* draw3d_error_text(int code)
 {
