@@ -24,7 +24,7 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, background_opacity) + sizeof(double) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, reserved) + sizeof(int) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 
 namespace {
@@ -32,6 +32,7 @@ namespace {
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
+constexpr int kMostThreads = 1024;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -70,6 +71,7 @@ draw3d_options defaultOptions()
     options.shadow_blur = shadow.blur;
     options.shadow_opacity = shadow.opacity;
     options.background_opacity = settings.backgroundAlpha / 255.0;
+    options.threads = settings.drawingThreads;
     return options;
 }
 
@@ -94,7 +96,7 @@ constexpr FieldSpan kOptionFields[] = {
     DRAW3D_FIELD(look),             DRAW3D_FIELD(supersample),       DRAW3D_FIELD(fabric),
     DRAW3D_FIELD(has_fabric_color), DRAW3D_FIELD(fabric_color),      DRAW3D_FIELD(shadow),
     DRAW3D_FIELD(shadow_offset_x),  DRAW3D_FIELD(shadow_offset_y),   DRAW3D_FIELD(shadow_blur),
-    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity),
+    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity), DRAW3D_FIELD(threads),
 };
 #undef DRAW3D_FIELD
 
@@ -156,7 +158,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= kMostShadowBlur &&
                                o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0 &&
-                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0;
+                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0 && o.threads >= 1 &&
+                               o.threads <= kMostThreads;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -205,6 +208,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     }
     settings.margin = o.margin;
     settings.supersample = o.supersample;
+    settings.drawingThreads = o.threads;
     if (o.fabric != DRAW3D_FABRIC_NONE) {
         const Weave weave = o.fabric == DRAW3D_FABRIC_TWILL  ? Weave::Twill
                             : o.fabric == DRAW3D_FABRIC_FELT ? Weave::Felt
@@ -628,7 +632,6 @@ int draw3d_write_png_density(const char* path, const unsigned char* rgba, int wi
 int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
                           uint32_t x_per_metre, uint32_t y_per_metre, int compression, int threads)
 {
-    constexpr int kMostThreads = 1024;
     const bool density = x_per_metre != 0 || y_per_metre != 0;
     if ((density && (x_per_metre < 1 || y_per_metre < 1)) || compression < DRAW3D_COMPRESSION_FAST ||
         compression > DRAW3D_COMPRESSION_SMALL || threads < 1 || threads > kMostThreads) {
