@@ -330,6 +330,26 @@ DRAW3D_C_API size_t draw3d_thread_count(const draw3d_design *design);
 DRAW3D_C_API size_t draw3d_warning_count(const draw3d_design *design);
 DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t index);
 
+/* The number of colour changes among the stitch records, as draw3d info
+   counts them; 0 for NULL. */
+DRAW3D_C_API size_t draw3d_colour_change_count(const draw3d_design *design);
+
+/* Thread index of those the design carries (see draw3d_thread_count): its
+   colour as 0xRRGGBB, its name and its chart code ("" where the file gives
+   none; the texts live as long as the design). colour, name and code may
+   each be NULL when not wanted. Returns 0, or DRAW3D_ERROR_ARGUMENT for a
+   NULL design or an index at or past the count, writing nothing. */
+DRAW3D_C_API int draw3d_thread(const draw3d_design *design, size_t index, uint32_t *colour, const char **name,
+                             const char **code);
+
+/* The rectangle that draw3d info gives as the design's extent, in design
+   units, into extent[0..3] (x0, y0, x1, y1): what the sewn thread and the
+   sequin centres cover, as the options' interpreter settings (jumps per
+   trim, jumps as sequins) read the stitches; every stitch point when nothing
+   is sewn. None of the pointers may be NULL. Returns 0 or a DRAW3D_ERROR_
+   code, writing nothing on failure. */
+DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
+
 /*
  * Paints the design into width x height pixels: exactly the pixels the
  * command writes for "draw3d render FILE --size WxH" with the same options.
@@ -364,13 +384,24 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
 DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
 
+/* The rectangle of the design, in design units, that draw3d_render shows at
+   width x height with these options, into view[0..3] (x0, y0, x1, y1): the
+   options' own view when has_view is on, else the design's framing (its
+   extent with the margin, widened to the picture's shape). A viewer that
+   zooms or pans starts from it. Arguments as for draw3d_render; view must
+   not be NULL. Returns 0 or a DRAW3D_ERROR_ code, writing nothing on failure. */
+DRAW3D_C_API int draw3d_view(const draw3d_design *design, const draw3d_options *options, int width, int height,
+                           double view[4]);
+
 /*
  * Writes the pixels (laid out as draw3d_render writes them) as an 8-bit PNG
  * file at path (RGB when every pixel is opaque, else RGBA), as the command writes its pictures: to a temporary file
  * beside it, then renamed into place, so that a failure leaves neither a
  * partial file nor a damaged older one. path (not empty) and rgba must not
  * be NULL; the sizes and stride are limited as for draw3d_render. No pHYs
- * chunk is written (see draw3d_write_png_density). Returns 0,
+ * chunk is written (see draw3d_write_png_density). Not in a build without a
+ * PNG writer, such as the WebAssembly module, whose callers have their
+ * platform's own. Returns 0,
  * DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
  * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
  */
@@ -418,7 +449,8 @@ DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char 
    are the same for any number), with no pHYs chunk when x_per_metre and
    y_per_metre are both 0. Returns as draw3d_write_png_density, or
    DRAW3D_ERROR_ARGUMENT for a compression or threads out of range. On
-   Windows the system's encoder compresses as it chooses, on one thread. */
+   Windows the system's encoder compresses as it chooses, on one thread.
+   Like the other PNG writers, not in the WebAssembly module. */
 DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rgba, int width, int height,
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);

@@ -2,6 +2,7 @@
 
 #include "api/DemoDesign.h"
 #include "api/DesignLoading.h"
+#include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/Render.h"
 #include "io/ColourBlocks.h"
@@ -321,6 +322,7 @@ std::string threadErrorText(const DesignError& error)
     return error.what();
 }
 
+#if defined(DRAW3D_WITH_PNG)
 // Writes the caller's pixels as a PNG file, as the command writes its pictures.
 int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
              std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
@@ -344,6 +346,7 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
         return DRAW3D_OK;
     });
 }
+#endif
 
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
@@ -482,6 +485,62 @@ const char* draw3d_warning(const draw3d_design* design, size_t index)
     return design->design.warnings[index].c_str();
 }
 
+size_t draw3d_colour_change_count(const draw3d_design* design)
+{
+    if (design == nullptr) {
+        return 0;
+    }
+    size_t changes = 0;
+    for (const VStitch& stitch : design->design.stitches) {
+        changes += stitch.isColorChange() ? 1 : 0;
+    }
+    return changes;
+}
+
+int draw3d_thread(const draw3d_design* design, size_t index, uint32_t* colour, const char** name, const char** code)
+{
+    if (design == nullptr || index >= design->design.threads.size()) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const ThreadProperty& thread = design->design.threads[index];
+    const GColor rgb = thread.getColour();
+    if (colour != nullptr) {
+        *colour = static_cast<uint32_t>(rgb.red()) << 16 | static_cast<uint32_t>(rgb.green()) << 8 |
+                  static_cast<uint32_t>(rgb.blue());
+    }
+    if (name != nullptr) {
+        *name = thread.getName().c_str();
+    }
+    if (code != nullptr) {
+        *code = thread.getCode().c_str();
+    }
+    return DRAW3D_OK;
+}
+
+int draw3d_extent(const draw3d_design* design, const draw3d_options* options, int extent[4])
+{
+    if (design == nullptr || extent == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        std::vector<VStitch> stitches = design->design.stitches;
+        const DesignMeasure measure = measureDesign(stitches, settings.param);
+        extent[0] = measure.minX;
+        extent[1] = measure.minY;
+        extent[2] = measure.maxX;
+        extent[3] = measure.maxY;
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
                   unsigned char* rgba, ptrdiff_t stride)
 {
@@ -511,6 +570,38 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
                 out[3] = pixel->alpha;
             }
         }
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_view(const draw3d_design* design, const draw3d_options* options, int width, int height, double view[4])
+{
+    if (design == nullptr || view == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (width < 1 || height < 1) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (width > kMaxPictureSide || height > kMaxPictureSide ||
+        static_cast<long long>(width) * height > kMaxPicturePixels) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        settings.width = width;
+        settings.height = height;
+        const Frame frame = frameFor(readOnly(design), settings);
+        view[0] = frame.view.x0;
+        view[1] = frame.view.y0;
+        view[2] = frame.view.x1;
+        view[3] = frame.view.y1;
         return DRAW3D_OK;
     });
 }
@@ -615,6 +706,7 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
 }
 #endif
 
+#if defined(DRAW3D_WITH_PNG)
 int draw3d_write_png(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride)
 {
     return writePng(path, rgba, width, height, stride, std::nullopt);
@@ -642,6 +734,7 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
                     density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
                     PngOptions{compressions[compression], threads});
 }
+#endif
 
 const char* draw3d_error_text(int code)
 {

@@ -11,7 +11,10 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <locale>
 #include <optional>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -188,10 +191,15 @@ std::vector<std::string_view> splitWords(std::string_view line)
 
 double parseUnits(std::string_view text, std::size_t line)
 {
+    // A stream in the classic locale rather than from_chars, whose reading of
+    // doubles not every standard library has, nor strtod, which follows the
+    // caller's locale.
+    std::istringstream in{std::string(text)};
+    in.imbue(std::locale::classic());
     double value = 0.0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (error != std::errc() || stop != end || !std::isfinite(value) || value <= 0.0) {
+    in >> value;
+    const bool whole = !in.fail() && in.peek() == std::char_traits<char>::eof();
+    if (text.empty() || text[0] == '+' || !whole || !std::isfinite(value) || value <= 0.0) {
         throw lineError("units must be a positive number of design units per millimetre, not " + quoted(text),
                         line);
     }

@@ -89,10 +89,12 @@ DrawBuffer::DrawBuffer(int width, int height)
     if (width < 1 || height < 1) {
         return;
     }
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (count > std::numeric_limits<std::size_t>::max() / sizeof(_DRAWRGBAQUAD)) {
+    // Checked before multiplying: with a 32-bit size_t the product of two ints wraps.
+    const std::size_t most = std::numeric_limits<std::size_t>::max() / sizeof(_DRAWRGBAQUAD);
+    if (static_cast<std::size_t>(width) > most / static_cast<std::size_t>(height)) {
         throw std::bad_alloc();
     }
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     pixels_.reset(new _DRAWRGBAQUAD[count]());
     width_ = width;
     height_ = height;

@@ -9,10 +9,14 @@
  * Then it writes the pixels as a PNG file with the command's physical size
  * beside the command's picture, which must be the same file byte for byte.
  * Exit status 0 when everything is the same; the first difference is
- * printed otherwise. Only plain C99 and the library's C header are used. */
+ * printed otherwise. Only plain C99 and the library's C header are used.
+ * On Windows, where no libpng is at hand, the files alone are compared: both
+ * come from the system's encoder, so equal files mean equal pixels. */
 #include <draw3d_c.h>
 
+#ifndef _WIN32
 #include <png.h>
+#endif
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -295,7 +299,9 @@ int main(int argc, char **argv)
     static uint32_t palette[MOST_COLOURS];
     draw3d_options options;
     draw3d_design *design = NULL;
+#ifndef _WIN32
     png_image image;
+#endif
     unsigned char *ours = NULL;
     unsigned char *theirs = NULL;
     int width = 0;
@@ -337,8 +343,10 @@ int main(int argc, char **argv)
     /* A stride with a gap after each row, which must be left alone. */
     stride = (ptrdiff_t)width * 4 + 12;
     ours = (unsigned char *)malloc((size_t)stride * (size_t)height);
+#ifndef _WIN32
     memset(&image, 0, sizeof image);
     image.version = PNG_IMAGE_VERSION;
+#endif
     if (ours == NULL) {
         fail("out of memory", NULL);
         goto done;
@@ -349,6 +357,19 @@ int main(int argc, char **argv)
         fail("draw3d_render failed", draw3d_error_text(code));
         goto done;
     }
+#ifdef _WIN32
+    status = 0;
+    for (y = 0; y < height && status == 0; ++y) {
+        const unsigned char *row = ours + (ptrdiff_t)y * stride;
+        int x;
+        for (x = width * 4; x < stride && status == 0; ++x) {
+            if (row[x] != 0xA5) {
+                fprintf(stderr, "RenderCompare: row %d written beyond its pixels\n", y);
+                status = 1;
+            }
+        }
+    }
+#else
     if (!png_image_begin_read_from_file(&image, argv[1])) {
         fail("cannot read the command's picture", image.message);
         goto done;
@@ -385,6 +406,7 @@ int main(int argc, char **argv)
             }
         }
     }
+#endif
     if (status == 0) {
         status = writeAndCompare(argv[1], design, &options, ours, width, height, stride);
     }

@@ -5,17 +5,21 @@
 # With -DSAMPLES=ON every design file of the folders DRAW3D_SAMPLES and
 # DRAW3D_MORE_SAMPLES name is rendered with the options.
 
+# -DEMULATOR=a|b runs both programs through that command (a cross build's).
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+
 function(compare design picture)
     if(design STREQUAL "demo")
-        set(render ${COMMAND} demo -o ${picture} ${OPTIONS})
+        set(render ${EMULATOR} ${COMMAND} demo -o ${picture} ${OPTIONS})
     else()
-        set(render ${COMMAND} render ${design} -o ${picture} ${OPTIONS})
+        set(render ${EMULATOR} ${COMMAND} render ${design} -o ${picture} ${OPTIONS})
     endif()
     execute_process(COMMAND ${render} RESULT_VARIABLE result ERROR_VARIABLE err)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "the command failed on ${design}: ${err}")
     endif()
-    execute_process(COMMAND ${COMPARE} ${picture} ${design} ${OPTIONS} RESULT_VARIABLE result ERROR_VARIABLE err)
+    execute_process(COMMAND ${EMULATOR} ${COMPARE} ${picture} ${design} ${OPTIONS} RESULT_VARIABLE result
+        ERROR_VARIABLE err)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "the C interface's picture of ${design} differs: ${err}")
     endif()
@@ -38,7 +42,8 @@ if(SAMPLES)
         get_filename_component(name ${design} NAME)
         if(NOT name MATCHES "\\.(tsv|md|txt)$" AND NOT IS_DIRECTORY ${design})
             # Files the command cannot read are the readers' tests' concern.
-            execute_process(COMMAND ${COMMAND} info ${design} RESULT_VARIABLE readable OUTPUT_QUIET ERROR_QUIET)
+            execute_process(COMMAND ${EMULATOR} ${COMMAND} info ${design} RESULT_VARIABLE readable OUTPUT_QUIET
+                ERROR_QUIET)
             if(readable EQUAL 0)
                 compare(${design} ${WORK_DIR}/${name}.png)
             endif()

@@ -1,0 +1,88 @@
+/** A colour as '#rrggbb' ('#rgb' and '#rrggbbaa' where said), or 0xRRGGBB. */
+export type Colour = string | number;
+
+/** The options of `draw3d render`, as the C interface's draw3d_options holds them. */
+export interface RenderOptions {
+  /** Picture width in pixels; without height, the height follows the design (--width). */
+  width?: number;
+  /** Picture height in pixels, with width (--size WxH). */
+  height?: number;
+  /** Pixels per millimetre instead of a size (--scale; needs the design's units). */
+  pixelsPerMm?: number;
+  /** The rectangle of the design to draw, design units: [x0, y0, x1, y1] (--view). */
+  view?: [number, number, number, number];
+  /** '#rrggbb', '#rrggbbaa', or 'none' / 'transparent' (--background); default white. */
+  background?: Colour;
+  /** Thread colours instead of the design's own, repeated over its colour indices (--palette). */
+  palette?: Colour[];
+  /** Draw through a renderer on a buffer (default) or the device-context entry (--entry). */
+  entry?: 'build' | 'cdc';
+  /** Thread width in design units (--thread-width). */
+  threadWidth?: number;
+  minThreadPx?: number;
+  maxThreadPx?: number;
+  flatThreadPx?: number;
+  flatWhenThin?: boolean;
+  maxStitchLength?: number;
+  jumpsPerTrim?: number;
+  jumpsAsSequins?: boolean;
+  randomVariation?: boolean;
+  /** Seed of the random variation (--seed). */
+  seed?: number;
+  maskMode?: boolean;
+  maskColor?: Colour | 'auto';
+  ghostMode?: boolean;
+  ghostColor?: Colour;
+  /** Pixels of room around the design, or 'auto' (--margin). */
+  margin?: number | 'auto';
+  look?: 'exact' | 'realistic';
+  /** 1 to 4, or 'auto' (--supersample). */
+  supersample?: number | 'auto';
+  fabric?: 'none' | 'linen' | 'twill' | 'felt';
+  fabricColor?: Colour;
+  shadow?: boolean;
+  shadowOffsetX?: number;
+  shadowOffsetY?: number;
+  shadowBlur?: number;
+  shadowOpacity?: number;
+}
+
+export interface Thread {
+  colour: string;
+  name: string;
+  code: string;
+}
+
+export interface DesignInfo {
+  /** The format's short name, such as 'DST'. */
+  format: string;
+  stitches: number;
+  colourChanges: number;
+  /** The threads the file names; empty when it carries no colours. */
+  threads: Thread[];
+  /** What the sewn thread and sequin centres cover, design units: [x0, y0, x1, y1]. */
+  extent: [number, number, number, number];
+  /** The reader's warnings, such as a file cut short. */
+  warnings: string[];
+}
+
+export interface Picture {
+  width: number;
+  height: number;
+  /** RGBA bytes, not premultiplied, row 0 at the top: ready for ImageData. */
+  data: Uint8ClampedArray;
+  /** The rectangle of the design the picture shows, design units: [x0, y0, x1, y1]; pass it back as `view` to zoom or pan. */
+  view: [number, number, number, number];
+}
+
+export interface Draw3d {
+  /** The library's version. */
+  readonly version: string;
+  /** Reads a design file's bytes; throws an Error with the command's message for a bad file. */
+  info(bytes: Uint8Array | ArrayBuffer, fileName?: string): DesignInfo;
+  /** Paints the design: bit for bit the pixels of `draw3d render FILE --size WxH` with the same options. */
+  render(bytes: Uint8Array | ArrayBuffer, fileName?: string, options?: RenderOptions): Picture;
+}
+
+/** Instantiates the WebAssembly module once; later calls give the same object. */
+export function load(moduleOptions?: Record<string, unknown>): Promise<Draw3d>;

@@ -1,0 +1,350 @@
+// draw3d for JavaScript: machine-embroidery designs painted as shaded thread,
+// through the library compiled to WebAssembly. Works in browsers, workers and
+// Node 20 or later.
+//
+//     import { load } from 'draw3d';
+//     const d3 = await load();
+//     const info = d3.info(bytes, 'star.dst');
+//     const picture = d3.render(bytes, 'star.dst', { width: 640, height: 480 });
+import createDraw3dModule from './draw3d-wasm.mjs';
+
+const KIND_INT = 0;
+const KIND_DOUBLE = 1;
+const KIND_UNSIGNED = 2;
+const KIND_POINTER = 3;
+
+const ENTRIES = { build: 0, cdc: 1 };
+const LOOKS = { exact: 0, realistic: 1 };
+const FABRICS = { none: 0, linen: 1, twill: 2, felt: 3 };
+const COLOR_AUTO = 0xffffffff;
+const MARGIN_AUTO = -1;
+const SUPERSAMPLE_AUTO = 0;
+
+let instance = null;
+
+// Node has no fetch of file URLs: the module's bytes are read from beside this file.
+async function nodeWasmBinary() {
+  if (typeof process === 'undefined' || !process.versions || !process.versions.node) {
+    return undefined;
+  }
+  const { readFile } = await import('node:fs/promises');
+  return readFile(new URL('./draw3d-wasm.wasm', import.meta.url));
+}
+
+/**
+ * Instantiates the module once; later calls give the same object.
+ * moduleOptions go to the emscripten module (wasmBinary, locateFile, ...).
+ */
+export function load(moduleOptions = {}) {
+  if (instance === null) {
+    instance = (async () => {
+      const options = { ...moduleOptions };
+      if (options.wasmBinary === undefined && options.locateFile === undefined) {
+        const binary = await nodeWasmBinary();
+        if (binary !== undefined) {
+          options.wasmBinary = binary;
+        }
+      }
+      return new Draw3d(await createDraw3dModule(options));
+    })();
+    instance.catch(() => { instance = null; });
+  }
+  return instance;
+}
+
+function camelCase(name) {
+  return name.replace(/_([a-z0-9])/g, (_, letter) => letter.toUpperCase());
+}
+
+function colourNumber(value, what) {
+  if (typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 0xffffff) {
+    return { rgb: value, alpha: 255 };
+  }
+  if (typeof value === 'string') {
+    let hex = value.trim().toLowerCase();
+    if (/^#[0-9a-f]{3}$/.test(hex)) {
+      hex = '#' + hex[1] + hex[1] + hex[2] + hex[2] + hex[3] + hex[3];
+    }
+    if (/^#[0-9a-f]{6}([0-9a-f]{2})?$/.test(hex)) {
+      return { rgb: parseInt(hex.slice(1, 7), 16), alpha: hex.length === 9 ? parseInt(hex.slice(7), 16) : 255 };
+    }
+  }
+  throw new Error(`${what}: not a colour: ${String(value)} (use #rrggbb)`);
+}
+
+function choice(table, value, what) {
+  if (typeof value === 'number' && Object.values(table).includes(value)) {
+    return value;
+  }
+  if (typeof value === 'string' && Object.hasOwn(table, value)) {
+    return table[value];
+  }
+  throw new Error(`${what}: one of ${Object.keys(table).join(', ')}, not ${String(value)}`);
+}
+
+class Draw3d {
+  constructor(module) {
+    this.module = module;
+    this.version = module.UTF8ToString(module._draw3d_version());
+    this.fields = new Map();
+    const out = module._malloc(12);
+    try {
+      for (let index = 0; module._draw3d_option_field(index, out, out + 4, out + 8) === 0; ++index) {
+        const name = module.UTF8ToString(module.HEAPU32[out >> 2]);
+        this.fields.set(camelCase(name), { offset: module.HEAP32[(out + 4) >> 2], kind: module.HEAP32[(out + 8) >> 2] });
+      }
+    } finally {
+      module._free(out);
+    }
+    this.optionsSize = module._draw3d_options_size();
+  }
+
+  /** What the file holds: { format, stitches, colourChanges, threads, extent }. Throws on a bad file. */
+  info(bytes, fileName = '') {
+    return this.#withDesign(bytes, fileName, (design) => {
+      const m = this.module;
+      const threads = [];
+      const out = m._malloc(12);
+      try {
+        const count = m._draw3d_thread_count(design);
+        for (let i = 0; i < count; ++i) {
+          m._draw3d_thread(design, i, out, out + 4, out + 8);
+          threads.push({
+            colour: '#' + m.HEAPU32[out >> 2].toString(16).padStart(6, '0'),
+            name: m.UTF8ToString(m.HEAPU32[(out + 4) >> 2]),
+            code: m.UTF8ToString(m.HEAPU32[(out + 8) >> 2]),
+          });
+        }
+      } finally {
+        m._free(out);
+      }
+      const extent = this.#withOptions({}, (options) => {
+        const place = m._malloc(16);
+        try {
+          this.#check(m._draw3d_extent(design, options, place));
+          return Array.from(m.HEAP32.subarray(place >> 2, (place >> 2) + 4));
+        } finally {
+          m._free(place);
+        }
+      });
+      const warnings = [];
+      for (let i = 0; i < m._draw3d_warning_count(design); ++i) {
+        warnings.push(m.UTF8ToString(m._draw3d_warning(design, i)));
+      }
+      return {
+        format: m.UTF8ToString(m._draw3d_format_name(design)),
+        stitches: m._draw3d_stitch_count(design),
+        colourChanges: m._draw3d_colour_change_count(design),
+        threads,
+        extent,
+        warnings,
+      };
+    });
+  }
+
+  /**
+   * The picture of the design: { width, height, data, view } with data the
+   * RGBA bytes, row 0 at the top, as `draw3d render FILE --size WxH` makes
+   * it, and view the rectangle of the design it shows, design units.
+   * Without a height the picture's height follows the design (--width);
+   * without either, `pixelsPerMm` (--scale) or 1024 pixels on the longer side.
+   */
+  render(bytes, fileName = '', settings = {}) {
+    const { width, height, pixelsPerMm, ...options } = settings;
+    return this.#withDesign(bytes, fileName, (design) => this.#withOptions(options, (optionsPointer) => {
+      const m = this.module;
+      let size = [width, height];
+      if (width === undefined || height === undefined) {
+        if (height !== undefined) {
+          throw new Error('a height needs a width');
+        }
+        // The command's own picture of that width or scale shows the view
+        // it was framed with, which a picture of the same size framed anew
+        // would not.
+        const frame = this.#pictureSize(design, optionsPointer, width ?? 0, pixelsPerMm ?? 0);
+        size = [frame.width, frame.height];
+        this.#set(optionsPointer, 'hasView', 1);
+        ['viewX0', 'viewY0', 'viewX1', 'viewY1'].forEach((field, i) => this.#set(optionsPointer, field, frame.view[i]));
+      }
+      const [w, h] = size;
+      if (!Number.isInteger(w) || !Number.isInteger(h) || w < 1 || h < 1) {
+        throw new Error(`a picture of ${w} x ${h} pixels: width and height are whole numbers of 1 or more`);
+      }
+      const bytesNeeded = w * h * 4;
+      const pixels = m._malloc(Math.max(bytesNeeded, 32));  // also holds the view afterwards
+      if (pixels === 0) {
+        throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+      }
+      try {
+        this.#check(m._draw3d_render(design, optionsPointer, w, h, pixels, w * 4));
+        const data = new Uint8ClampedArray(bytesNeeded);
+        data.set(m.HEAPU8.subarray(pixels, pixels + bytesNeeded));
+        this.#check(m._draw3d_view(design, optionsPointer, w, h, pixels));
+        const view = Array.from(m.HEAPF64.subarray(pixels >> 3, (pixels >> 3) + 4));
+        return { width: w, height: h, data, view };
+      } finally {
+        m._free(pixels);
+      }
+    }));
+  }
+
+  #pictureSize(design, optionsPointer, width, pixelsPerMm) {
+    const m = this.module;
+    const out = m._malloc(8 + 32);
+    try {
+      this.#check(m._draw3d_picture_size(design, optionsPointer, width, pixelsPerMm, out, out + 4, out + 8));
+      return {
+        width: m.HEAP32[out >> 2],
+        height: m.HEAP32[(out + 4) >> 2],
+        view: Array.from(m.HEAPF64.subarray((out + 8) >> 3, ((out + 8) >> 3) + 4)),
+      };
+    } finally {
+      m._free(out);
+    }
+  }
+
+  #check(code) {
+    if (code !== 0) {
+      throw new Error(this.module.UTF8ToString(this.module._draw3d_error_text(code)));
+    }
+  }
+
+  #withDesign(bytes, fileName, use) {
+    const m = this.module;
+    const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+    const name = String(fileName);
+    const nameLength = m.lengthBytesUTF8(name) + 1;
+    const messageSize = 1024;
+    const block = m._malloc(Math.max(data.length, 1) + nameLength + messageSize + 4);
+    if (block === 0) {
+      throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+    }
+    const namePointer = block + Math.max(data.length, 1);
+    const message = namePointer + nameLength;
+    const designOut = (message + messageSize + 3) & ~3;
+    let design = 0;
+    try {
+      m.HEAPU8.set(data, block);
+      m.stringToUTF8(name, namePointer, nameLength);
+      const code = m._draw3d_read(block, data.length, namePointer, designOut, message, messageSize);
+      design = m.HEAPU32[designOut >> 2];
+      if (code !== 0) {
+        throw new Error(m.UTF8ToString(message));
+      }
+      return use(design);
+    } finally {
+      m._draw3d_free(design);
+      m._free(block);
+    }
+  }
+
+  #withOptions(options, use) {
+    const m = this.module;
+    const pointer = m._malloc(this.optionsSize);
+    let palette = 0;
+    try {
+      m._draw3d_default_options_size(pointer, this.optionsSize);
+      palette = this.#fill(pointer, options);
+      return use(pointer);
+    } finally {
+      m._free(palette);
+      m._free(pointer);
+    }
+  }
+
+  #set(pointer, name, value) {
+    const field = this.fields.get(name);
+    const m = this.module;
+    const at = pointer + field.offset;
+    if (field.kind === KIND_DOUBLE) {
+      if (typeof value !== 'number' || !Number.isFinite(value)) {
+        throw new Error(`${name}: not a number: ${String(value)}`);
+      }
+      m.HEAPF64[at >> 3] = value;
+    } else if (field.kind === KIND_INT || field.kind === KIND_UNSIGNED || field.kind === KIND_POINTER) {
+      const number = typeof value === 'boolean' ? Number(value) : value;
+      if (typeof number !== 'number' || !Number.isInteger(number)) {
+        throw new Error(`${name}: not a whole number: ${String(value)}`);
+      }
+      if (field.kind === KIND_INT) {
+        m.HEAP32[at >> 2] = number;
+      } else {
+        m.HEAPU32[at >> 2] = number >>> 0;
+      }
+    }
+  }
+
+  // Fills the options from their JavaScript names; returns the palette's block (0 for none).
+  #fill(pointer, options) {
+    let palette = 0;
+    for (const [name, value] of Object.entries(options)) {
+      if (value === undefined) {
+        continue;
+      }
+      switch (name) {
+        case 'view':
+          if (!Array.isArray(value) || value.length !== 4) {
+            throw new Error('view: [x0, y0, x1, y1] in design units');
+          }
+          this.#set(pointer, 'hasView', 1);
+          ['viewX0', 'viewY0', 'viewX1', 'viewY1'].forEach((field, i) => this.#set(pointer, field, value[i]));
+          break;
+        case 'background':
+          if (value === 'none' || value === 'transparent') {
+            this.#set(pointer, 'transparent', 1);
+          } else {
+            const { rgb, alpha } = colourNumber(value, name);
+            this.#set(pointer, 'background', rgb);
+            this.#set(pointer, 'backgroundOpacity', Math.round(alpha) / 255);
+          }
+          break;
+        case 'palette': {
+          if (!Array.isArray(value)) {
+            throw new Error('palette: a list of colours');
+          }
+          const colours = value.map((colour) => colourNumber(colour, name).rgb);
+          if (colours.length > 0) {
+            palette = this.module._malloc(colours.length * 4);
+            this.module.HEAPU32.set(colours, palette >> 2);
+          }
+          this.#set(pointer, 'palette', palette);
+          this.#set(pointer, 'paletteCount', colours.length);
+          break;
+        }
+        case 'maskColor':
+        case 'ghostColor':
+          this.#set(pointer, name, value === 'auto' ? COLOR_AUTO : colourNumber(value, name).rgb);
+          break;
+        case 'fabricColor':
+          this.#set(pointer, 'hasFabricColor', 1);
+          this.#set(pointer, name, colourNumber(value, name).rgb);
+          break;
+        case 'seed':
+          this.#set(pointer, 'hasSeed', 1);
+          this.#set(pointer, 'seed', value);
+          break;
+        case 'entry':
+          this.#set(pointer, name, choice(ENTRIES, value, name));
+          break;
+        case 'look':
+          this.#set(pointer, name, choice(LOOKS, value, name));
+          break;
+        case 'fabric':
+          this.#set(pointer, name, choice(FABRICS, value, name));
+          break;
+        case 'supersample':
+          this.#set(pointer, name, value === 'auto' ? SUPERSAMPLE_AUTO : value);
+          break;
+        case 'margin':
+          this.#set(pointer, name, value === 'auto' ? MARGIN_AUTO : value);
+          break;
+        default:
+          if (!this.fields.has(name) || name === 'structSize' || name === 'paletteCount') {
+            throw new Error(`unknown option: ${name}`);
+          }
+          this.#set(pointer, name, value);
+      }
+    }
+    return palette;
+  }
+}

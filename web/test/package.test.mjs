@@ -1,0 +1,86 @@
+// The npm package in Node: the same pictures and messages as the native command.
+import assert from 'node:assert/strict';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { basename, join } from 'node:path';
+import { test } from 'node:test';
+import { pathToFileURL } from 'node:url';
+import { designFiles, differingPixels, dist, nativeError, nativePicture } from './native.mjs';
+
+const { load } = await import(pathToFileURL(join(dist, 'draw3d.js')).href);
+const d3 = await load();
+
+test('load gives one module', async () => {
+  assert.equal(await load(), d3);
+  assert.match(d3.version, /^\d+\.\d+\.\d+$/);
+});
+
+test('every design renders as the command renders it, bit for bit', () => {
+  for (const file of designFiles()) {
+    const expected = nativePicture(file, ['--size', '203x151']);
+    const picture = d3.render(readFileSync(file), basename(file), { width: 203, height: 151 });
+    assert.equal(picture.width, 203);
+    assert.equal(picture.height, 151);
+    assert.ok(picture.data instanceof Uint8ClampedArray);
+    assert.equal(differingPixels(picture.data, expected.data), 0, basename(file));
+  }
+});
+
+test('options reach the picture as the command options do', () => {
+  const file = join(designFiles()[0], '..', 'star.txt');
+  const bytes = readFileSync(file);
+  const cases = [
+    [{ background: 'none', threadWidth: 8 }, ['--background', 'none', '--thread-width', '8']],
+    [{ palette: ['#102030', '#c8102e'], view: [-200, -200, 100, 100] }, ['--palette', '#102030,#c8102e', '--view', '-200,-200,100,100']],
+    [{ look: 'realistic' }, ['--look', 'realistic']],
+    [{ ghostMode: true, background: '#000000' }, ['--ghost', '--background', '#000000']],
+  ];
+  for (const [options, args] of cases) {
+    const expected = nativePicture(file, ['--size', '160x120', ...args]);
+    const picture = d3.render(bytes, 'star.txt', { width: 160, height: 120, ...options });
+    assert.equal(differingPixels(picture.data, expected.data), 0, JSON.stringify(options));
+  }
+});
+
+test('a width alone gives the command --width picture', () => {
+  const file = join(designFiles()[0], '..', 'star.txt');
+  const expected = nativePicture(file, ['--width', '120']);
+  const picture = d3.render(readFileSync(file), 'star.txt', { width: 120 });
+  assert.deepEqual([picture.width, picture.height], [expected.width, expected.height]);
+  assert.equal(differingPixels(picture.data, expected.data), 0);
+});
+
+test('info tells the format, counts, threads and extent', () => {
+  const info = d3.info(readFileSync(join(designFiles()[0], '..', 'star.txt')), 'star.txt');
+  assert.equal(info.format, 'TXT');
+  assert.ok(info.stitches > 0);
+  assert.equal(info.colourChanges, 1);
+  assert.equal(info.threads.length, 2);
+  for (const thread of info.threads) {
+    assert.match(thread.colour, /^#[0-9a-f]{6}$/);
+  }
+  assert.equal(info.extent.length, 4);
+  assert.ok(info.extent[0] < info.extent[2] && info.extent[1] < info.extent[3]);
+});
+
+test('bad files and bad options throw Errors with the command messages', () => {
+  const folder = mkdtempSync(join(tmpdir(), 'draw3d-web-'));
+  try {
+    const cases = [['short.dst', Uint8Array.of(1, 2, 3)], ['empty.txt', new Uint8Array()], ['what.xyz', Uint8Array.of(0, 0, 0, 0)]];
+    for (const [name, bytes] of cases) {
+      const file = join(folder, name);
+      writeFileSync(file, bytes);
+      const message = nativeError(file).replace(file, name);
+      assert.throws(() => d3.info(bytes, name), { message }, name);
+      assert.throws(() => d3.render(bytes, name, { width: 10, height: 10 }), { message }, name);
+    }
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+  const star = readFileSync(join(designFiles()[0], '..', 'star.txt'));
+  assert.throws(() => d3.render(star, 'star.txt', { width: 0, height: 10 }), Error);
+  assert.throws(() => d3.render(star, 'star.txt', { width: 70000, height: 10 }), /too large/);
+  assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, threadWidth: -1 }), Error);
+  assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, noSuchOption: 1 }), /unknown option/);
+  assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, background: 'reddish' }), /not a colour/);
+});
