@@ -64,6 +64,7 @@ private:
     };
 
     void note(Kind kind, double a, double b, double c, double d);
+    bool outsideRows(Kind kind, double a, double b, double c, double d) const;
     void carryOut();
     // Whether everything the noted thick segment could cover is taken already.
     bool hidden(const Note& note, double threadPixels) const;

@@ -3,8 +3,7 @@
 #include "io/DesignBytes.h"
 #include "platform/GColor.h"
 #include "support/GoldenImage.h"
-
-#include <png.h>
+#include "support/PngChunks.h"
 
 #include <gtest/gtest.h>
 
@@ -436,30 +435,23 @@ struct PngFacts {
     int width = 0;
     int height = 0;
     bool physical = false;
-    png_uint_32 xPerMetre = 0;
-    png_uint_32 yPerMetre = 0;
+    unsigned long xPerMetre = 0;
+    unsigned long yPerMetre = 0;
 };
 
 PngFacts pngFacts(const std::string& path)
 {
     PngFacts facts;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    if (!fileExists(path)) {
         ADD_FAILURE() << "no " << path;
         return facts;
     }
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)) == 0) {
-        png_init_io(png, file);
-        png_read_info(png, info);
-        facts.width = static_cast<int>(png_get_image_width(png, info));
-        facts.height = static_cast<int>(png_get_image_height(png, info));
-        int unit = 0;
-        facts.physical = png_get_pHYs(png, info, &facts.xPerMetre, &facts.yPerMetre, &unit) != 0;
-    }
-    png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(file);
+    const PngChunks chunks = readPngChunks(readBytes(path));
+    facts.width = static_cast<int>(chunks.width);
+    facts.height = static_cast<int>(chunks.height);
+    facts.physical = chunks.physical;
+    facts.xPerMetre = chunks.xPerMetre;
+    facts.yPerMetre = chunks.yPerMetre;
     return facts;
 }
 
@@ -476,7 +468,7 @@ TEST(Command, SizeOptionsAndThePhysicalSize)
         int width;
         int height;
         bool physical;
-        png_uint_32 xPerMetre;
+        unsigned long xPerMetre;
     };
     const Case cases[] = {
         {{"render", "box.dst"}, 1024, 534, true, 48976},

@@ -2,39 +2,15 @@
 #include "io/CommandRunner.h"
 #include "support/GoldenImage.h"
 
-#include <gtest/gtest.h>
+#include "support/PngChunks.h"
 
-#include <cstring>
+#include <gtest/gtest.h>
 
 namespace {
 
-struct Physical {
-    bool present;
-    unsigned long x;
-    unsigned long y;
-    int unit;
-};
-
-unsigned long bigEndian(const unsigned char* bytes)
+PngChunks physicalChunk(const std::string& path)
 {
-    return static_cast<unsigned long>(bytes[0]) << 24 | static_cast<unsigned long>(bytes[1]) << 16 |
-           static_cast<unsigned long>(bytes[2]) << 8 | bytes[3];
-}
-
-// The pHYs chunk, found by walking the file's chunks.
-Physical physicalChunk(const std::string& path)
-{
-    const std::vector<unsigned char> bytes = readBytes(path);
-    Physical physical{false, 0, 0, 0};
-    std::size_t at = 8;
-    while (at + 8 <= bytes.size()) {
-        const unsigned long length = bigEndian(&bytes[at]);
-        if (std::memcmp(&bytes[at + 4], "pHYs", 4) == 0 && length == 9 && at + 17 <= bytes.size()) {
-            physical = Physical{true, bigEndian(&bytes[at + 8]), bigEndian(&bytes[at + 12]), bytes[at + 16]};
-        }
-        at += 12 + static_cast<std::size_t>(length);
-    }
-    return physical;
+    return readPngChunks(readBytes(path));
 }
 
 DrawBuffer smallPicture()
@@ -66,17 +42,17 @@ TEST(PngWriter, WritesEveryPixelRowZeroAtTheTop)
         EXPECT_EQ(a.red, e.red) << i;
         EXPECT_EQ(a.alpha, e.alpha) << i;
     }
-    EXPECT_FALSE(physicalChunk(path).present);
+    EXPECT_FALSE(physicalChunk(path).physical);
 }
 
 TEST(PngWriter, KnownUnitsGiveThePhysicalSize)
 {
     ScratchFolder scratch;
     const std::string path = scratch.write("p.png", encodePng(smallPicture(), PixelsPerMetre{11811, 5906}));
-    const Physical physical = physicalChunk(path);
-    ASSERT_TRUE(physical.present);
-    EXPECT_EQ(physical.x, 11811u);
-    EXPECT_EQ(physical.y, 5906u);
+    const PngChunks physical = physicalChunk(path);
+    ASSERT_TRUE(physical.physical);
+    EXPECT_EQ(physical.xPerMetre, 11811u);
+    EXPECT_EQ(physical.yPerMetre, 5906u);
     EXPECT_EQ(physical.unit, 1);  // the metre
 }
 
