@@ -239,6 +239,13 @@ typedef struct draw3d_options {
        #rrggbbaa gives aa / 255, rounded to the nearest of 256 steps); 0 is
        as transparent. */
     double background_opacity;
+
+    /* Threads that draw the picture together, 1 (default) to 1024, each a
+       band of its rows: the pixels are the same for any number. With
+       random_variation on the picture is drawn on the calling thread alone.
+       reserved is not read; it keeps the struct a multiple of 8 bytes. */
+    int threads;
+    int reserved;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

@@ -9,7 +9,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -20,10 +19,6 @@ namespace {
 // design at a time may draw with it, so that a seed gives the same picture
 // whatever else runs beside it.
 std::mutex gRandomVariation;
-
-struct RendererDeleter {
-    void operator()(Draw3D* renderer) const { Draw3D::Destroy(renderer); }
-};
 
 // Picture sides stay doubles until they are known to fit.
 double roundedPixels(double pixels)
@@ -155,21 +150,18 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     param.yMin = frame.view.y0;
     param.xMax = frame.view.x1;
     param.yMax = frame.view.y1;
-    std::unique_ptr<Draw3D, RendererDeleter> renderer(Draw3D::Build(&param));
-    if (!renderer) {
+    Draw3DModes modes;
+    modes.setMaskColor = settings.maskColour.has_value();
+    modes.maskColor = settings.maskColour ? static_cast<unsigned long>(*settings.maskColour) : 0;
+    modes.setGhostColor = settings.ghostColour.has_value();
+    modes.ghostColor = settings.ghostColour ? static_cast<unsigned long>(*settings.ghostColour) : 0;
+    modes.maskMode = settings.maskMode;
+    modes.ghostMode = settings.ghostMode;
+    std::vector<VStitch*> stitches = stitchPointers(design);
+    if (drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
+                            settings.drawingThreads) != 0) {
         throw std::bad_alloc();
     }
-    if (settings.maskColour) {
-        renderer->setMaskColor(static_cast<unsigned long>(*settings.maskColour));
-    }
-    if (settings.ghostColour) {
-        renderer->setGhostColor(static_cast<unsigned long>(*settings.ghostColour));
-    }
-    renderer->setMaskMode(settings.maskMode);
-    renderer->setGhostMode(settings.ghostMode);
-    std::vector<VStitch*> stitches = stitchPointers(design);
-    ThreadPalette threads = palette;
-    renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &threads, 0);
 }
 
 // The entry opens a buffer of its own over the stitches and copies it to the

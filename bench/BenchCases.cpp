@@ -1,6 +1,7 @@
 #include "bench/BenchCases.h"
 
 #include "platform/GSequinShapeTable.h"
+#include "render3d/Draw3D.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,16 @@ void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer
     if (renderer) {
         renderer->drawStitches(design.pointers.data(), static_cast<int>(design.pointers.size()), &design.palette, 0);
     }
+}
+
+void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads)
+{
+    _DRAW3DPARAM param = setup.param(picture);
+    Draw3DModes modes;
+    modes.maskMode = setup.maskMode;
+    modes.ghostMode = setup.ghostMode;
+    drawStitchesInBands(&param, modes, design.pointers.data(), static_cast<int>(design.pointers.size()),
+                        design.palette, threads);
 }
 
 std::uint64_t pictureChecksum(const DrawBuffer& picture)

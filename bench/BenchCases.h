@@ -48,5 +48,8 @@ PictureSetup fitPicture(const std::vector<VStitch>& stitches, double unitsPerMil
 // modes set, the whole stitch list drawn, the renderer destroyed.
 void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture);
 
+// The same picture drawn by `threads` threads, each a band of its rows.
+void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads);
+
 // FNV-1a over every byte of every pixel: equal pictures give equal values.
 std::uint64_t pictureChecksum(const DrawBuffer& picture);

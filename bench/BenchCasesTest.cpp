@@ -135,6 +135,7 @@ const StoredPicture kStoredPictures[] = {
     {"b_random", 1, [](PictureSetup& s) { s.repeatableVariation = false; }, 0x23595eeb3fda967a},
 };
 
+// One renderer, and bands of rows a thread each, bit for bit.
 TEST(BenchPictures, Draw3dDrawsTheStoredPictures)
 {
     const std::vector<BenchCase> cases = syntheticCases();
@@ -143,15 +144,22 @@ TEST(BenchPictures, Draw3dDrawsTheStoredPictures)
         PictureSetup setup = bench.setup;
         stored.vary(setup);
         BenchDesign design(generateDesign(bench.recipe));
-        DrawBuffer picture(setup.width, setup.height);
-        // The random variation draws on rand: start it from a known state.
-        std::srand(1);
-        renderWithDraw3d(design, setup, picture);
-        const std::uint64_t checksum = pictureChecksum(picture);
-        EXPECT_EQ(checksum, stored.checksum) << stored.name << ": checksum 0x" << std::hex << checksum
-                                             << ", the picture is in bench_" << stored.name << ".actual.png";
-        if (checksum != stored.checksum) {
-            writePngForTest(picture, std::string("bench_") + stored.name + ".actual.png");
+        for (const int threads : {1, 2, 6}) {
+            DrawBuffer picture(setup.width, setup.height);
+            // The random variation draws on rand: start it from a known state.
+            std::srand(1);
+            if (threads == 1) {
+                renderWithDraw3d(design, setup, picture);
+            } else {
+                renderInBands(design, setup, picture, threads);
+            }
+            const std::string name = stored.name + std::string(threads == 1 ? "" : "_bands");
+            const std::uint64_t checksum = pictureChecksum(picture);
+            EXPECT_EQ(checksum, stored.checksum) << name << ": checksum 0x" << std::hex << checksum
+                                                 << ", the picture is in bench_" << name << ".actual.png";
+            if (checksum != stored.checksum) {
+                writePngForTest(picture, "bench_" + name + ".actual.png");
+            }
         }
     }
 }

@@ -25,7 +25,7 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, background_opacity) + sizeof(double) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, reserved) + sizeof(int) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 
 namespace {
@@ -33,6 +33,7 @@ namespace {
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
+constexpr int kMostThreads = 1024;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -71,6 +72,7 @@ draw3d_options defaultOptions()
     options.shadow_blur = shadow.blur;
     options.shadow_opacity = shadow.opacity;
     options.background_opacity = settings.backgroundAlpha / 255.0;
+    options.threads = settings.drawingThreads;
     return options;
 }
 
@@ -95,7 +97,7 @@ constexpr FieldSpan kOptionFields[] = {
     DRAW3D_FIELD(look),             DRAW3D_FIELD(supersample),       DRAW3D_FIELD(fabric),
     DRAW3D_FIELD(has_fabric_color), DRAW3D_FIELD(fabric_color),      DRAW3D_FIELD(shadow),
     DRAW3D_FIELD(shadow_offset_x),  DRAW3D_FIELD(shadow_offset_y),   DRAW3D_FIELD(shadow_blur),
-    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity),
+    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity), DRAW3D_FIELD(threads),
 };
 #undef DRAW3D_FIELD
 
@@ -157,7 +159,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= kMostShadowBlur &&
                                o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0 &&
-                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0;
+                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0 && o.threads >= 1 &&
+                               o.threads <= kMostThreads;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -206,6 +209,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     }
     settings.margin = o.margin;
     settings.supersample = o.supersample;
+    settings.drawingThreads = o.threads;
     if (o.fabric != DRAW3D_FABRIC_NONE) {
         const Weave weave = o.fabric == DRAW3D_FABRIC_TWILL  ? Weave::Twill
                             : o.fabric == DRAW3D_FABRIC_FELT ? Weave::Felt
@@ -720,7 +724,6 @@ int draw3d_write_png_density(const char* path, const unsigned char* rgba, int wi
 int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
                           uint32_t x_per_metre, uint32_t y_per_metre, int compression, int threads)
 {
-    constexpr int kMostThreads = 1024;
     const bool density = x_per_metre != 0 || y_per_metre != 0;
     if ((density && (x_per_metre < 1 || y_per_metre < 1)) || compression < DRAW3D_COMPRESSION_FAST ||
         compression > DRAW3D_COMPRESSION_SMALL || threads < 1 || threads > kMostThreads) {

@@ -122,7 +122,7 @@ int defaultJobs()
 }
 
 // The jobs are shared out: one design per job while there are as many
-// designs, and the jobs left over work on one picture together.
+// designs, and the jobs left over draw and compress one picture together.
 PngOptions pngOptions(const Options& options, std::size_t designs)
 {
     const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
@@ -431,6 +431,7 @@ int runRender(const Options& options)
         budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
     }
     const PngOptions png = pngOptions(options, count);
+    settings.drawingThreads = png.threads;
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
@@ -488,7 +489,9 @@ int runDemo(const Options& options)
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
-    return writePicture(design, settings, pngOptions(options, 1), "demo", output, reporter) ? 0 : 1;
+    const PngOptions png = pngOptions(options, 1);
+    settings.drawingThreads = png.threads;
+    return writePicture(design, settings, png, "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)

@@ -26,7 +26,11 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
         return;
     }
     if (budget == 0) {
-        budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
+        // A renderer that writes a band of the rows notes about that share
+        // of the coverings, and takes that share of the budget.
+        const std::size_t rows =
+            static_cast<std::size_t>(std::max(renderer.writer.endRow() - renderer.writer.firstRow(), 1));
+        budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget) / renderer.height * rows;
     }
     const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
     try {
@@ -74,8 +78,37 @@ void DeferredCoverage::columns(int first, int step, const int* lows, const int* 
     }
 }
 
+// Whether a covering cannot write any row the writer draws, so that it
+// need not be noted: the rows of a row, column or point, or the rows the
+// thick segment's grown box reaches (as in hidden).
+bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, double d) const
+{
+    const int first = renderer_.writer.firstRow();
+    const int end = renderer_.writer.endRow();
+    switch (kind) {
+    case Kind::Segment: {
+        const raster::ThickThread::Reach grown =
+            raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d);
+        const double y0 = std::max(std::floor(std::min(b, d) - grown.y), static_cast<double>(first));
+        const double y1 = std::min(std::ceil(std::max(b, d) + grown.y), end - 1.0);
+        return y0 > y1;
+    }
+    case Kind::Row:
+        return c < first || c >= end;
+    case Kind::Column:
+        return c < first || b >= end;
+    case Kind::Point:
+        return b < first || b >= end;
+    }
+    return false;
+}
+
 void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
 {
+    if (outsideRows(kind, a, b, c, d)) {
+        return;
+    }
+    renderer_.makeHeldSetUp();
     if (notes_.size() == capacity_) {
         carryOut();
     }
@@ -98,12 +131,12 @@ bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
     if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
         return false;
     }
-    // Clamped to the buffer before they become ints: a small box may still lie
-    // far beyond the range of int.
+    // Clamped to the rows the writer draws before they become ints: a small
+    // box may still lie far beyond the range of int.
     const double x0 = std::max(std::floor(left), 0.0);
     const double x1 = std::min(std::ceil(right), renderer_.width - 1.0);
-    const double y0 = std::max(std::floor(low), 0.0);
-    const double y1 = std::min(std::ceil(high), renderer_.height - 1.0);
+    const double y0 = std::max(std::floor(low), static_cast<double>(renderer_.writer.firstRow()));
+    const double y1 = std::min(std::ceil(high), renderer_.writer.endRow() - 1.0);
     return x0 > x1 || y0 > y1 ||
            claims_.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
 }
@@ -172,6 +205,7 @@ int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* pal
 {
     DeferredCoverage deferred(*this);
     const int result = StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    makeHeldSetUp();
     deferred.finish();
     return result;
 }

@@ -101,6 +101,29 @@ protected:
     virtual ~Draw3D() = default;
 };
 
+// The settings a caller makes on a renderer after Build, made in this order:
+// the mask and ghost colours (each only when its flag is on), then the modes.
+struct Draw3DModes {
+    bool setMaskColor = false;
+    unsigned long maskColor = 0;
+    bool setGhostColor = false;
+    unsigned long ghostColor = 0;
+    bool maskMode = false;
+    bool ghostMode = false;
+};
+
+// Draws the stitch list as drawStitches on one renderer built from the
+// record (and set as modes says) would, on up to `threads` threads at once:
+// the buffer is cut into as many bands of rows, and each thread runs the
+// whole list through a renderer of its own that writes only its band, so
+// every pixel is the one a single renderer gives. With random lightness
+// variation (repeatableVariation off) it draws on the caller's thread alone,
+// as the variation follows the order of the C runtime's rand() calls.
+// Returns 0 when done, 1 when no renderer could be built; throws
+// std::bad_alloc as Build does. The record and the palette are only read.
+DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+                                   const ThreadPalette& palette, int threads);
+
 // Draws the stitches onto a buffer laid over the rectangle they cover on the
 // device context, then copies the buffer back with blitMode (0: every pixel).
 // The record (not null) gives the thread width, pixel limits and interpreter

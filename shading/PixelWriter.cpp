@@ -4,7 +4,7 @@
 
 PixelWriter::PixelWriter(_DRAWRGBAQUAD* pixels, int width, int height, const ShadingState& state,
                          ShadeTables& tables)
-    : pixels_(pixels), width_(width), height_(height), state_(state), tables_(tables)
+    : pixels_(pixels), width_(width), endRow_(height), state_(state), tables_(tables)
 {
 }
 
@@ -33,7 +33,7 @@ void PixelWriter::columnOfItsOwn(int x, int y0, int y1)
 
 inline void PixelWriter::rowInside(int x0, int x1, int y)
 {
-    if (x0 > x1 || x1 < 0 || x0 >= width_ || y < 0 || y >= height_) {
+    if (x0 > x1 || x1 < 0 || x0 >= width_ || y < firstRow_ || y >= endRow_) {
         return;
     }
     x0 = std::max(x0, 0);
@@ -47,11 +47,11 @@ inline void PixelWriter::rowInside(int x0, int x1, int y)
 
 inline void PixelWriter::columnInside(int x, int y0, int y1)
 {
-    if (y0 > y1 || y1 < 0 || y0 >= height_ || x < 0 || x >= width_) {
+    if (y0 > y1 || y1 < firstRow_ || y0 >= endRow_ || x < 0 || x >= width_) {
         return;
     }
-    y0 = std::max(y0, 0);
-    y1 = std::min(y1, height_ - 1);
+    y0 = std::max(y0, firstRow_);
+    y1 = std::min(y1, endRow_ - 1);
     if (held_ != nullptr) {
         held_->addColumn(x, y0, y1);
     } else {

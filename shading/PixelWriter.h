@@ -25,6 +25,16 @@ public:
     void rows(int first, int step, const int* lows, const int* highs, int count) override;
     void columns(int first, int step, const int* lows, const int* highs, int count) override;
 
+    // Only rows first to end - 1 are written: the band of the picture this
+    // writer's renderer draws while others draw the rest (all rows unless set).
+    void setRows(int first, int end)
+    {
+        firstRow_ = first;
+        endRow_ = end;
+    }
+    int firstRow() const { return firstRow_; }
+    int endRow() const { return endRow_; }
+
     // While coverings are carried out last first: the pixels already taken,
     // left alone; null otherwise.
     void setClaims(TileClaims* claims) { claims_ = claims; }
@@ -55,7 +65,8 @@ private:
 
     _DRAWRGBAQUAD* pixels_;
     int width_;
-    int height_;
+    int firstRow_ = 0;
+    int endRow_;
     const ShadingState& state_;
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;

@@ -112,7 +112,7 @@ static void testDefaults(void)
     CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
     CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
     CHECK(options.mask_color == DRAW3D_COLOR_AUTO && options.ghost_color == 0x808080);
-    CHECK(options.background_opacity == 1.0);
+    CHECK(options.background_opacity == 1.0 && options.threads == 1);
 
     /* An older caller's struct: nothing written beyond its size. */
     memset(older, FILL, sizeof older);
@@ -287,6 +287,8 @@ static void testRender(void)
     BAD_OPTION(bad.background_opacity = -0.25, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.background_opacity = 1.5, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.background_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.threads = 0, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.threads = 1025, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.ghost_color = 0xFFFFFFFF, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = -1, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = 2, DRAW3D_ERROR_ARGUMENT);

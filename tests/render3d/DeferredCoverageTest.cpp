@@ -8,6 +8,7 @@
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
 #include "render3d/DeferredCoverage.h"
+#include "render3d/Draw3D.h"
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,7 @@ struct PictureCase {
     std::string name;
     RendererSetup setup;
     std::function<void(BufferDraw3D&)> modes;
+    Draw3DModes bandModes;  // the same, for a renderer a band at a time
 };
 
 std::vector<PictureCase> pictureCases()
@@ -87,22 +89,32 @@ std::vector<PictureCase> pictureCases()
     for (double width : {1.0, 2.0, 3.0, 3.5, 4.0, 6.5, 8.0, 13.0}) {
         RendererSetup setup = viewOf(220, 220, -10.0, -10.0, 210.0, 210.0);
         setup.threadWidth = width;
-        cases.push_back({"width " + std::to_string(width), setup, none});
+        cases.push_back({"width " + std::to_string(width), setup, none, {}});
         setup.flatWhenThin = true;
-        cases.push_back({"flat, width " + std::to_string(width), setup, none});
+        cases.push_back({"flat, width " + std::to_string(width), setup, none, {}});
     }
     // Zoomed in, so that stitches run off the buffer; and zoomed out.
-    cases.push_back({"zoomed in", viewOf(300, 200, 60.0, 70.0, 120.0, 110.0), none});
-    cases.push_back({"zoomed out", viewOf(64, 48, -10.0, -10.0, 210.0, 210.0), none});
+    cases.push_back({"zoomed in", viewOf(300, 200, 60.0, 70.0, 120.0, 110.0), none, {}});
+    cases.push_back({"zoomed out", viewOf(64, 48, -10.0, -10.0, 210.0, 210.0), none, {}});
     RendererSetup random = viewOf(220, 220, -10.0, -10.0, 210.0, 210.0);
     random.repeatableVariation = false;
-    cases.push_back({"random variation", random, none});
+    cases.push_back({"random variation", random, none, {}});
     const RendererSetup plain = viewOf(220, 220, -10.0, -10.0, 210.0, 210.0);
-    cases.push_back({"mask mode", plain, [](BufferDraw3D& r) { r.setMaskMode(true); }});
-    cases.push_back({"ghost mode", plain, [](BufferDraw3D& r) {
+    Draw3DModes mask;
+    mask.maskMode = true;
+    cases.push_back({"mask mode", plain, [](BufferDraw3D& r) { r.setMaskMode(true); }, mask});
+    Draw3DModes ghost;
+    ghost.setGhostColor = true;
+    ghost.ghostColor = 0x30A050;
+    ghost.maskMode = true;
+    ghost.ghostMode = true;
+    cases.push_back({"ghost mode", plain,
+                     [](BufferDraw3D& r) {
+                         r.setGhostColor(0x30A050);
                          r.setMaskMode(true);
                          r.setGhostMode(true);
-                     }});
+                     },
+                     ghost});
     return cases;
 }
 
@@ -162,6 +174,32 @@ TEST(DrawnBackToFront, GivesThePicturesOfDrawingInOrder)
         EXPECT_EQ(firstDifference(drawn(picture, stitches, Order::BackToFront), inOrder), -1) << picture.name;
         EXPECT_EQ(firstDifference(drawn(picture, stitches, Order::BackToFrontInSmallBatches), inOrder), -1)
             << picture.name;
+    }
+}
+
+// Every thread runs the whole list, each writing only its band of rows: the
+// pixels are those of one renderer, whatever the number of bands (more
+// bands than rows included).
+TEST(DrawnInBands, GivesThePictureOfOneRenderer)
+{
+    for (const unsigned seed : {21u, 22u}) {
+        std::vector<VStitch> stitches = crowdedDesign(seed, 2000);
+        std::vector<VStitch*> pointers;
+        for (VStitch& stitch : stitches) {
+            pointers.push_back(&stitch);
+        }
+        for (const PictureCase& picture : pictureCases()) {
+            const DrawBuffer one = drawn(picture, stitches, Order::BackToFront);
+            for (const int threads : {2, 3, 7, 16, 500}) {
+                DrawBuffer banded(picture.setup.width, picture.setup.height);
+                _DRAW3DPARAM param = picture.setup.param(banded);
+                std::srand(7);
+                EXPECT_EQ(drawStitchesInBands(&param, picture.bandModes, pointers.data(),
+                                              static_cast<int>(pointers.size()), eightThreads(), threads),
+                          0);
+                EXPECT_EQ(firstDifference(banded, one), -1) << picture.name << ", " << threads << " bands";
+            }
+        }
     }
 }
 

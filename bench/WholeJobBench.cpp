@@ -1,0 +1,121 @@
+// The whole job against cairo's drawing alone: case (a), 100,000 stitches
+// on 2048 x 2048, and case (c), its 256 x 256 thumbnail, drawn by the
+// library on 1 to 8 threads (a band of rows each), and through the draw3d
+// command as stitch text to a PNG file, timed from start to finish (the
+// fastest of five runs), with the largest resident set any run of the
+// command reached. Wall time throughout: threads are what is measured.
+#include "bench/Baselines.h"
+#include "bench/BenchCases.h"
+#include "io/Design.h"
+#include "io/TextFormat.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+double fastestRun(const std::string& commandLine)
+{
+    double best = -1.0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const auto start = std::chrono::steady_clock::now();
+        const int status = std::system((commandLine + " >/dev/null 2>&1").c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (status != 0) {
+            return -1.0;
+        }
+        best = best < 0.0 || seconds < best ? seconds : best;
+    }
+    return best;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<BenchCase> cases = syntheticCases();
+    struct Run {
+        explicit Run(const BenchCase& benchCase) : bench(&benchCase), design(generateDesign(benchCase.recipe))
+        {
+            list = recordDrawList(design.stitches, design.palette, benchCase.setup);
+        }
+        const BenchCase* bench;
+        BenchDesign design;
+        DrawList list;
+    };
+    std::vector<std::unique_ptr<Run>> runs;
+    for (const std::size_t index : {std::size_t{0}, std::size_t{2}}) {
+        const BenchCase& bench = cases[index];
+        runs.push_back(std::make_unique<Run>(bench));
+    }
+    for (const auto& run : runs) {
+        const BenchCase& bench = *run->bench;
+        for (const int threads : {1, 2, 4, 8}) {
+            benchmark::RegisterBenchmark((bench.name + "/draw3d/threads:" + std::to_string(threads)).c_str(),
+                                         [&run, threads](benchmark::State& state) {
+                                             DrawBuffer picture(run->bench->setup.width, run->bench->setup.height);
+                                             for (auto _ : state) {
+                                                 renderInBands(run->design, run->bench->setup, picture, threads);
+                                             }
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+#ifdef DRAW3D_BENCH_HAS_CAIRO
+        benchmark::RegisterBenchmark((bench.name + "/cairo").c_str(),
+                                     [&run](benchmark::State& state) {
+                                         DrawBuffer picture(run->bench->setup.width, run->bench->setup.height);
+                                         for (auto _ : state) {
+                                             strokeBandsWithCairo(run->list, picture);
+                                         }
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+#endif
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+#ifdef DRAW3D_BENCH_COMMAND
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::temp_directory_path() / ("draw3d_whole_job_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    std::printf("\nthe draw3d command, stitch text to PNG (wall time, fastest of five):\n");
+    for (const auto& run : runs) {
+        Design design;
+        design.stitches = run->design.stitches;
+        design.threads = run->design.palette.threads();
+        const fs::path text = folder / (run->bench->name + ".txt");
+        std::ofstream(text) << writeTextDesign(design);
+        const std::string size = std::to_string(run->bench->setup.width) + "x" +
+                                 std::to_string(run->bench->setup.height);
+        for (const char* jobs : {"1", "8", ""}) {
+            const std::string line = std::string("\"") + DRAW3D_BENCH_COMMAND + "\" render \"" + text.string() +
+                                     "\" -o \"" + (folder / "out.png").string() + "\" --size " + size +
+                                     " --thread-width 4" + (*jobs != '\0' ? std::string(" -j ") + jobs : "");
+            std::printf("  (%s) %s, -j %s: %.1f ms\n", run->bench->name.c_str(), size.c_str(),
+                        *jobs != '\0' ? jobs : "(cores)", fastestRun(line) * 1e3);
+        }
+        // The children's largest resident set so far: the largest picture comes first.
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const double pictureMB = run->bench->setup.width * 4.0 * run->bench->setup.height / (1024.0 * 1024.0);
+        std::printf("  (%s) largest resident set of any run so far: %.1f MB, the picture %.1f MB\n",
+                    run->bench->name.c_str(), static_cast<double>(usage.ru_maxrss) / 1024.0, pictureMB);
+    }
+    fs::remove_all(folder);
+#endif
+    return 0;
+}
