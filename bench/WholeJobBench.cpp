@@ -2,7 +2,8 @@
 // on 2048 x 2048, and case (c), its 256 x 256 thumbnail, drawn by the
 // library on 1 to 8 threads (a band of rows each), and through the draw3d
 // command as stitch text to a PNG file, timed from start to finish (the
-// fastest of five runs). Wall time throughout: threads are what is measured.
+// fastest of five runs), with the largest resident set any run of the
+// command reached. Wall time throughout: threads are what is measured.
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "io/Design.h"
@@ -10,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -106,6 +108,12 @@ int main(int argc, char** argv)
             std::printf("  (%s) %s, -j %s: %.1f ms\n", run->bench->name.c_str(), size.c_str(),
                         *jobs != '\0' ? jobs : "(cores)", fastestRun(line) * 1e3);
         }
+        // The children's largest resident set so far: the largest picture comes first.
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        const double pictureMB = run->bench->setup.width * 4.0 * run->bench->setup.height / (1024.0 * 1024.0);
+        std::printf("  (%s) largest resident set of any run so far: %.1f MB, the picture %.1f MB\n",
+                    run->bench->name.c_str(), static_cast<double>(usage.ru_maxrss) / 1024.0, pictureMB);
     }
     fs::remove_all(folder);
 #endif

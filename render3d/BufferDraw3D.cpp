@@ -93,6 +93,7 @@ void BufferDraw3D::refreshColorHLS()
 
 void BufferDraw3D::setThreadWidth(double w)
 {
+    makeHeldSetUp();
     threadWidth = w;
     shading.threadPixels = (yScale + xScale) * w * 0.5;
     if (shading.threadPixels < minThreadPixels) {
@@ -118,6 +119,7 @@ double BufferDraw3D::getThreadWidth()
 
 void BufferDraw3D::setColor(unsigned long c)
 {
+    makeHeldSetUp();
     if (shading.ghostMode && shading.maskMode) {
         shading.color = ghostColor;
     } else {
@@ -128,11 +130,13 @@ void BufferDraw3D::setColor(unsigned long c)
 
 void BufferDraw3D::setMaskColor(unsigned long c)
 {
+    makeHeldSetUp();
     shading.maskColor = quadFromColorRef(c);
 }
 
 void BufferDraw3D::setGhostColor(unsigned long c)
 {
+    makeHeldSetUp();
     ghostColor = quadFromColorRef(c);
     if (shading.ghostMode && shading.maskMode) {
         setColor(c);
@@ -141,6 +145,7 @@ void BufferDraw3D::setGhostColor(unsigned long c)
 
 void BufferDraw3D::setMaskMode(bool on)
 {
+    makeHeldSetUp();
     shading.maskMode = on;
     if (shading.ghostMode && on) {
         shading.color = ghostColor;
@@ -150,6 +155,7 @@ void BufferDraw3D::setMaskMode(bool on)
 
 void BufferDraw3D::setGhostMode(bool on)
 {
+    makeHeldSetUp();
     shading.ghostMode = on;
     if (on && shading.maskMode) {
         shading.color = ghostColor;

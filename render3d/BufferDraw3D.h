@@ -78,6 +78,17 @@ public:
 
     // --- segment set-up and colour variation, in this renderer's state ---
     void setUpSegment(double x0, double y0, double x1, double y1);
+    // While a stitch list is drawn back to front, a segment that cannot reach
+    // the rows the writer draws is not set up unless something reads the
+    // state it would leave before the next segment's set-up replaces it: its
+    // set-up is held, with what it reads, and made by makeHeldSetUp.
+    void holdSetUp(double x0, double y0, double x1, double y1);
+    void makeHeldSetUp()
+    {
+        if (heldSetUp.held) {
+            makeSetUpHeld();
+        }
+    }
     bool endJoinsRecent() const;
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
@@ -148,6 +159,15 @@ public:
     int recentIndex;
     double maxStitchPixels;
 
+    struct HeldSetUp {
+        bool held = false;
+        double x0, y0, x1, y1;
+        double fromX, fromY, toX, toY;
+        double recentX[kRecentPoints];
+        double recentY[kRecentPoints];
+    };
+    HeldSetUp heldSetUp;
+
     // False until the first segment is set up; until then the segment fields
     // describe a point segment at the origin in the current thread colour.
     bool segmentPrepared = false;
@@ -163,6 +183,7 @@ public:
     DeferredCoverage* deferredCoverage = nullptr;
 
 private:
+    void makeSetUpHeld();
     // The thread colour's HLS follows it; so does the segment's before any segment is set up.
     void refreshColorHLS();
 };

@@ -108,6 +108,7 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
     if (outsideRows(kind, a, b, c, d)) {
         return;
     }
+    renderer_.makeHeldSetUp();
     if (notes_.size() == capacity_) {
         carryOut();
     }
@@ -204,6 +205,7 @@ int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* pal
 {
     DeferredCoverage deferred(*this);
     const int result = StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    makeHeldSetUp();
     deferred.finish();
     return result;
 }

@@ -44,6 +44,13 @@ public:
     // Carries out every note; may throw what drawing throws.
     void finish();
 
+    // Whether the thick segment in pixels can write none of the rows the
+    // renderer's writer draws.
+    bool segmentOutsideRows(double x0, double y0, double x1, double y1) const
+    {
+        return outsideRows(Kind::Segment, x0, y0, x1, y1);
+    }
+
     // A thick segment in pixels, as the pipeline would cover it.
     void noteSegment(double x0, double y0, double x1, double y1) { note(Kind::Segment, x0, y0, x1, y1); }
 

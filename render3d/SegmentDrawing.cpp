@@ -3,6 +3,9 @@
 #include "render3d/BufferDraw3D.h"
 #include "render3d/DeferredCoverage.h"
 
+#include <algorithm>
+#include <iterator>
+
 // The segment pipeline of the renderer: reject and clip against the view,
 // set the segment up for the shading, cover its thread band.
 
@@ -22,6 +25,11 @@ void BufferDraw3D::drawSegment(double x0, double y0, double x1, double y1)
         return;
     }
     clipAndTransform(x0, y0, x1, y1);
+    // The variation at random takes a number from rand at every set-up: none is held.
+    if (deferredCoverage != nullptr && repeatableVariation && deferredCoverage->segmentOutsideRows(x0, y0, x1, y1)) {
+        holdSetUp(x0, y0, x1, y1);
+        return;
+    }
     // The set-up runs (and varies the colour) even for a segment refused
     // below. A NaN length fails the inclusive test and draws nothing.
     setUpSegment(x0, y0, x1, y1);
@@ -85,8 +93,37 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     thick.general(x0, y0, x1, y1, shading.threadPixels, shading.flat, sink());
 }
 
+void BufferDraw3D::holdSetUp(double x0, double y0, double x1, double y1)
+{
+    HeldSetUp& h = heldSetUp;
+    h.held = true;
+    h.x0 = x0;
+    h.y0 = y0;
+    h.x1 = x1;
+    h.y1 = y1;
+    h.fromX = fromX;
+    h.fromY = fromY;
+    h.toX = toX;
+    h.toY = toY;
+    std::copy(std::begin(recentX), std::end(recentX), h.recentX);
+    std::copy(std::begin(recentY), std::end(recentY), h.recentY);
+}
+
+void BufferDraw3D::makeSetUpHeld()
+{
+    const HeldSetUp& h = heldSetUp;
+    heldSetUp.held = false;
+    setUpLine(shading, h.x0, h.y0, h.x1, h.y1);
+    shading.endJoined = ::endJoinsRecent(shading, view(), h.recentX, h.recentY, pixelX(h.toX), pixelY(h.toY));
+    shading.segmentHLS =
+        ::variedColor(shading.colorHLS, shading, flatWhenThin,
+                      ::variationValue(repeatableVariation, h.fromX, h.fromY, h.toX, h.toY));
+    segmentPrepared = true;
+}
+
 void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
 {
+    heldSetUp.held = false;
     setUpLine(shading, x0, y0, x1, y1);
     shading.endJoined = endJoinsRecent();
     shading.segmentHLS = variedColor(shading.colorHLS);
