@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 // VP4, little-endian, as the sample files show it: "%Vp4%" and tagged
 // sections of the design's settings, then the number of colour blocks and
@@ -39,15 +38,6 @@ bool recognisesVp4(const std::vector<unsigned char>& bytes)
 int signedWord(const unsigned char* bytes)
 {
     return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-}
-
-// Where a part of `length` bytes from `start` ends: past any file when the sum
-// does not fit, as a length read from the file can make it where size_t has
-// 32 bits.
-std::size_t endOf(std::size_t start, std::size_t length)
-{
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    return length > most - start ? most : start + length;
 }
 
 std::string vp4String(ByteReader& reader)
@@ -132,7 +122,7 @@ Design readVp4(const std::vector<unsigned char>& bytes)
                 }
                 reader.skip(4);
                 const std::size_t detailsLength = reader.u32le();
-                const std::size_t detailsEnd = endOf(reader.position(), detailsLength);
+                const std::size_t detailsEnd = partEnd(reader.position(), detailsLength);
                 threads.push_back(readThread(reader, detailsEnd));
                 if (block > 0) {
                     addColourChange(cursor, 0, 0, static_cast<unsigned char>(cursor.colour + 1), start);
@@ -142,9 +132,9 @@ Design readVp4(const std::vector<unsigned char>& bytes)
                 }
                 const std::size_t dataLength = reader.u32le();
                 const std::size_t dataStart = reader.position();
-                const std::size_t dataEnd = std::min(bytes.size(), endOf(dataStart, dataLength));
+                const std::size_t dataEnd = std::min(bytes.size(), partEnd(dataStart, dataLength));
                 readStitches(bytes, dataStart, dataEnd, cursor, sewn);
-                if (dataEnd < endOf(dataStart, dataLength)) {
+                if (dataEnd < partEnd(dataStart, dataLength)) {
                     throw FileEndsError("the file ends inside colour block " + std::to_string(block + 1),
                                         DesignError::Where::Byte, dataEnd);
                 }
