@@ -16,6 +16,7 @@ import { basename, dirname, extname, join, normalize } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import { parseArgs } from 'node:util';
 import { chromium } from 'playwright-core';
+import { chromiumPath } from '../test/chromium.mjs';
 
 const dist = join(dirname(fileURLToPath(import.meta.url)), '..', 'dist');
 const SIZE = 1024;
@@ -60,20 +61,6 @@ async function inNode(bytes, name) {
     times.push(performance.now() - start);
   }
   return median(times);
-}
-
-function chromiumPath() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
-  }
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('which', [name], { encoding: 'utf8' }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error('no chromium on PATH; set CHROMIUM to its executable');
 }
 
 // web/dist, and the large design at /large (the page fetches it).
