@@ -586,7 +586,8 @@ options for render and demo:
                           demo.png), or a folder (a name ending in /, or any
                           name with several designs; made when missing)
   -j, --jobs N            designs rendered at once (default: one per core, as
-                          many as fit in the memory limit)
+                          many as fit in the memory limit); jobs left over
+                          share the work of each picture
   --memory-limit SIZE     memory for the designs and pictures being worked on
                           at once, e.g. 4G (default: half of this machine's)
   --compression fast|default|small

@@ -83,6 +83,7 @@ void readOptions(FuzzInput& in, draw3d_options& options, const uint32_t* palette
     mutateInt(in, options.shadow_blur, -1, 12);
     mutateNumber(in, options.shadow_opacity);
     mutateNumber(in, options.background_opacity);
+    mutateInt(in, options.threads, 0, 5);
     if (in.flag()) {
         // An older caller's struct, one from a newer header, or none at all.
         options.struct_size = in.intIn(-4, static_cast<int>(sizeof(draw3d_options)) + 16);

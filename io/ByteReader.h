@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,15 @@ class FileEndsError : public DesignError {
 public:
     using DesignError::DesignError;
 };
+
+// Where a part of `length` bytes from `start` ends, for a length read from the
+// file: past any file when the sum does not fit, as it need not where size_t
+// has 32 bits.
+inline std::size_t partEnd(std::size_t start, std::size_t length)
+{
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    return length > most - start ? most : start + length;
+}
 
 // Reads the fixed fields of a binary file's headers in order. Every read is
 // checked against the end of the file (or of the part being read, when an end

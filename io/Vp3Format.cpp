@@ -114,14 +114,14 @@ ColourBlock readColourBlock(ByteReader& reader, unsigned number)
     block.start = reader.position();
     expectTag(reader, kColourBlockTag, name.c_str());
     const std::uint32_t statedLength = reader.u32be();
-    block.statedEnd = reader.position() + statedLength;
+    block.statedEnd = partEnd(reader.position(), statedLength);
     block.startX = reader.s32be();
     block.startY = reader.s32be();
     block.thread = readThread(reader);
     reader.skip(8);  // how far the block's stitches move the frame
     expectTag(reader, kStitchBlockTag, "the stitch data");
     const std::uint32_t stitchLength = reader.u32be();
-    block.stitchEnd = reader.position() + stitchLength;
+    block.stitchEnd = partEnd(reader.position(), stitchLength);
     reader.skip(kStitchBlockPrefix);
     return block;
 }

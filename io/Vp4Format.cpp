@@ -122,7 +122,7 @@ Design readVp4(const std::vector<unsigned char>& bytes)
                 }
                 reader.skip(4);
                 const std::size_t detailsLength = reader.u32le();
-                const std::size_t detailsEnd = reader.position() + detailsLength;
+                const std::size_t detailsEnd = partEnd(reader.position(), detailsLength);
                 threads.push_back(readThread(reader, detailsEnd));
                 if (block > 0) {
                     addColourChange(cursor, 0, 0, static_cast<unsigned char>(cursor.colour + 1), start);
@@ -132,9 +132,9 @@ Design readVp4(const std::vector<unsigned char>& bytes)
                 }
                 const std::size_t dataLength = reader.u32le();
                 const std::size_t dataStart = reader.position();
-                const std::size_t dataEnd = std::min(bytes.size(), dataStart + std::min(dataLength, bytes.size()));
+                const std::size_t dataEnd = std::min(bytes.size(), partEnd(dataStart, dataLength));
                 readStitches(bytes, dataStart, dataEnd, cursor, sewn);
-                if (dataEnd < dataStart + dataLength) {
+                if (dataEnd < partEnd(dataStart, dataLength)) {
                     throw FileEndsError("the file ends inside colour block " + std::to_string(block + 1),
                                         DesignError::Where::Byte, dataEnd);
                 }

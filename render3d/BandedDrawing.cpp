@@ -1,5 +1,6 @@
 #include "platform/DrawBuffer.h"
 #include "platform/ThreadPalette.h"
+#include "platform/VStitch.h"
 #include "render3d/BufferDraw3D.h"
 #include "render3d/Draw3D.h"
 
@@ -36,6 +37,39 @@ int drawBand(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, 
     return renderer->drawStitches(stitches, count, &threads, 0);
 }
 
+// Where the bands start and end (bands + 1 rows), so that each holds about
+// as many stitch points as the others: a thread's time follows the stitches
+// that reach its rows more than the rows themselves. Where the bands part
+// changes no pixel. Every band has a row at least.
+std::vector<int> bandEdges(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
+{
+    std::vector<double> weight(static_cast<std::size_t>(height), 1.0);
+    const double scale = (param.yMax - param.yMin) != 0.0 ? height / (param.yMax - param.yMin) : 0.0;
+    double total = height;
+    for (int i = 0; i < count; ++i) {
+        if (stitches[i] == nullptr) {
+            continue;
+        }
+        const double y = (stitches[i]->yval() - param.yMin) * scale;
+        if (y >= 0.0 && y < height) {
+            weight[static_cast<std::size_t>(y)] += 1.0;
+            total += 1.0;
+        }
+    }
+    std::vector<int> edges{0};
+    double sum = 0.0;
+    for (int row = 0; row < height && static_cast<int>(edges.size()) < bands; ++row) {
+        sum += weight[static_cast<std::size_t>(row)];
+        const int band = static_cast<int>(edges.size());
+        // Rows enough left for a row a band after this one.
+        if (sum >= total * band / bands || height - (row + 1) == bands - band) {
+            edges.push_back(row + 1);
+        }
+    }
+    edges.push_back(height);
+    return edges;
+}
+
 }  // namespace
 
 int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
@@ -49,14 +83,14 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     // Each band's renderer reads the record while it is built; the caller's
     // record may be gone once this returns, so a copy is shared.
     _DRAW3DPARAM record = *param;
+    const std::vector<int> edges = bandEdges(record, stitches, count, height, bands);
     std::vector<int> results(static_cast<std::size_t>(bands), 0);
     std::exception_ptr failure;
     std::mutex failureLock;
     const auto run = [&](int band) {
         try {
-            const int first = static_cast<int>(static_cast<long long>(height) * band / bands);
-            const int end = static_cast<int>(static_cast<long long>(height) * (band + 1) / bands);
-            results[static_cast<std::size_t>(band)] = drawBand(&record, modes, stitches, count, palette, first, end);
+            const std::size_t at = static_cast<std::size_t>(band);
+            results[at] = drawBand(&record, modes, stitches, count, palette, edges[at], edges[at + 1]);
         } catch (...) {
             const std::lock_guard<std::mutex> hold(failureLock);
             failure = std::current_exception();

@@ -1,6 +1,6 @@
 #include "shading/PixelLanes.h"
 
-#if defined(__x86_64__)
+#if defined(DRAW3D_HAVE_PIXEL_LANES)
 
 bool processorHasPixelLanes()
 {

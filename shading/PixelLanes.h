@@ -8,8 +8,10 @@
 
 // The shader's steps on four pixels at once with AVX instructions, each lane
 // rounded exactly as the scalar operation rounds: the same lightness as
-// PixelShader::lightnessAt, pixel for pixel.
-#if defined(__x86_64__)
+// PixelShader::lightnessAt, pixel for pixel. A build with
+// DRAW3D_NO_PIXEL_LANES defined shades one pixel at a time everywhere, as on
+// targets without AVX: the benchmarks compare the WebAssembly module with it.
+#if defined(__x86_64__) && !defined(DRAW3D_NO_PIXEL_LANES)
 #define DRAW3D_HAVE_PIXEL_LANES 1
 
 // Whether the processor runs the AVX instructions.

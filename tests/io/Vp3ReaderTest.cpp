@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+
 namespace {
 
 const std::vector<unsigned char> kFirstStitches = {
@@ -104,8 +107,15 @@ TEST(Vp3Reader, AFileCutShortKeepsItsWholeRecordsWithAWarning)
     const auto cutAt = [&](std::size_t size) {
         return std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(size));
     };
+    // The last block's stitch data said to run so far that its position
+    // plus the length passes 2^32 (and wraps where size_t has 32 bits).
+    std::vector<unsigned char> longStitches = whole;
+    // Its length comes before three bytes, the stitches and a closing byte.
+    const std::size_t lastStitchLength = whole.size() - 1 - kSecondStitches.size() - 3 - 4;
+    std::fill_n(longStitches.begin() + static_cast<std::ptrdiff_t>(lastStitchLength), 4, 0xFF);
     expectCuts({
                    {"inside the last stitch", cutAt(whole.size() - 2), 7, insideRecordAt(whole.size() - 3)},
+                   {"stitch data said to run past 4 GiB", longStitches, 8, insideRecordAt(whole.size() - 1)},
                    {"inside the second block's header", cutAt(secondBlock + 20), 5, insideRecordAt(secondBlock)},
                    {"inside a long move", cutAt(longMove + 3), 2, insideRecordAt(longMove)},
                },

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 namespace {
@@ -85,10 +87,23 @@ TEST(Vp4Reader, AFileCutShortOrABadCommandIsDrawnUpToThereWithAWarning)
     std::vector<Vp4Block> bad = kTwoBlocks;
     bad[1].stitches = {0x01, 0x01, 0x80, 0x09};
     const std::vector<unsigned char> badFile = vp4File(0, 0, bad);
+    // Lengths that run far past the file, so far that the field's position
+    // plus the length passes 2^32 (and wraps where size_t has 32 bits).
+    const std::vector<unsigned char> whole = vp4File(0, 0, kTwoBlocks);
+    std::vector<unsigned char> longData = whole;
+    const std::size_t lastDataLength = whole.size() - kTwoBlocks[1].stitches.size() - 4;
+    std::fill_n(longData.begin() + static_cast<std::ptrdiff_t>(lastDataLength), 4, 0xFF);
+    std::vector<unsigned char> longDetails = whole;
+    // Before the data length: the details, three strings ("Brand", the code,
+    // the name) and 7 bytes of colour, after their own length.
+    const std::size_t lastDetailsLength = lastDataLength - 4 - (2 + 5) - (2 + 4) - (2 + 6) - 7;
+    std::fill_n(longDetails.begin() + static_cast<std::ptrdiff_t>(lastDetailsLength), 4, 0xFF);
     expectCuts({
                    {"cut in the last block", cut, 5, insideRecordAt(cut.size() - 1)},
                    {"a bad command", badFile, 6,
                     "unknown command 80 09 at byte " + std::to_string(badFile.size() - 2) + "; the rest is ignored"},
+                   {"data said to run past 4 GiB", longData, 7, insideRecordAt(whole.size())},
+                   {"thread details said to run past 4 GiB", longDetails, 3, insideRecordAt(whole.size())},
                },
                "cut.vp4", "VP4");
     std::vector<unsigned char> noSignature = vp4File(0, 0, kTwoBlocks);

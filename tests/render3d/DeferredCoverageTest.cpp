@@ -188,9 +188,15 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
         for (VStitch& stitch : stitches) {
             pointers.push_back(&stitch);
         }
-        for (const PictureCase& picture : pictureCases()) {
+        const std::vector<PictureCase> pictures = pictureCases();
+        for (const PictureCase& picture : pictures) {
             const DrawBuffer one = drawn(picture, stitches, Order::BackToFront);
-            for (const int threads : {2, 3, 7, 16, 500}) {
+            // Every band runs the whole list: more bands than rows once, as it costs a run per band.
+            std::vector<int> bandCounts = {2, 3, 7, 16};
+            if (seed == 21u && &picture == &pictures.front()) {
+                bandCounts.push_back(picture.setup.height + 7);
+            }
+            for (const int threads : bandCounts) {
                 DrawBuffer banded(picture.setup.width, picture.setup.height);
                 _DRAW3DPARAM param = picture.setup.param(banded);
                 std::srand(7);
