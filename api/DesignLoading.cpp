@@ -51,3 +51,29 @@ LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std:
     }
     return loaded;
 }
+
+ThreadList readThreadFileBytes(const std::vector<unsigned char>& bytes, const std::string& name)
+{
+    const ThreadFileFormat* format = findThreadFileFormat(name);
+    if (format == nullptr) {
+        std::string names;
+        for (const ThreadFileFormat& known : threadFileFormats()) {
+            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
+        }
+        throw DesignError("not a thread-colour file: its name ends in none of " + names);
+    }
+    return format->read(bytes);
+}
+
+std::string threadFileErrorText(const DesignError& error)
+{
+    switch (error.where()) {
+    case DesignError::Where::Line:
+        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Byte:
+        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
+    case DesignError::Where::Nowhere:
+        break;
+    }
+    return error.what();
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "io/Design.h"
+#include "io/ThreadFiles.h"
 
 #include <stdexcept>
 #include <string>
@@ -30,3 +31,10 @@ std::string knownFormats();
 // empty. Throws LoadError.
 LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std::string& path,
                              const std::string& name = std::string());
+
+// Reads the bytes of a thread-colour file in the format the extension of
+// `name` says. Throws DesignError, naming the extensions known when none fits.
+ThreadList readThreadFileBytes(const std::vector<unsigned char>& bytes, const std::string& name);
+
+// A thread-colour file's error with its place: "... (at line N)" or "(at byte N)".
+std::string threadFileErrorText(const DesignError& error);

@@ -292,36 +292,6 @@ int guarded(Work work)
     }
 }
 
-// The threads of a thread-colour file, in the format its name's extension
-// says. Throws DesignError.
-ThreadList readThreadList(const void* bytes, size_t size, const std::string& name)
-{
-    const ThreadFileFormat* format = findThreadFileFormat(name);
-    if (format == nullptr) {
-        std::string names;
-        for (const ThreadFileFormat& known : threadFileFormats()) {
-            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
-        }
-        throw DesignError("not a thread-colour file: its name ends in none of " + names);
-    }
-    const auto* first = static_cast<const unsigned char*>(bytes);
-    return format->read(std::vector<unsigned char>(first, first + size));
-}
-
-// A thread-colour file's error with its place, as the command words it.
-std::string threadErrorText(const DesignError& error)
-{
-    switch (error.where()) {
-    case DesignError::Where::Line:
-        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Byte:
-        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Nowhere:
-        break;
-    }
-    return error.what();
-}
-
 #if defined(DRAW3D_WITH_PNG)
 // Writes the caller's pixels as a PNG file, as the command writes its pictures.
 int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
@@ -419,7 +389,8 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
     }
     const std::string name(file_name);
     try {
-        const ThreadList list = readThreadList(bytes, size, name);
+        const auto* first = static_cast<const unsigned char*>(bytes);
+        const ThreadList list = readThreadFileBytes(std::vector<unsigned char>(first, first + size), name);
         Design coloured = design->design;
         assignBlockThreads(coloured, list.threads);
         for (const std::string& warning : list.warnings) {
@@ -429,7 +400,7 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const DesignError& error) {
-        copyMessage(name + ": " + threadErrorText(error), message, message_size);
+        copyMessage(name + ": " + threadFileErrorText(error), message, message_size);
         return DRAW3D_ERROR_DESIGN;
     } catch (const std::bad_alloc&) {
         copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);

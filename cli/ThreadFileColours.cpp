@@ -12,29 +12,7 @@ namespace {
 // The threads of a thread file; throws DesignError and FileError.
 ThreadList readThreadFile(const std::string& path)
 {
-    const ThreadFileFormat* format = findThreadFileFormat(path);
-    if (format == nullptr) {
-        std::string names;
-        for (const ThreadFileFormat& known : threadFileFormats()) {
-            names += std::string(names.empty() ? "" : ", ") + "." + known.extension;
-        }
-        throw DesignError("not a thread-colour file: its name ends in none of " + names);
-    }
-    return format->read(readInputFile(path));
-}
-
-// The error and where it is.
-std::string errorText(const DesignError& error)
-{
-    switch (error.where()) {
-    case DesignError::Where::Line:
-        return std::string(error.what()) + " (at line " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Byte:
-        return std::string(error.what()) + " (at byte " + std::to_string(error.position()) + ")";
-    case DesignError::Where::Nowhere:
-        break;
-    }
-    return error.what();
+    return readThreadFileBytes(readInputFile(path), path);
 }
 
 // The thread file beside a design: its name with the extension replaced, in
@@ -84,7 +62,7 @@ bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const 
         loaded.coloursFrom = file;
         return true;
     } catch (const DesignError& error) {
-        reporter.line(failure + errorText(error));
+        reporter.line(failure + threadFileErrorText(error));
     } catch (const FileError& error) {
         reporter.line(failure + error.what());
     }
