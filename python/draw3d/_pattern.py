@@ -103,11 +103,10 @@ def pattern_text(pattern):
     def add(to_x, to_y, kind):
         lines.append(f"{to_x} {to_y} {kind} color={colour}" if colour else f"{to_x} {to_y} {kind}")
 
-    def control(to_x, to_y, kind):
-        # A stop or thread change somewhere else travels there first.
+    def travel(to_x, to_y):
+        # A stop or thread change somewhere else travels there first, in the thread it has.
         if (to_x, to_y) != (x, y):
             add(to_x, to_y, "jump")
-        add(to_x, to_y, kind)
 
     for index, record in enumerate(records):
         try:
@@ -123,23 +122,23 @@ def pattern_text(pattern):
             add(to_x, to_y, "jump")
         elif command == TRIM:
             add(to_x, to_y, "trim" if (to_x, to_y) == (x, y) else "jumptrim")
-        elif command == STOP:
-            control(to_x, to_y, "stop")
-        elif command == END:
-            control(to_x, to_y, "end")
-            break
+        elif command in (STOP, END):
+            travel(to_x, to_y)
+            add(to_x, to_y, "stop" if command == STOP else "end")
+            if command == END:
+                break
         elif command == COLOR_CHANGE:
+            travel(to_x, to_y)
             colour = (colour + 1) % 256
-            control(to_x, to_y, "color")
+            add(to_x, to_y, "color")
             records_in_block = -1
         elif command == NEEDLE_SET:
             # A needle chosen at the start of a block (the first thread, or
             # right after a change) names the thread the block already has.
+            travel(to_x, to_y)
             if records_in_block > 0:
                 colour = (colour + 1) % 256
-                control(to_x, to_y, "color")
-            elif (to_x, to_y) != (x, y):
-                add(to_x, to_y, "jump")
+                add(to_x, to_y, "color")
             records_in_block = -1
         elif command == SEQUIN_MODE:
             sequin_mode = not sequin_mode
