@@ -2,6 +2,7 @@
 
 #include "raster/ThickThread.h"
 #include "render3d/BufferDraw3D.h"
+#include "shading/SegmentSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +15,9 @@ namespace {
 // most 64 MB (beyond that, carrying the notes out more often costs little).
 constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
 constexpr std::size_t kMostBudget = std::size_t{64} << 20;
+// Most notes share their state with the note before (all the segments of
+// one thread, a circle's points): room for a state every few notes.
+constexpr std::size_t kNotesPerState = 8;
 
 }  // namespace
 
@@ -32,15 +36,18 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
             static_cast<std::size_t>(std::max(renderer.writer.endRow() - renderer.writer.firstRow(), 1));
         budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget) / renderer.height * rows;
     }
-    const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
+    const std::size_t capacity =
+        std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState) / kNotesPerState), 1);
+    const std::size_t stateCapacity = std::max<std::size_t>(capacity / kNotesPerState, 1);
     try {
         notes_.reserve(capacity);
-        states_.reserve(capacity);
+        states_.reserve(stateCapacity);
         claims_ = TileClaims(renderer.width, renderer.height);
     } catch (const std::bad_alloc&) {
         return;
     }
     capacity_ = capacity;
+    stateCapacity_ = stateCapacity;
     renderer_.deferredCoverage = this;
 }
 
@@ -109,13 +116,17 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
         return;
     }
     renderer_.makeHeldSetUp();
-    if (notes_.size() == capacity_) {
+    const ShadingState& now = renderer_.shading;
+    const bool newState = states_.empty() || (kind == Kind::Segment ? !sameThread(now, states_.back())
+                                                                     : now != states_.back());
+    if (notes_.size() == capacity_ || (newState && states_.size() == stateCapacity_)) {
         carryOut();
     }
-    if (states_.empty() || renderer_.shading != states_.back()) {
-        states_.push_back(renderer_.shading);
+    if (states_.empty() || newState) {
+        states_.push_back(now);
     }
-    notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
+    notes_.push_back(
+        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS});
 }
 
 // When every pixel of the grown box is taken, nothing the segment would draw
@@ -164,34 +175,46 @@ void DeferredCoverage::carryOut()
     try {
         // A run of points in one state (a circle's) shares one queue.
         std::optional<PixelWriter::HeldQueue> pointQueue;
+        // The state the renderer shades in, whole or (after a segment's
+        // set-up was made again over it) its thread only.
         std::size_t restored = states_.size();
+        bool threadOnly = false;
+        const auto restore = [&](std::uint32_t state) {
+            renderer_.shading = states_[state];
+            restored = state;
+            threadOnly = false;
+        };
         for (auto note = notes_.rbegin(); note != notes_.rend(); ++note) {
             if (note->state != restored || note->kind != Kind::Point) {
                 pointQueue.reset();
             }
-            if (note->state != restored) {
-                renderer_.shading = states_[note->state];
-                restored = note->state;
-            }
-            const auto whole = [](double v) { return static_cast<int>(v); };
-            switch (note->kind) {
-            case Kind::Segment:
+            if (note->kind == Kind::Segment) {
                 if (!hidden(*note, states_[note->state].threadPixels)) {
+                    if (note->state != restored) {
+                        restore(note->state);
+                    }
+                    ShadingState& shading = renderer_.shading;
+                    setUpLine(shading, note->a, note->b, note->c, note->d);
+                    shading.endJoined = note->endJoined;
+                    shading.segmentHLS = note->segmentHLS;
+                    threadOnly = true;
                     renderer_.coverThickSegment(note->a, note->b, note->c, note->d);
                 }
-                break;
-            case Kind::Row:
+                continue;
+            }
+            if (note->state != restored || threadOnly) {
+                restore(note->state);
+            }
+            const auto whole = [](double v) { return static_cast<int>(v); };
+            if (note->kind == Kind::Row) {
                 writer.row(whole(note->a), whole(note->b), whole(note->c));
-                break;
-            case Kind::Column:
+            } else if (note->kind == Kind::Column) {
                 writer.column(whole(note->a), whole(note->b), whole(note->c));
-                break;
-            case Kind::Point:
+            } else {
                 if (!pointQueue) {
                     pointQueue.emplace(writer);
                 }
                 writer.point(whole(note->a), whole(note->b));
-                break;
             }
         }
     } catch (...) {

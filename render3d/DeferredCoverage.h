@@ -63,11 +63,16 @@ public:
 private:
     enum class Kind : unsigned char { Segment, Row, Column, Point };
     // The arguments of the covering, in the order it takes them (whole
-    // numbers are held exactly as doubles).
+    // numbers are held exactly as doubles), and the state it was made in.
+    // A thick segment is noted right after its set-up, whose line is made
+    // again from its end points when it is carried out: its state need only
+    // hold its thread, and the note the rest of the set-up.
     struct Note {
         double a, b, c, d;
         std::uint32_t state;
         Kind kind;
+        bool endJoined;
+        _DRAWHLSAQUAD segmentHLS;
     };
 
     void note(Kind kind, double a, double b, double c, double d);
@@ -78,6 +83,7 @@ private:
 
     BufferDraw3D& renderer_;
     std::size_t capacity_ = 0;
+    std::size_t stateCapacity_ = 0;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
     TileClaims claims_;

@@ -44,15 +44,17 @@ namespace {
 struct PairTest {
     double ex, ey, slope;
 
-    // The pair's points lie apart in x, and the end lies beside the pair's middle.
-    bool besideAndApart(double xa, double ya, double xb, double yb) const
+    // The squared distance of a point from the end; a point shared by two
+    // pairs has it worked out once.
+    double toEnd(double x, double y) const { return (ex - x) * (ex - x) + (ey - y) * (ey - y); }
+
+    // The pair's points lie apart in x, and the end lies beside the pair's
+    // middle: nearer to it than to either point (toA, toB from toEnd).
+    bool besideAndApart(double xa, double ya, double toA, double xb, double yb, double toB) const
     {
-        // The end must be nearer the middle of the pair than either of its points.
         const double mx = (xa + xb) * 0.5;
         const double my = (ya + yb) * 0.5;
-        const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
-        const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
-        const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
+        const double toMiddle = toEnd(mx, my);
         return !(std::fabs(xa - xb) < 1e-6) & (toMiddle < toB) & (toMiddle < toA);
     }
 
@@ -72,23 +74,26 @@ struct PairTest {
 // where the segment's line lives. The answer is whether any of the ten pairs
 // passes, which does not depend on the order they are tried in, nor on the
 // order of the tests within a pair (none has an effect): every point is
-// brought to pixels once, and the tests that divide come last.
+// brought to pixels once, with its distance from the end, and the tests
+// that divide come last.
 bool endJoinsRecent(const ShadingState& shading, const raster::View& view, const double* recentX,
                     const double* recentY, double endX, double endY)
 {
+    const PairTest test{endX, endY, shading.alongB / shading.alongA};
     double xs[kRecentPoints];
     double ys[kRecentPoints];
+    double toEnd[kRecentPoints];
     for (int i = 0; i < kRecentPoints; ++i) {
         xs[i] = view.pixelX(recentX[i]);
         ys[i] = view.pixelY(recentY[i]);
+        toEnd[i] = test.toEnd(xs[i], ys[i]);
     }
-    const PairTest test{endX, endY, shading.alongB / shading.alongA};
     // The tests without a division first, for every pair; the distances from
     // the segment's line and the slope only for the pairs that passed them.
     bool maybe[kRecentPoints];
     bool any = false;
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        maybe[a] = test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
+        maybe[a] = test.besideAndApart(xs[a], ys[a], toEnd[a], xs[b], ys[b], toEnd[b]);
         any |= maybe[a];
     }
     if (!any) {
@@ -111,7 +116,7 @@ bool endLiesAlongPair(const ShadingState& shading, double endX, double endY, dou
     const PairTest test{endX, endY, shading.alongB / shading.alongA};
     return shading.acrossDistance(xa, ya) <= shading.threadPixels &&
            shading.acrossDistance(xb, yb) <= shading.threadPixels &&
-           test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
+           test.besideAndApart(xa, ya, test.toEnd(xa, ya), xb, yb, test.toEnd(xb, yb)) && test.parallel(xa, ya, xb, yb);
 }
 
 namespace {
