@@ -2,9 +2,10 @@
 
 The library is configured with only what it needs (no tests, no command) and
 static internals, so that the one shared library the package carries depends
-on nothing but the system's libraries. DRAW3D_PYTHON_BUILD_DIR names the CMake
-build folder to use and keep (for repeated builds); by default it is under
-setuptools' temporary folder. CMAKE (default cmake) names the program.
+on nothing but the system's libraries. Both builds keep to the repository's
+build/ folder (build/python-lib for CMake, build/python-setuptools), out of
+the sources; DRAW3D_PYTHON_BUILD_DIR names another folder for CMake's. CMAKE
+(default cmake) names the program.
 """
 
 import os
@@ -33,8 +34,7 @@ class BuildWithLibrary(build_py):
 
     def run(self):
         super().run()
-        build_dir = os.environ.get("DRAW3D_PYTHON_BUILD_DIR") or os.path.join(
-            os.path.abspath(self.get_finalized_command("build").build_temp), "draw3d_c")
+        build_dir = os.environ.get("DRAW3D_PYTHON_BUILD_DIR") or os.path.join(REPOSITORY, "build", "python-lib")
         cmake = os.environ.get("CMAKE", "cmake")
         configure = [cmake, "-S", REPOSITORY, "-B", build_dir, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
                      "-DBUILD_SHARED_LIBS=OFF", "-DDRAW3D_BUILD_TESTS=OFF", "-DDRAW3D_BUILD_COMMAND=OFF",
@@ -70,4 +70,5 @@ setup(
     cmdclass={"build_py": BuildWithLibrary},
     distclass=BinaryDistribution,
     zip_safe=False,
+    options={"build": {"build_base": os.path.join(REPOSITORY, "build", "python-setuptools")}},
 )

@@ -58,7 +58,7 @@ def main():
     buffer = (ctypes.c_ubyte * (size * size * 4))()
 
     def c_call():
-        code = _library.lib.draw3d_render(design._pointer, ctypes.byref(options), size, size, buffer, size * 4)
+        code = _library.lib.draw3d_render(design._handle, ctypes.byref(options), size, size, buffer, size * 4)
         if code:
             raise draw3d.Draw3dError(_library.error_text(code), code)
 

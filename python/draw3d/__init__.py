@@ -10,9 +10,11 @@ width=W, height=H) gives what "draw3d render FILE --size WxH" writes. The
 package calls the library's C interface (draw3d_c), which it carries.
 """
 
+import contextlib
 import ctypes
 import operator
 import os
+import threading
 import weakref
 
 from . import _library
@@ -68,10 +70,17 @@ class Design:
         self._format = format_name
         self._own_warnings = list(warnings)
         self._free = weakref.finalize(self, _lib.draw3d_free, self._handle)
+        # Calls under way on other threads, which a close() waits for before freeing.
+        self._lock = threading.Lock()
+        self._users = 0
+        self._closing = False
 
     def close(self):
-        """Frees the library's copy of the design now; the design cannot be used afterwards."""
-        self._free()
+        """Frees the library's copy of the design (once calls on other threads are done); it cannot be used again."""
+        with self._lock:
+            self._closing = True
+            if self._users == 0:
+                self._free()
 
     def __enter__(self):
         return self
@@ -79,11 +88,20 @@ class Design:
     def __exit__(self, *exc):
         self.close()
 
-    @property
-    def _pointer(self):
-        if not self._free.alive:
-            raise ValueError("the design is closed")
-        return self._handle
+    @contextlib.contextmanager
+    def _use(self):
+        """The library's design, kept from being freed while the caller uses it."""
+        with self._lock:
+            if self._closing:
+                raise ValueError("the design is closed")
+            self._users += 1
+        try:
+            yield self._handle
+        finally:
+            with self._lock:
+                self._users -= 1
+                if self._closing and self._users == 0:
+                    self._free()
 
     @property
     def info(self):
@@ -97,7 +115,10 @@ class Design:
         colours, drawn in a default set); extent (x0, y0, x1, y1) in design
         units (0.1 mm for most formats, y down).
         """
-        handle = self._pointer
+        with self._use() as handle:
+            return self._info(handle)
+
+    def _info(self, handle):
         threads = []
         colour = ctypes.c_uint32()
         name = ctypes.c_char_p()
@@ -120,16 +141,17 @@ class Design:
     @property
     def warnings(self):
         """The reader's warnings (a file cut short, say) and any about its colours, each a sentence."""
-        handle = self._pointer
-        found = [_text(_lib.draw3d_warning(handle, i)) for i in range(_lib.draw3d_warning_count(handle))]
+        with self._use() as handle:
+            found = [_text(_lib.draw3d_warning(handle, i)) for i in range(_lib.draw3d_warning_count(handle))]
         return found + self._own_warnings
 
     def __repr__(self):
-        if not self._free.alive:
+        try:
+            with self._use() as handle:
+                name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
+                return f"<draw3d.Design {name or 'built-in'}, {_lib.draw3d_stitch_count(handle)} stitches>"
+        except ValueError:
             return "<draw3d.Design (closed)>"
-        handle = self._handle
-        name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
-        return f"<draw3d.Design {name or 'built-in'}, {_lib.draw3d_stitch_count(handle)} stitches>"
 
 
 def _text(raw):
@@ -202,12 +224,12 @@ def read(source, name=None, colours=None):
     design = Design(_read_bytes(data, name))
     if colours is not None:
         colours = os.fsdecode(os.fspath(colours))
-        _give_threads(design._pointer, _file_bytes(colours), colours)
-    elif path is not None and _lib.draw3d_thread_count(design._pointer) == 0:
+        _give_threads(design._handle, _file_bytes(colours), colours)
+    elif path is not None and _lib.draw3d_thread_count(design._handle) == 0:
         side = _side_thread_file(path)
         if side is not None:
             try:
-                _give_threads(design._pointer, _file_bytes(side), side)
+                _give_threads(design._handle, _file_bytes(side), side)
             except Draw3dError as error:
                 design._own_warnings.append(f"{side}: its colours are not used: {error}")
     return design
@@ -424,6 +446,29 @@ def _numpy():
     return _numpy_module
 
 
+def _picture_size(handle, struct, width, height):
+    """The picture's size; with no height, the command's for --width or no size, with its view put in struct."""
+    if height is None:
+        wanted = 0 if width is None else _integer(width, "width", 1)
+        picture_width, picture_height = ctypes.c_int(), ctypes.c_int()
+        view = (ctypes.c_double * 4)()
+        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, 0.0, ctypes.byref(picture_width),
+                                        ctypes.byref(picture_height), view))
+        struct.has_view = 1
+        struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1 = view
+        width, height = picture_width.value, picture_height.value
+    elif width is None:
+        raise TypeError("render(): a height needs a width")
+    else:
+        width, height = _integer(width, "width"), _integer(height, "height")
+    if width < 1 or height < 1:
+        raise ValueError(f"render(): a picture of {width} x {height} pixels")
+    # The library checks the size before it writes; the buffer is made only for a size it may take.
+    if width > _LARGEST_SIDE or height > _LARGEST_SIDE or width * height > _MOST_PIXELS:
+        _check(_ERROR_TOO_LARGE)
+    return width, height
+
+
 def render(design, width=None, height=None, **options):
     """Paints a design: a numpy uint8 array of shape (height, width, 4), RGBA, not premultiplied.
 
@@ -452,34 +497,17 @@ def render(design, width=None, height=None, **options):
     if not isinstance(design, Design):
         raise TypeError(f"render() needs a draw3d.Design, not {type(design).__name__}")
     struct, keep = _options(options)
-    handle = design._pointer
-    if height is None:
-        wanted = 0 if width is None else _integer(width, "width", 1)
-        picture_width, picture_height = ctypes.c_int(), ctypes.c_int()
-        view = (ctypes.c_double * 4)()
-        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, 0.0, ctypes.byref(picture_width),
-                                        ctypes.byref(picture_height), view))
-        struct.has_view = 1
-        struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1 = view
-        width, height = picture_width.value, picture_height.value
-    elif width is None:
-        raise TypeError("render(): a height needs a width")
-    else:
-        width, height = _integer(width, "width"), _integer(height, "height")
-    if width < 1 or height < 1:
-        raise ValueError(f"render(): a picture of {width} x {height} pixels")
-    numpy = _numpy()
-    # The library checks the size before it writes; the buffer is made only for a size it may take.
-    if width > _LARGEST_SIDE or height > _LARGEST_SIDE or width * height > _MOST_PIXELS:
-        _check(_ERROR_TOO_LARGE)
-    if numpy:
-        picture = numpy.empty((height, width, 4), dtype=numpy.uint8)
-        address = picture.ctypes.data
-    else:
-        picture = Pixels(width, height)
-        address = ctypes.addressof((ctypes.c_char * len(picture)).from_buffer(picture))
-    _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
-    del keep
+    with design._use() as handle:
+        width, height = _picture_size(handle, struct, width, height)
+        numpy = _numpy()
+        if numpy:
+            picture = numpy.empty((height, width, 4), dtype=numpy.uint8)
+            address = picture.ctypes.data
+        else:
+            picture = Pixels(width, height)
+            pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
+            address = ctypes.addressof(pixels)
+        _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
     return picture
 
 
@@ -523,5 +551,4 @@ def save_png(picture, path, width=None, height=None):
             address = ctypes.addressof(keep)
         stride = width * 4
     code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
-    del keep
     _check(code, path)

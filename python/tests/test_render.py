@@ -138,6 +138,29 @@ def test_a_closed_design_is_not_drawn():
     design.close()
 
 
+def test_closing_waits_for_renders_on_other_threads():
+    import threading
+    design = draw3d.read(b"".join(b"%d %d\n" % ((i * 37) % 900, (i * 53) % 700) for i in range(20000)), name="a.txt")
+    expected = draw3d.render(design, 600, 600).tobytes()
+    results = []
+
+    def draw():
+        try:
+            results.append(draw3d.render(design, 600, 600).tobytes())
+        except ValueError as error:
+            results.append(error)
+
+    workers = [threading.Thread(target=draw) for _ in range(4)]
+    for worker in workers:
+        worker.start()
+    design.close()
+    for worker in workers:
+        worker.join()
+    assert all(r == expected or "closed" in str(r) for r in results) and len(results) == 4
+    with pytest.raises(ValueError):
+        design.info
+
+
 def test_save_png_reads_back(tmp_path):
     picture = draw3d.render(draw3d.demo(), width=64, height=48, background="none")
     draw3d.save_png(picture, tmp_path / "a.png")
