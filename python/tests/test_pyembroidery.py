@@ -142,8 +142,41 @@ def decode_dy(b0, b1, b2):
     return -sum(weight for byte, bit, weight in bits if byte >> bit & 1)
 
 
-def pattern_of_dst(data, threads=()):
-    """The pattern pyembroidery's DST reader makes of these bytes, before it adds trims of its own."""
+def add_trims(stitches, jumps=3):
+    """What pyembroidery's reader does after reading the records: a trim before the third jump in a row
+    after sewing, and jump runs that come back to where they began taken out."""
+    x = y = 0
+    run_start = run_count = run_dx = run_dy = 0
+    jumping, trimmed = False, True
+    i = 0
+    while i < len(stitches):
+        sx, sy, command = stitches[i]
+        dx, dy, x, y = sx - x, sy - y, sx, sy
+        if command in (STITCH, SEQUIN_EJECT):
+            trimmed = jumping = False
+        elif command in (COLOR_CHANGE, NEEDLE_SET, TRIM):
+            trimmed, jumping = True, False
+        if command == JUMP:
+            if not jumping:
+                run_start, run_count, run_dx, run_dy, jumping = i, 0, 0, 0, True
+            run_count += 1
+            run_dx += dx
+            run_dy += dy
+            if not trimmed and run_count == jumps:
+                before = stitches[run_start - 1] if run_start > 0 else [0, 0]
+                stitches.insert(run_start, [before[0], before[1], TRIM])
+                run_start += 1
+                i += 1
+                trimmed = True
+            if run_dx == 0 and run_dy == 0:
+                del stitches[run_start:i + 1]
+                i = run_start - 1
+        i += 1
+    return stitches
+
+
+def pattern_of_dst(data, threads=(), trims=True):
+    """The pattern pyembroidery's DST reader makes of these bytes, with or without the trims it adds."""
     stitches = []
     x = y = 0
     sequin_mode = False
@@ -164,6 +197,8 @@ def pattern_of_dst(data, threads=()):
             command = STITCH
         stitches.append([x, y, command])
     stitches.append([x, y, END])
+    if trims:
+        add_trims(stitches)
     return Pattern(stitches, [Thread(int(c[1:], 16), n, k) for c, n, k in threads])
 
 
@@ -180,11 +215,14 @@ DST_THREADS = [("#c8102e", "Scarlet", "1147"), ("#1946aa", "Royal Blue", "1076")
 def test_a_dst_file_through_pyembroidery_draws_as_read():
     data = dst_file(DST_RECORDS, DST_THREADS)
     read = draw3d.read(data, name="pattern.dst")
-    converted = draw3d.from_pyembroidery(pattern_of_dst(data, DST_THREADS))
-    assert {**converted.info, "format": "DST"} == read.info
+    as_read = draw3d.from_pyembroidery(pattern_of_dst(data, DST_THREADS, trims=False))
+    assert {**as_read.info, "format": "DST"} == read.info
+    with_trims = draw3d.from_pyembroidery(pattern_of_dst(data, DST_THREADS))
+    assert with_trims.info["stitches"] > read.info["stitches"]
     for options in (dict(), dict(jumps_per_trim=1, jumps_as_sequins=True), dict(entry="cdc")):
         picture = draw3d.render(read, 300, 240, **options)
-        assert_same_pixels(draw3d.render(converted, 300, 240, **options), (300, 240, picture.tobytes()))
+        for converted in (as_read, with_trims):
+            assert_same_pixels(draw3d.render(converted, 300, 240, **options), (300, 240, picture.tobytes()))
 
 
 @pytest.mark.parametrize("name", ["dst_em_star.dst", "dst_em_logo.dst", "dst_em_geometric_objects.dst",
@@ -192,7 +230,8 @@ def test_a_dst_file_through_pyembroidery_draws_as_read():
 def test_dst_samples_through_pyembroidery_draw_as_read(name):
     data = sample(name).read_bytes()
     read = draw3d.read(data, name=name)
-    converted = draw3d.from_pyembroidery(pattern_of_dst(data))
-    assert converted.info["stitches"] == read.info["stitches"]
+    as_read = draw3d.from_pyembroidery(pattern_of_dst(data, trims=False))
+    assert as_read.info["stitches"] == read.info["stitches"]
     picture = draw3d.render(read, 256, 192)
-    assert_same_pixels(draw3d.render(converted, 256, 192), (256, 192, picture.tobytes()))
+    for converted in (as_read, draw3d.from_pyembroidery(pattern_of_dst(data))):
+        assert_same_pixels(draw3d.render(converted, 256, 192), (256, 192, picture.tobytes()))
