@@ -14,6 +14,7 @@ import contextlib
 import ctypes
 import operator
 import os
+import stat
 import threading
 import weakref
 
@@ -33,6 +34,9 @@ _MESSAGE_SIZE = 1024
 _LARGEST_SIDE = 65535
 _MOST_PIXELS = 1 << 28
 _ERROR_TOO_LARGE = 3
+# The most bytes of a file the command reads, and what it says of a larger one.
+_MOST_INPUT_BYTES = 256 << 20
+_TOO_LARGE = f"too large for a design (at most {_MOST_INPUT_BYTES:,} bytes)"
 # The thread-colour files the command takes from beside a design without
 # colours, in the order it looks for them.
 _THREAD_FILE_EXTENSIONS = ("col", "edr", "inf")
@@ -168,14 +172,23 @@ def _read_bytes(data, name):
 
 
 def _file_bytes(path):
-    """A file's bytes, or the command's message for a file it cannot open."""
+    """A file's bytes, or the command's message for a file it cannot read: a folder, a device, one too large."""
     try:
         with open(path, "rb") as file:
-            return file.read()
+            status = os.fstat(file.fileno())
+            mode = status.st_mode
+            if not (stat.S_ISREG(mode) or stat.S_ISFIFO(mode) or stat.S_ISSOCK(mode) or file.isatty()):
+                raise Draw3dError(f"{path}: is a device, not a design file")
+            if stat.S_ISREG(mode) and status.st_size > _MOST_INPUT_BYTES:
+                raise Draw3dError(f"{path}: is {status.st_size:,} bytes, {_TOO_LARGE}")
+            data = file.read(_MOST_INPUT_BYTES + 1)
     except IsADirectoryError:
         raise Draw3dError(f"{path}: is a folder, not a design file") from None
     except OSError as error:
         raise Draw3dError(f"{path}: cannot open: {error.strerror or error}") from error
+    if len(data) > _MOST_INPUT_BYTES:
+        raise Draw3dError(f"{path}: is more than {_MOST_INPUT_BYTES:,} bytes, {_TOO_LARGE}")
+    return data
 
 
 def _give_threads(handle, data, name):

@@ -86,8 +86,11 @@ def test_bad_files_give_the_commands_message(name, command, tmp_path):
     assert str(from_bytes.value) == message
 
 
-def test_files_that_cannot_be_opened(command, tmp_path):
-    for path in (tmp_path / "missing.dst", tmp_path):
+def test_files_that_cannot_be_read(command, tmp_path):
+    large = tmp_path / "large.dst"
+    with open(large, "wb") as file:
+        file.truncate((256 << 20) + 1)
+    for path in (tmp_path / "missing.dst", tmp_path, "/dev/zero", large):
         _, _, err = command("info", path)
         with pytest.raises(draw3d.Draw3dError) as raised:
             draw3d.read(path)
