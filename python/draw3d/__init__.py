@@ -12,6 +12,7 @@ package calls the library's C interface (draw3d_c), which it carries.
 
 import contextlib
 import ctypes
+import numbers
 import operator
 import os
 import stat
@@ -300,7 +301,7 @@ def _colour(value, key):
 
 def _integer(value, key, low=-(2 ** 31), high=2 ** 31 - 1):
     if isinstance(value, bool):
-        return int(value)
+        raise TypeError(f"{key}: expected a whole number, not a bool")
     try:
         number = operator.index(value)
     except TypeError:
@@ -311,7 +312,7 @@ def _integer(value, key, low=-(2 ** 31), high=2 ** 31 - 1):
 
 
 def _number(value, key):
-    if isinstance(value, (int, float)) and not isinstance(value, bool):
+    if isinstance(value, numbers.Real) and not isinstance(value, bool):
         return float(value)
     raise TypeError(f"{key}: expected a number, not {type(value).__name__}")
 

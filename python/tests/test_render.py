@@ -112,6 +112,8 @@ def test_options_that_are_refused():
     with pytest.raises(TypeError):
         draw3d.render(design, 10.5, 10)
     with pytest.raises(TypeError):
+        draw3d.render(design, 10, 10, background=True)
+    with pytest.raises(TypeError):
         draw3d.render(design, height=10)
     with pytest.raises(TypeError):
         draw3d.render("star.dst", 10, 10)
