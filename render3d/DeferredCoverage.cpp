@@ -17,8 +17,10 @@ namespace {
 constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
 constexpr std::size_t kMostBudget = std::size_t{64} << 20;
 // Most notes share their state with the note before (all the segments of
-// one thread, a circle's points): room for a state every few notes.
-constexpr std::size_t kNotesPerState = 8;
+// one thread, a circle's points, a shaped sequin's edges): room for a state
+// every 32 notes (a design of sequin runs takes one every 36 or so); when
+// they run out sooner, the notes are carried out sooner.
+constexpr std::size_t kNotesPerState = 32;
 
 }  // namespace
 
@@ -126,7 +128,7 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
         states_.push_back(now);
     }
     notes_.push_back(
-        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS});
+        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS.lightness});
 }
 
 // When every pixel of the grown box is taken, nothing the segment would draw
@@ -200,7 +202,8 @@ void DeferredCoverage::carryOut()
                     ShadingState& shading = renderer_.shading;
                     setUpLine(shading, note->a, note->b, note->c, note->d);
                     shading.endJoined = note->endJoined;
-                    shading.segmentHLS = note->segmentHLS;
+                    shading.segmentHLS = shading.colorHLS;
+                    shading.segmentHLS.lightness = note->lightness;
                     threadOnly = true;
                     renderer_.coverThickSegment(note->a, note->b, note->c, note->d);
                 }

@@ -66,13 +66,14 @@ private:
     // numbers are held exactly as doubles), and the state it was made in.
     // A thick segment is noted right after its set-up, whose line is made
     // again from its end points when it is carried out: its state need only
-    // hold its thread, and the note the rest of the set-up.
+    // hold its thread, and the note the rest of the set-up (its varied
+    // colour is the thread's with another lightness).
     struct Note {
         double a, b, c, d;
         std::uint32_t state;
         Kind kind;
         bool endJoined;
-        _DRAWHLSAQUAD segmentHLS;
+        unsigned char lightness;
     };
 
     void note(Kind kind, double a, double b, double c, double d);
