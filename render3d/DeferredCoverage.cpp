@@ -1,5 +1,6 @@
 #include "render3d/DeferredCoverage.h"
 
+#include "raster/LineWalk.h"
 #include "raster/ThickThread.h"
 #include "render3d/BufferDraw3D.h"
 #include "shading/SegmentSetup.h"
@@ -94,11 +95,10 @@ bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, doub
     const int end = renderer_.writer.endRow();
     switch (kind) {
     case Kind::Segment: {
-        const raster::ThickThread::Reach grown =
-            raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d);
-        const double y0 = std::max(std::floor(std::min(b, d) - grown.y), static_cast<double>(first));
-        const double y1 = std::min(std::ceil(std::max(b, d) + grown.y), end - 1.0);
-        return y0 > y1;
+        // The box's rows floor(low) to ceil(high) miss first to end - 1 (a
+        // row at least) when low >= end or high <= first - 1, as low <= high.
+        const double grownY = raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d).y;
+        return std::min(b, d) - grownY >= end || std::max(b, d) + grownY <= first - 1.0;
     }
     case Kind::Row:
         return c < first || c >= end;
@@ -142,14 +142,18 @@ bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
     if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
         return false;
     }
-    // Clamped to the rows the writer draws before they become ints: a small
-    // box may still lie far beyond the range of int.
-    const double x0 = std::max(std::floor(left), 0.0);
-    const double x1 = std::min(std::ceil(right), renderer_.width - 1.0);
-    const double y0 = std::max(std::floor(low), static_cast<double>(renderer_.writer.firstRow()));
-    const double y1 = std::min(std::ceil(high), renderer_.writer.endRow() - 1.0);
-    return x0 > x1 || y0 > y1 ||
-           claims_.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
+    // Columns floor(left) to ceil(right) and rows floor(low) to ceil(high),
+    // clamped to the picture's columns and the writer's rows (a row at
+    // least): none are left when the box lies beyond them, as in outsideRows.
+    const int first = renderer_.writer.firstRow();
+    const int end = renderer_.writer.endRow();
+    if (left >= renderer_.width || right <= -1.0 || low >= end || high <= first - 1.0) {
+        return true;
+    }
+    // Otherwise the small box reaches the picture, and its bounds are ints.
+    return claims_.allClaimed(std::max(raster::floorIndex(left), 0),
+                              std::min(raster::ceilIndex(right), renderer_.width - 1),
+                              std::max(raster::floorIndex(low), first), std::min(raster::ceilIndex(high), end - 1));
 }
 
 // The notes are carried out with the renderer's own coverings and its pixel
