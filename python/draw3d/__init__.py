@@ -12,6 +12,7 @@ package calls the library's C interface (draw3d_c), which it carries.
 
 import contextlib
 import ctypes
+import math
 import numbers
 import operator
 import os
@@ -460,13 +461,18 @@ def _numpy():
     return _numpy_module
 
 
-def _picture_size(handle, struct, width, height):
-    """The picture's size; with no height, the command's for --width or no size, with its view put in struct."""
+def _picture_size(handle, struct, width, height, scale):
+    """The picture's size; with no height, the command's for --width, --scale or no size, its view put in struct."""
+    if scale is not None and (width is not None or height is not None):
+        raise TypeError("render(): give a scale or a size, not both")
     if height is None:
         wanted = 0 if width is None else _integer(width, "width", 1)
+        per_mm = 0.0 if scale is None else _number(scale, "scale")
+        if not (math.isfinite(per_mm) and per_mm >= 0.0) or (scale is not None and per_mm == 0.0):
+            raise ValueError(f"render(): scale is pixels per millimetre, above 0, not {scale!r}")
         picture_width, picture_height = ctypes.c_int(), ctypes.c_int()
         view = (ctypes.c_double * 4)()
-        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, 0.0, ctypes.byref(picture_width),
+        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, per_mm, ctypes.byref(picture_width),
                                         ctypes.byref(picture_height), view))
         struct.has_view = 1
         struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1 = view
@@ -483,13 +489,14 @@ def _picture_size(handle, struct, width, height):
     return width, height
 
 
-def render(design, width=None, height=None, **options):
+def render(design, width=None, height=None, scale=None, **options):
     """Paints a design: a numpy uint8 array of shape (height, width, 4), RGBA, not premultiplied.
 
     With width and height, the pixels of "draw3d render FILE --size WxH"
     with the same options; with width alone, that width and the height the
-    design's shape gives (--width); with neither, 1024 pixels on the longer
-    side, as the command makes by default.
+    design's shape gives (--width); with scale instead, that many pixels a
+    millimetre (--scale; the design's units must be known); with none of
+    them, 1024 pixels on the longer side, as the command makes by default.
 
     The options are those of the C interface's draw3d_options, by name:
     view=(x0, y0, x1, y1) or None, background=0xRRGGBB / "#rrggbb" /
@@ -512,7 +519,7 @@ def render(design, width=None, height=None, **options):
         raise TypeError(f"render() needs a draw3d.Design, not {type(design).__name__}")
     struct, keep = _options(options)
     with design._use() as handle:
-        width, height = _picture_size(handle, struct, width, height)
+        width, height = _picture_size(handle, struct, width, height, scale)
         numpy = _numpy()
         if numpy:
             picture = numpy.empty((height, width, 4), dtype=numpy.uint8)

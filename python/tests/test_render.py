@@ -50,6 +50,7 @@ DEMO_CASES = {
     "stitches": (dict(width=200, height=200, jumps_per_trim=1, jumps_as_sequins=True, max_stitch_length=40),
                  "--size 200x200 --jumps-per-trim 1 --jumps-as-sequins --max-stitch-length 40"),
     "width_only": (dict(width=333), "--width 333"),
+    "scale": (dict(scale=0.25, thread_width=4), "--scale 0.25 --thread-width 4"),
 }
 
 
@@ -123,6 +124,12 @@ def test_options_that_are_refused():
         draw3d.render(design, 10, 10, fabric="silk")
     with pytest.raises(ValueError):
         draw3d.render(design, 0, 10)
+    with pytest.raises(ValueError):
+        draw3d.render(design, scale=-1)
+    with pytest.raises(TypeError):
+        draw3d.render(design, 10, scale=2)
+    with pytest.raises(draw3d.Draw3dError):
+        draw3d.render(draw3d.read(b"0 0\n10 10\n", name="no-units.txt"), scale=2)
     # Values of the right type that the library refuses, and a size it cannot hold.
     for options in (dict(thread_width=-1.0), dict(supersample=9), dict(threads=0), dict(shadow_opacity=2.0),
                     dict(view=(10, 0, 0, 10)), dict(entry="cdc", mask_mode=True)):
