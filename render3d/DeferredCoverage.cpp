@@ -114,7 +114,7 @@ bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, doub
 
 void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
 {
-    if (outsideRows(kind, a, b, c, d)) {
+    if (kind != Kind::Segment && outsideRows(kind, a, b, c, d)) {
         return;
     }
     renderer_.makeHeldSetUp();

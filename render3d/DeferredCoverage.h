@@ -51,7 +51,8 @@ public:
         return outsideRows(Kind::Segment, x0, y0, x1, y1);
     }
 
-    // A thick segment in pixels, as the pipeline would cover it.
+    // A thick segment in pixels, as the pipeline would cover it; the
+    // pipeline leaves out those outside the rows (segmentOutsideRows).
     void noteSegment(double x0, double y0, double x1, double y1) { note(Kind::Segment, x0, y0, x1, y1); }
 
     void row(int x0, int x1, int y) override { note(Kind::Row, x0, x1, y, 0.0); }
