@@ -135,7 +135,7 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
 
 bool BufferDraw3D::endJoinsRecent() const
 {
-    return ::endJoinsRecent(shading, view(), recentX, recentY, pixelX(toX), pixelY(toY));
+    return ::endJoinsRecent(shading, recentPairs, pixelX(toX), pixelY(toY));
 }
 
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
