@@ -10,12 +10,17 @@
 
 namespace {
 
-// The memory the notes may take: half the picture, at least 2 MB and at
-// most 64 MB (beyond that, carrying the notes out more often costs little).
 constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
 constexpr std::size_t kMostBudget = std::size_t{64} << 20;
 
 }  // namespace
+
+std::size_t coverageBudget(int width, int height)
+{
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    return std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
+}
 
 DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     : renderer_(renderer), claims_(0, 0)
@@ -26,11 +31,7 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
         return;
     }
     if (budget == 0) {
-        // A renderer that writes a band of the rows notes about that share
-        // of the coverings, and takes that share of the budget.
-        const std::size_t rows =
-            static_cast<std::size_t>(std::max(renderer.writer.endRow() - renderer.writer.firstRow(), 1));
-        budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget) / renderer.height * rows;
+        budget = coverageBudget(renderer.width, renderer.height);
     }
     const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
     try {
@@ -87,10 +88,9 @@ bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, doub
     const int end = renderer_.writer.endRow();
     switch (kind) {
     case Kind::Segment: {
-        const raster::ThickThread::Reach grown =
-            raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d);
-        const double y0 = std::max(std::floor(std::min(b, d) - grown.y), static_cast<double>(first));
-        const double y1 = std::min(std::ceil(std::max(b, d) + grown.y), end - 1.0);
+        const CoverageBox box = coverageBox(renderer_.shading.threadPixels, a, b, c, d);
+        const double y0 = std::max(std::floor(box.low), static_cast<double>(first));
+        const double y1 = std::min(std::ceil(box.high), end - 1.0);
         return y0 > y1;
     }
     case Kind::Row:
@@ -118,27 +118,33 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
     notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
 }
 
-// When every pixel of the grown box is taken, nothing the segment would draw
-// stays visible. Boxes too large to be worth checking count as not hidden.
-bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+CoverageBox coverageBox(double threadPixels, double x0, double y0, double x1, double y1)
 {
-    const raster::ThickThread::Reach grown = raster::ThickThread::reach(threadPixels, note.a, note.b, note.c, note.d);
-    const double left = std::min(note.a, note.c) - grown.x;
-    const double right = std::max(note.a, note.c) + grown.x;
-    const double low = std::min(note.b, note.d) - grown.y;
-    const double high = std::max(note.b, note.d) + grown.y;
+    const raster::ThickThread::Reach grown = raster::ThickThread::reach(threadPixels, x0, y0, x1, y1);
+    return {std::min(x0, x1) - grown.x, std::max(x0, x1) + grown.x, std::min(y0, y1) - grown.y,
+            std::max(y0, y1) + grown.y};
+}
+
+bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width, int first, int end)
+{
     constexpr double kLargestBox = 256.0;
-    if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
+    if (!(box.right - box.left <= kLargestBox && box.high - box.low <= kLargestBox)) {
         return false;
     }
-    // Clamped to the rows the writer draws before they become ints: a small
-    // box may still lie far beyond the range of int.
-    const double x0 = std::max(std::floor(left), 0.0);
-    const double x1 = std::min(std::ceil(right), renderer_.width - 1.0);
-    const double y0 = std::max(std::floor(low), static_cast<double>(renderer_.writer.firstRow()));
-    const double y1 = std::min(std::ceil(high), renderer_.writer.endRow() - 1.0);
+    // Clamped to the rows drawn before they become ints: a small box may
+    // still lie far beyond the range of int.
+    const double x0 = std::max(std::floor(box.left), 0.0);
+    const double x1 = std::min(std::ceil(box.right), width - 1.0);
+    const double y0 = std::max(std::floor(box.low), static_cast<double>(first));
+    const double y1 = std::min(std::ceil(box.high), end - 1.0);
     return x0 > x1 || y0 > y1 ||
-           claims_.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
+           claims.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
+}
+
+bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+{
+    return coveredAlready(claims_, coverageBox(threadPixels, note.a, note.b, note.c, note.d), renderer_.width,
+                          renderer_.writer.firstRow(), renderer_.writer.endRow());
 }
 
 // The notes are carried out with the renderer's own coverings and its pixel
