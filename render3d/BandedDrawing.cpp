@@ -8,6 +8,8 @@
 #include "shading/TileClaims.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -17,6 +19,9 @@
 #include <vector>
 
 namespace {
+
+// Bands of rows a thread draws, one after another.
+constexpr int kBandsPerThread = 3;
 
 // A renderer built from the record and set as the modes say; null when its
 // own memory cannot be had.
@@ -49,61 +54,45 @@ int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches,
     return renderer->drawStitches(stitches, count, &threads, 0);
 }
 
-// One band of the picture drawing recordings: a renderer of its own that
-// writes rows first to end - 1 only. As a stitch list drawn back to front
-// (render3d/DeferredCoverage.h), the steps are carried out last first, each
-// in the state the list's renderer draws it in, and a pixel is shaded only
-// by the first step that reaches it; a segment whose pixels in the band are
-// all taken is neither set up nor covered.
+// The steps of a stretch that reach each band: for every part of the steps
+// placed on its own, a list per band, in drawing order.
+using BandLists = std::vector<std::vector<std::vector<std::uint32_t>>>;
+
+// A thread's drawing of bands of the picture from recordings: a renderer of
+// its own that writes the band's rows only. As a stitch list drawn back to
+// front (render3d/DeferredCoverage.h), the steps that reach the band are
+// carried out last first, each in the state the list's renderer draws it
+// in, and a pixel is shaded only by the first step that reaches it; a
+// segment whose pixels in the band are all taken is neither set up nor
+// covered.
 class BandDrawing {
 public:
-    BandDrawing(std::unique_ptr<BufferDraw3D> renderer, int first, int end)
-        : renderer_(std::move(renderer)), claims_(renderer_->width, renderer_->height), first_(first), end_(end)
+    explicit BandDrawing(std::unique_ptr<BufferDraw3D> renderer)
+        : renderer_(std::move(renderer)), claims_(renderer_->width, renderer_->height)
     {
-        renderer_->writer.setRows(first, end);
         renderer_->writer.setClaims(&claims_);
         start_ = renderer_->shading;
     }
 
-    const BufferDraw3D& renderer() const { return *renderer_; }
-
-    void draw(const StitchRecording& recording)
+    // The recording's colours as the renderer's thread colour takes them.
+    void takeColors(const StitchRecording& recording)
     {
         colors_.clear();
         for (const unsigned long color : recording.colors) {
             renderer_->setColor(color);
             colors_.push_back({renderer_->shading.color, renderer_->shading.colorHLS});
         }
-        claims_.clear();
-        const std::vector<RecordedStep>& steps = recording.steps;
-        for (std::size_t i = steps.size(); i-- > 0;) {
-            const RecordedStep& step = steps[i];
-            if (step.low > step.high || step.high < first_ || step.low >= end_) {
-                continue;
-            }
-            switch (step.kind) {
-            case RecordedStep::Kind::Segment:
-                if (coveredAlready(claims_, coverageBox(start_.threadPixels, step.x0, step.y0, step.x1, step.y1),
-                                   renderer_->width, first_, end_)) {
-                    break;
-                }
-                setUp(recording, step);
-                // A NaN length fails the inclusive test and covers nothing.
-                if (renderer_->shading.segmentLength <= renderer_->maxStitchPixels) {
-                    renderer_->coverThickSegment(step.x0, step.y0, step.x1, step.y1);
-                }
-                break;
-            case RecordedStep::Kind::Circle:
-                shadeAfter(recording, step);
-                renderer_->drawCircle(step.x0, step.y0, step.x1);
-                break;
-            case RecordedStep::Kind::ThinLine:
-                shadeAfter(recording, step);
-                renderer_->drawThinSegment(step.x0, step.y0, step.x1, step.y1);
-                break;
-            case RecordedStep::Kind::Stitch:
-            case RecordedStep::Kind::Outside:
-                break;
+    }
+
+    // Band `band`, rows first to end - 1, of a recording whose colours are taken.
+    void draw(const StitchRecording& recording, const BandLists& lists, std::size_t band, int first, int end)
+    {
+        renderer_->writer.setRows(first, end);
+        claims_.clearRows(first, end);
+        for (std::size_t part = lists.size(); part-- > 0;) {
+            const std::vector<std::uint32_t>& steps = lists[part][band];
+            for (std::size_t i = steps.size(); i-- > 0;) {
+                carryOut(recording, recording.steps[steps[i]], first, end);
             }
         }
     }
@@ -113,6 +102,34 @@ private:
         _DRAWRGBAQUAD rgb;
         _DRAWHLSAQUAD hls;
     };
+
+    void carryOut(const StitchRecording& recording, const RecordedStep& step, int first, int end)
+    {
+        switch (step.kind) {
+        case RecordedStep::Kind::Segment:
+            if (coveredAlready(claims_, coverageBox(start_.threadPixels, step.x0, step.y0, step.x1, step.y1),
+                               renderer_->width, first, end)) {
+                return;
+            }
+            setUp(recording, step);
+            // A NaN length fails the inclusive test and covers nothing.
+            if (renderer_->shading.segmentLength <= renderer_->maxStitchPixels) {
+                renderer_->coverThickSegment(step.x0, step.y0, step.x1, step.y1);
+            }
+            return;
+        case RecordedStep::Kind::Circle:
+            shadeAfter(recording, step);
+            renderer_->drawCircle(step.x0, step.y0, step.x1);
+            return;
+        case RecordedStep::Kind::ThinLine:
+            shadeAfter(recording, step);
+            renderer_->drawThinSegment(step.x0, step.y0, step.x1, step.y1);
+            return;
+        case RecordedStep::Kind::Stitch:
+        case RecordedStep::Kind::Outside:
+            return;
+        }
+    }
 
     void setColor(int color)
     {
@@ -150,11 +167,8 @@ private:
 
     std::unique_ptr<BufferDraw3D> renderer_;
     TileClaims claims_;
-    int first_;
-    int end_;
     // The state before any segment is set up, with the thread, modes and mask colour.
     ShadingState start_;
-    // The recording's colours as the renderer's thread colour takes them.
     std::vector<Color> colors_;
 };
 
@@ -246,41 +260,71 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     if (!settings) {
         return 1;
     }
-    const int bands = std::clamp(threads, 1, height);
+    const int workers = std::clamp(threads, 1, height);
+    // More bands than threads, taken in turn, so that a band that costs more
+    // than the others (or a thread the machine runs less) holds up little.
+    const int bands = workers == 1 ? 1 : std::min(height, workers * kBandsPerThread);
     const std::vector<int> edges = bandEdges(record, stitches, count, height, bands);
-    // Each band's renderer is built on the band's own thread.
-    std::vector<std::unique_ptr<BandDrawing>> drawings(static_cast<std::size_t>(bands));
-    std::vector<int> results(static_cast<std::size_t>(bands), 0);
-    const auto drawBand = [&](int band, const StitchRecording& recording) {
-        const std::size_t at = static_cast<std::size_t>(band);
-        if (!drawings[at] && results[at] == 0) {
-            std::unique_ptr<BufferDraw3D> renderer = buildRenderer(&record, modes);
-            if (!renderer) {
-                results[at] = 1;
-                return;
-            }
-            drawings[at] = std::make_unique<BandDrawing>(std::move(renderer), edges[at], edges[at + 1]);
-        }
-        if (drawings[at]) {
-            drawings[at]->draw(recording);
-        }
-    };
+    std::vector<std::size_t> bandOfRow(static_cast<std::size_t>(height));
+    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+        std::fill(bandOfRow.begin() + edges[band], bandOfRow.begin() + edges[band + 1], band);
+    }
+    // Each thread's renderer is built on the thread itself.
+    std::vector<std::unique_ptr<BandDrawing>> drawings(static_cast<std::size_t>(workers));
+    std::vector<int> results(static_cast<std::size_t>(workers), 0);
+    BandLists lists(static_cast<std::size_t>(workers),
+                    std::vector<std::vector<std::uint32_t>>(static_cast<std::size_t>(bands)));
     // The list is interpreted once, a stretch at a time that takes about the
     // memory the notes of one renderer would (a step and two points each);
-    // the clip of its segments is shared out, and every band draws it.
+    // the clip of its segments is shared out, and the bands are drawn.
     const std::size_t capacity =
         std::max<std::size_t>(coverageBudget(width, height) / (sizeof(RecordedStep) + 4 * sizeof(double)), 1);
     StitchRecording recording;
     StitchRecorder recorder(*settings, &palette, stitches, count, recording);
     while (recorder.recordNext(capacity)) {
         const std::size_t steps = recording.steps.size();
-        onEveryBand(bands, [&](int band) {
-            const std::size_t part = static_cast<std::size_t>(band);
-            const std::size_t parts = static_cast<std::size_t>(bands);
-            recorder.place(steps * part / parts, steps * (part + 1) / parts);
+        onEveryBand(workers, [&](int worker) {
+            const std::size_t part = static_cast<std::size_t>(worker);
+            const std::size_t parts = static_cast<std::size_t>(workers);
+            const std::size_t begin = steps * part / parts;
+            const std::size_t end = steps * (part + 1) / parts;
+            recorder.place(begin, end);
+            std::vector<std::vector<std::uint32_t>>& reach = lists[part];
+            for (std::vector<std::uint32_t>& list : reach) {
+                list.clear();
+            }
+            for (std::size_t i = begin; i < end; ++i) {
+                const RecordedStep& step = recording.steps[i];
+                const bool drawn = step.kind == RecordedStep::Kind::Segment || step.kind == RecordedStep::Kind::Circle ||
+                                   step.kind == RecordedStep::Kind::ThinLine;
+                if (!drawn || step.low > step.high || step.high < 0 || step.low >= height) {
+                    continue;
+                }
+                const std::size_t last = bandOfRow[static_cast<std::size_t>(std::min(step.high, height - 1))];
+                for (std::size_t band = bandOfRow[static_cast<std::size_t>(std::max(step.low, 0))]; band <= last;
+                     ++band) {
+                    reach[band].push_back(static_cast<std::uint32_t>(i));
+                }
+            }
         });
         recorder.linkSetUps();
-        onEveryBand(bands, [&](int band) { drawBand(band, recording); });
+        std::atomic<int> nextBand{0};
+        onEveryBand(workers, [&](int worker) {
+            const std::size_t at = static_cast<std::size_t>(worker);
+            if (!drawings[at]) {
+                std::unique_ptr<BufferDraw3D> renderer = buildRenderer(&record, modes);
+                if (!renderer) {
+                    results[at] = 1;
+                    return;
+                }
+                drawings[at] = std::make_unique<BandDrawing>(std::move(renderer));
+            }
+            drawings[at]->takeColors(recording);
+            for (int band = nextBand++; band < bands; band = nextBand++) {
+                const std::size_t b = static_cast<std::size_t>(band);
+                drawings[at]->draw(recording, lists, b, edges[b], edges[b + 1]);
+            }
+        });
     }
     return *std::max_element(results.begin(), results.end());
 }
