@@ -21,7 +21,7 @@
 namespace {
 
 // Bands of rows a thread draws, one after another.
-constexpr int kBandsPerThread = 3;
+constexpr int kBandsPerThread = 2;
 
 // A renderer built from the record and set as the modes say; null when its
 // own memory cannot be had.
@@ -282,7 +282,7 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     StitchRecording recording;
     StitchRecorder recorder(*settings, &palette, stitches, count, recording);
     while (recorder.recordNext(capacity)) {
-        const std::size_t steps = recording.steps.size();
+        const std::size_t steps = recording.strokes.size();
         onEveryBand(workers, [&](int worker) {
             const std::size_t part = static_cast<std::size_t>(worker);
             const std::size_t parts = static_cast<std::size_t>(workers);

@@ -19,8 +19,8 @@ constexpr double kPointRows = 2.0;
 
 }  // namespace
 
-StitchRecorder::StitchRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches, int count,
-                               StitchRecording& into)
+StitchRecorder::StitchRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches,
+                               int count, StitchRecording& into)
     : settings_(settings),
       palette_(palette),
       stitches_(stitches),
@@ -29,7 +29,8 @@ StitchRecorder::StitchRecorder(const BufferDraw3D& settings, const ThreadPalette
       recording_(into)
 {
     // The ring starts as ten points at the origin.
-    into.steps.clear();
+    into.strokes.clear();
+    into.ownSteps.clear();
     into.colors.clear();
     into.pointX.assign(BufferDraw3D::kRecentPoints, 0.0);
     into.pointY.assign(BufferDraw3D::kRecentPoints, 0.0);
@@ -45,7 +46,7 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     // set up last, in its colour and with its ring of recent points, and the
     // ring the next segment reads.
     constexpr int ring = BufferDraw3D::kRecentPoints;
-    const int heldStep = lastSetUpBefore(into.steps.size());
+    const int heldStep = lastSetUpBefore(into.strokes.size());
     const bool held = heldStep >= 0;
     RecordedStep setUp{};
     unsigned long setUpColor = 0;
@@ -66,12 +67,13 @@ bool StitchRecorder::recordNext(std::size_t capacity)
         keep(static_cast<std::size_t>(setUp.ring));
     }
     keep(into.pointX.size() - 1);
-    into.steps.clear();
+    into.strokes.clear();
+    into.ownSteps.clear();
     into.colors.clear();
     into.pointX.assign(pointX, pointX + kept);
     into.pointY.assign(pointY, pointY + kept);
     // Room for the whole stretch at once: growing would copy it.
-    into.steps.reserve(capacity + 1);
+    into.strokes.reserve(capacity + 1);
     into.pointX.reserve(2 * capacity + static_cast<std::size_t>(kept));
     into.pointY.reserve(2 * capacity + static_cast<std::size_t>(kept));
     lastSegment_ = -1;
@@ -79,11 +81,12 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     if (held) {
         // Carried over as a segment set up only: it covers nothing here.
         into.colors.push_back(setUpColor);
-        setUp.color = 0;
-        setUp.ring = ring - 1;
-        setUp.low = settings_.height;
-        setUp.high = -1;
-        into.steps.push_back(setUp);
+        RecordedStep& carried = add(RecordedStep::Kind::Segment);
+        carried = setUp;
+        carried.color = 0;
+        carried.ring = ring - 1;
+        carried.low = settings_.height;
+        carried.high = -1;
         lastSegment_ = 0;
     }
     if (next_ == 0) {
@@ -92,11 +95,16 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     } else {
         setColor(color_);
     }
-    // Segments outside the view take points but no steps.
-    while (next_ < count_ && into.steps.size() < capacity && into.pointX.size() < 2 * capacity) {
+    // Segments outside the view take points as well.
+    while (next_ < count_ && into.strokes.size() < capacity && into.pointX.size() < 2 * capacity) {
         if (interpreter_.execute(stitches_[next_]) != 0) {
             ++next_;
         }
+    }
+    if (into.stepRoom < into.strokes.size()) {
+        into.steps.reset();
+        into.steps.reset(new RecordedStep[into.strokes.capacity()]);
+        into.stepRoom = into.strokes.capacity();
     }
     return true;
 }
@@ -109,7 +117,19 @@ void StitchRecorder::drawStitch(VStitch* from, VStitch* to, int flag)
     }
     fromX_ = from->xval();
     fromY_ = from->yval();
-    lineTo(to->xval(), to->yval());
+    toX_ = to->xval();
+    toY_ = to->yval();
+    if (std::fabs(settings_.xScale) < 1e-6 || std::fabs(settings_.yScale) < 1e-6) {
+        return;
+    }
+    recording_.strokes.push_back({static_cast<std::int32_t>(recording_.pointX.size()) - 1,
+                                  static_cast<std::int32_t>(recording_.colors.size()) - 1, from->xval(),
+                                  from->yval(), to->xval(), to->yval(), false});
+    lastSegment_ = static_cast<int>(recording_.strokes.size()) - 1;
+    rememberPoint(fromX_, fromY_);
+    fromX_ = toX_;
+    fromY_ = toY_;
+    rememberPoint(toX_, toY_);
 }
 
 void StitchRecorder::changeColor(unsigned char color)
@@ -152,24 +172,8 @@ void StitchRecorder::setColor(unsigned long color)
     recording_.colors.push_back(color);
 }
 
-void StitchRecorder::lineTo(double x, double y)
-{
-    toX_ = x;
-    toY_ = y;
-    if (std::fabs(settings_.xScale) < 1e-6 || std::fabs(settings_.yScale) < 1e-6) {
-        return;
-    }
-    if (settings_.shading.maskMode) {
-        drawSegment(x, y, fromX_, fromY_);
-    } else {
-        drawSegment(fromX_, fromY_, x, y);
-    }
-    rememberPoint(fromX_, fromY_);
-    fromX_ = toX_;
-    fromY_ = toY_;
-    rememberPoint(toX_, toY_);
-}
-
+// An outline's edge: from the current point's segment, as the renderer's
+// pipeline takes it.
 void StitchRecorder::drawSegment(double x0, double y0, double x1, double y1)
 {
     RecordedStep& step = add(RecordedStep::Kind::Stitch);
@@ -181,27 +185,52 @@ void StitchRecorder::drawSegment(double x0, double y0, double x1, double y1)
     step.endY = toY_;
     step.value = variationValue(true, fromX_, fromY_, toX_, toY_);
     step.ring = static_cast<int>(recording_.pointX.size()) - 1;
-    lastSegment_ = static_cast<int>(recording_.steps.size()) - 1;
+    lastSegment_ = static_cast<int>(recording_.strokes.size()) - 1;
 }
 
-void StitchRecorder::place(std::size_t begin, std::size_t end)
+void StitchRecorder::place(std::size_t begin, std::size_t end) const
 {
     for (std::size_t i = begin; i < end; ++i) {
+        const RecordedStroke& stroke = recording_.strokes[i];
         RecordedStep& step = recording_.steps[i];
-        if (step.kind != RecordedStep::Kind::Stitch) {
+        if (stroke.own) {
+            step = recording_.ownSteps[static_cast<std::size_t>(stroke.ring)];
+            if (step.kind == RecordedStep::Kind::Stitch) {
+                placeSegment(step);
+            }
             continue;
         }
-        if (!settings_.segmentTouchesView(step.x0, step.y0, step.x1, step.y1)) {
-            step.kind = RecordedStep::Kind::Outside;
-            continue;
-        }
-        settings_.clipAndTransform(step.x0, step.y0, step.x1, step.y1);
-        step.endX = settings_.pixelX(step.endX);
-        step.endY = settings_.pixelY(step.endY);
-        const CoverageBox box = coverageBox(settings_.shading.threadPixels, step.x0, step.y0, step.x1, step.y1);
-        setRows(step, std::floor(box.low), std::ceil(box.high));
-        step.kind = RecordedStep::Kind::Segment;
+        const double fromX = stroke.fromX;
+        const double fromY = stroke.fromY;
+        const double toX = stroke.toX;
+        const double toY = stroke.toY;
+        // In mask mode a segment is covered from its far end.
+        const bool reversed = settings_.shading.maskMode;
+        step.x0 = reversed ? toX : fromX;
+        step.y0 = reversed ? toY : fromY;
+        step.x1 = reversed ? fromX : toX;
+        step.y1 = reversed ? fromY : toY;
+        step.endX = toX;
+        step.endY = toY;
+        step.color = stroke.color;
+        step.value = variationValue(true, fromX, fromY, toX, toY);
+        step.ring = stroke.ring;
+        placeSegment(step);
     }
+}
+
+void StitchRecorder::placeSegment(RecordedStep& step) const
+{
+    if (!settings_.segmentTouchesView(step.x0, step.y0, step.x1, step.y1)) {
+        step.kind = RecordedStep::Kind::Outside;
+        return;
+    }
+    settings_.clipAndTransform(step.x0, step.y0, step.x1, step.y1);
+    step.endX = settings_.pixelX(step.endX);
+    step.endY = settings_.pixelY(step.endY);
+    const CoverageBox box = coverageBox(settings_.shading.threadPixels, step.x0, step.y0, step.x1, step.y1);
+    setRows(step, std::floor(box.low), std::ceil(box.high));
+    step.kind = RecordedStep::Kind::Segment;
 }
 
 void StitchRecorder::linkSetUps()
@@ -216,7 +245,7 @@ void StitchRecorder::linkSetUps()
 // the way is linked already (they are linked in order).
 int StitchRecorder::lastSetUpBefore(std::size_t step) const
 {
-    for (std::size_t i = std::min(step, recording_.steps.size()); i-- > 0;) {
+    for (std::size_t i = std::min(step, recording_.strokes.size()); i-- > 0;) {
         const RecordedStep& before = recording_.steps[i];
         switch (before.kind) {
         case RecordedStep::Kind::Segment:
@@ -286,8 +315,9 @@ RecordedStep& StitchRecorder::add(RecordedStep::Kind kind)
     step.color = static_cast<int>(recording_.colors.size()) - 1;
     step.value = lastSegment_;
     if (kind == RecordedStep::Kind::Circle || kind == RecordedStep::Kind::ThinLine) {
-        pointSteps_.push_back(recording_.steps.size());
+        pointSteps_.push_back(recording_.strokes.size());
     }
-    recording_.steps.push_back(step);
-    return recording_.steps.back();
+    recording_.strokes.push_back({static_cast<std::int32_t>(recording_.ownSteps.size()), 0, 0, 0, 0, 0, true});
+    recording_.ownSteps.push_back(step);
+    return recording_.ownSteps.back();
 }

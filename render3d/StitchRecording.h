@@ -3,6 +3,8 @@
 #include "stitchstate/StitchDrawState.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class BufferDraw3D;
@@ -41,11 +43,31 @@ struct RecordedStep {
     Kind kind;
 };
 
+// A step as the interpreter hands it over, as small as it comes, so that
+// the one thread that interprets writes little: a sewn segment between two
+// stitch points, or a step of its own (a sequin's edge, circle or closing
+// line, or a segment set up in the stretch before).
+struct RecordedStroke {
+    // A sewn segment: the ring as in RecordedStep; a step of its own: its
+    // index into the recording's own steps.
+    std::int32_t ring;
+    std::int32_t color;
+    // A sewn segment: from the current point to the stitch, design units.
+    short fromX, fromY, toX, toY;
+    bool own;
+};
+
 // A stretch of a stitch list as the renderer's interpreter leaves it: the
-// steps in drawing order, the thread colours they name, and the log of
-// recent end points the joint tests read.
+// strokes in drawing order, the steps they become once placed, the thread
+// colours they name, and the log of recent end points the joint tests read.
 struct StitchRecording {
-    std::vector<RecordedStep> steps;
+    std::vector<RecordedStroke> strokes;
+    std::vector<RecordedStep> ownSteps;
+    // A step for each stroke once placed; written by several threads at
+    // once, each its own part, so it is not a vector (which would write it
+    // all on one thread first).
+    std::unique_ptr<RecordedStep[]> steps;
+    std::size_t stepRoom = 0;
     std::vector<unsigned long> colors;
     std::vector<double> pointX;
     std::vector<double> pointY;
@@ -65,8 +87,9 @@ public:
     // The next stretch of the list, in place of the last: false once the
     // whole list is recorded.
     bool recordNext(std::size_t capacity);
-    // The segment pipeline's clip and the rows of steps begin to end - 1.
-    void place(std::size_t begin, std::size_t end);
+    // The steps of strokes begin to end - 1, through the segment pipeline's
+    // clip, with the rows each can write.
+    void place(std::size_t begin, std::size_t end) const;
     // Once every step is placed: the segment each circle and thin line is
     // shaded after.
     void linkSetUps();
@@ -82,15 +105,17 @@ public:
 private:
     // The renderer's own slots and pipeline stages, recording instead of drawing.
     void setColor(unsigned long color);
-    void lineTo(double x, double y);
     void drawSegment(double x0, double y0, double x1, double y1);
     // The segment set up last in the recording: before `step`, or at its end.
     int lastSetUpBefore(std::size_t step) const;
     void drawCircle(double x, double y, double radius);
     void drawPolygon(const double* points, int count);
     void rememberPoint(double x, double y);
+    // A segment in design units through the clip, or outside.
+    void placeSegment(RecordedStep& step) const;
     // The rows from `low` to `high` (pixels, either order) as a step holds them.
     void setRows(RecordedStep& step, double low, double high) const;
+    // A step of its own, in the current colour, shaded after the last segment.
     RecordedStep& add(RecordedStep::Kind kind);
 
     const BufferDraw3D& settings_;
@@ -105,7 +130,7 @@ private:
     double fromY_ = 0.0;
     double toX_ = 0.0;
     double toY_ = 0.0;
-    // The last segment, as an index into the recording's steps.
+    // The last segment, as an index into the recording's strokes.
     int lastSegment_ = -1;
     // The circles and thin lines of the stretch.
     std::vector<std::size_t> pointSteps_;
