@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -155,13 +156,14 @@ private:
     // it (none yet: the renderer's first, in the thread colour), in its colour.
     void shadeAfter(const StitchRecording& recording, const RecordedStep& step)
     {
-        if (step.value < 0) {
+        const int segment = setUpBefore(recording, static_cast<std::size_t>(step.value + 1));
+        if (segment < 0) {
             renderer_->shading = start_;
             setColor(step.color);
             renderer_->shading.segmentHLS = renderer_->shading.colorHLS;
             return;
         }
-        setUp(recording, recording.steps[static_cast<std::size_t>(step.value)]);
+        setUp(recording, recording.steps[static_cast<std::size_t>(segment)]);
         setColor(step.color);
     }
 
@@ -205,40 +207,63 @@ std::vector<int> bandEdges(const _DRAW3DPARAM& param, VStitch** stitches, int co
     return edges;
 }
 
-// Runs draw(band) for every band at once, band 0 on the caller's thread.
-template <typename Draw>
-void onEveryBand(int bands, Draw draw)
+// Holds each of a number of threads at wait() until all have come to it.
+class Meeting {
+public:
+    explicit Meeting(int count) : count_(count) {}
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        const unsigned round = round_;
+        if (++arrived_ == count_) {
+            release();
+            return;
+        }
+        met_.wait(hold, [&] { return round_ != round; });
+    }
+
+    // One thread fewer comes.
+    void leave()
+    {
+        const std::lock_guard<std::mutex> hold(lock_);
+        if (--count_ == arrived_ && arrived_ > 0) {
+            release();
+        }
+    }
+
+private:
+    void release()
+    {
+        arrived_ = 0;
+        ++round_;
+        met_.notify_all();
+    }
+
+    std::mutex lock_;
+    std::condition_variable met_;
+    int count_;
+    int arrived_ = 0;
+    unsigned round_ = 0;
+};
+
+// Runs work(thread) on `threads` threads at once, thread 0 the caller's;
+// the work meets at the meeting, which counts only the threads there are.
+template <typename Work>
+void onThreads(int threads, Meeting& meeting, Work work)
 {
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto run = [&](int band) {
-        try {
-            draw(band);
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(failureLock);
-            failure = std::current_exception();
-        }
-    };
     std::vector<std::thread> helpers;
-    std::vector<int> leftOver;
-    helpers.reserve(static_cast<std::size_t>(bands));
-    leftOver.reserve(static_cast<std::size_t>(bands));
-    for (int band = 1; band < bands; ++band) {
+    helpers.reserve(static_cast<std::size_t>(threads));
+    for (int thread = 1; thread < threads; ++thread) {
         try {
-            helpers.emplace_back(run, band);
+            helpers.emplace_back(work, thread);
         } catch (const std::system_error&) {
-            leftOver.push_back(band);  // no thread to be had: drawn here
+            meeting.leave();  // no thread to be had: the others share its work
         }
     }
-    run(0);
-    for (const int band : leftOver) {
-        run(band);
-    }
+    work(0);
     for (std::thread& helper : helpers) {
         helper.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
     }
 }
 
@@ -269,62 +294,111 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
         std::fill(bandOfRow.begin() + edges[band], bandOfRow.begin() + edges[band + 1], band);
     }
-    // Each thread's renderer is built on the thread itself.
+    // Each thread's renderer is built on the thread itself, while the first
+    // stretch is recorded.
     std::vector<std::unique_ptr<BandDrawing>> drawings(static_cast<std::size_t>(workers));
     std::vector<int> results(static_cast<std::size_t>(workers), 0);
     BandLists lists(static_cast<std::size_t>(workers),
                     std::vector<std::vector<std::uint32_t>>(static_cast<std::size_t>(bands)));
     // The list is interpreted once, a stretch at a time that takes about the
-    // memory the notes of one renderer would (a step and two points each);
-    // the clip of its segments is shared out, and the bands are drawn.
-    const std::size_t capacity =
-        std::max<std::size_t>(coverageBudget(width, height) / (sizeof(RecordedStep) + 4 * sizeof(double)), 1);
+    // memory the notes of one renderer would; the clip of its segments is
+    // shared out, then the bands.
+    const std::size_t capacity = std::max<std::size_t>(
+        coverageBudget(width, height) / (sizeof(RecordedStroke) + sizeof(RecordedStep) + 4 * sizeof(double)), 1);
     StitchRecording recording;
     StitchRecorder recorder(*settings, &palette, stitches, count, recording);
-    while (recorder.recordNext(capacity)) {
+    bool recorded = false;
+    std::atomic<int> nextPart{0};
+    std::atomic<int> nextBand{0};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    const auto attempt = [&](auto step) {
+        try {
+            step();
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock);
+            failure = std::current_exception();
+        }
+    };
+    const auto place = [&](std::size_t part) {
         const std::size_t steps = recording.strokes.size();
-        onEveryBand(workers, [&](int worker) {
-            const std::size_t part = static_cast<std::size_t>(worker);
-            const std::size_t parts = static_cast<std::size_t>(workers);
-            const std::size_t begin = steps * part / parts;
-            const std::size_t end = steps * (part + 1) / parts;
-            recorder.place(begin, end);
-            std::vector<std::vector<std::uint32_t>>& reach = lists[part];
-            for (std::vector<std::uint32_t>& list : reach) {
-                list.clear();
+        const std::size_t parts = static_cast<std::size_t>(workers);
+        const std::size_t begin = steps * part / parts;
+        const std::size_t end = steps * (part + 1) / parts;
+        recorder.place(begin, end);
+        std::vector<std::vector<std::uint32_t>>& reach = lists[part];
+        for (std::vector<std::uint32_t>& list : reach) {
+            list.clear();
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const RecordedStep& step = recording.steps[i];
+            const bool drawn = step.kind == RecordedStep::Kind::Segment || step.kind == RecordedStep::Kind::Circle ||
+                               step.kind == RecordedStep::Kind::ThinLine;
+            if (!drawn || step.low > step.high || step.high < 0 || step.low >= height) {
+                continue;
             }
-            for (std::size_t i = begin; i < end; ++i) {
-                const RecordedStep& step = recording.steps[i];
-                const bool drawn = step.kind == RecordedStep::Kind::Segment || step.kind == RecordedStep::Kind::Circle ||
-                                   step.kind == RecordedStep::Kind::ThinLine;
-                if (!drawn || step.low > step.high || step.high < 0 || step.low >= height) {
-                    continue;
-                }
-                const std::size_t last = bandOfRow[static_cast<std::size_t>(std::min(step.high, height - 1))];
-                for (std::size_t band = bandOfRow[static_cast<std::size_t>(std::max(step.low, 0))]; band <= last;
-                     ++band) {
-                    reach[band].push_back(static_cast<std::uint32_t>(i));
-                }
+            const std::size_t last = bandOfRow[static_cast<std::size_t>(std::min(step.high, height - 1))];
+            for (std::size_t band = bandOfRow[static_cast<std::size_t>(std::max(step.low, 0))]; band <= last;
+                 ++band) {
+                reach[band].push_back(static_cast<std::uint32_t>(i));
             }
-        });
-        recorder.linkSetUps();
-        std::atomic<int> nextBand{0};
-        onEveryBand(workers, [&](int worker) {
-            const std::size_t at = static_cast<std::size_t>(worker);
-            if (!drawings[at]) {
+        }
+    };
+    Meeting meeting(workers);
+    onThreads(workers, meeting, [&](int worker) {
+        const std::size_t at = static_cast<std::size_t>(worker);
+        if (worker != 0) {
+            attempt([&] {
                 std::unique_ptr<BufferDraw3D> renderer = buildRenderer(&record, modes);
-                if (!renderer) {
+                if (renderer) {
+                    drawings[at] = std::make_unique<BandDrawing>(std::move(renderer));
+                } else {
                     results[at] = 1;
+                }
+            });
+        }
+        for (;;) {
+            if (worker == 0) {
+                // Meanwhile the others wait: the stretch is interpreted here.
+                attempt([&] {
+                    recorded = !failure && recorder.recordNext(capacity);
+                    nextPart = 0;
+                    nextBand = 0;
+                });
+            }
+            meeting.wait();
+            if (!recorded) {
+                return;
+            }
+            attempt([&] {
+                for (int part = nextPart++; part < workers; part = nextPart++) {
+                    place(static_cast<std::size_t>(part));
+                }
+            });
+            meeting.wait();
+            attempt([&] {
+                if (!drawings[at] && results[at] == 0) {
+                    std::unique_ptr<BufferDraw3D> renderer = buildRenderer(&record, modes);
+                    if (!renderer) {
+                        results[at] = 1;
+                        return;
+                    }
+                    drawings[at] = std::make_unique<BandDrawing>(std::move(renderer));
+                }
+                if (!drawings[at]) {
                     return;
                 }
-                drawings[at] = std::make_unique<BandDrawing>(std::move(renderer));
-            }
-            drawings[at]->takeColors(recording);
-            for (int band = nextBand++; band < bands; band = nextBand++) {
-                const std::size_t b = static_cast<std::size_t>(band);
-                drawings[at]->draw(recording, lists, b, edges[b], edges[b + 1]);
-            }
-        });
+                drawings[at]->takeColors(recording);
+                for (int band = nextBand++; band < bands; band = nextBand++) {
+                    const std::size_t b = static_cast<std::size_t>(band);
+                    drawings[at]->draw(recording, lists, b, edges[b], edges[b + 1]);
+                }
+            });
+            meeting.wait();
+        }
+    });
+    if (failure) {
+        std::rethrow_exception(failure);
     }
     return *std::max_element(results.begin(), results.end());
 }

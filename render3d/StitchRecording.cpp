@@ -46,7 +46,7 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     // set up last, in its colour and with its ring of recent points, and the
     // ring the next segment reads.
     constexpr int ring = BufferDraw3D::kRecentPoints;
-    const int heldStep = lastSetUpBefore(into.strokes.size());
+    const int heldStep = setUpBefore(into, into.strokes.size());
     const bool held = heldStep >= 0;
     RecordedStep setUp{};
     unsigned long setUpColor = 0;
@@ -77,7 +77,6 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     into.pointX.reserve(2 * capacity + static_cast<std::size_t>(kept));
     into.pointY.reserve(2 * capacity + static_cast<std::size_t>(kept));
     lastSegment_ = -1;
-    pointSteps_.clear();
     if (held) {
         // Carried over as a segment set up only: it covers nothing here.
         into.colors.push_back(setUpColor);
@@ -233,26 +232,18 @@ void StitchRecorder::placeSegment(RecordedStep& step) const
     step.kind = RecordedStep::Kind::Segment;
 }
 
-void StitchRecorder::linkSetUps()
+int setUpBefore(const StitchRecording& recording, std::size_t before)
 {
-    for (const std::size_t at : pointSteps_) {
-        RecordedStep& step = recording_.steps[at];
-        step.value = lastSetUpBefore(static_cast<std::size_t>(step.value) + 1);
-    }
-}
-
-// Walking back over segments outside the view: a circle or thin line met on
-// the way is linked already (they are linked in order).
-int StitchRecorder::lastSetUpBefore(std::size_t step) const
-{
-    for (std::size_t i = std::min(step, recording_.strokes.size()); i-- > 0;) {
-        const RecordedStep& before = recording_.steps[i];
-        switch (before.kind) {
+    for (std::size_t i = before; i-- > 0;) {
+        const RecordedStep& step = recording.steps[i];
+        switch (step.kind) {
         case RecordedStep::Kind::Segment:
             return static_cast<int>(i);
         case RecordedStep::Kind::Circle:
         case RecordedStep::Kind::ThinLine:
-            return before.value;
+            // On from the segment before it.
+            i = static_cast<std::size_t>(step.value + 1);
+            break;
         case RecordedStep::Kind::Stitch:
         case RecordedStep::Kind::Outside:
             break;
@@ -314,9 +305,6 @@ RecordedStep& StitchRecorder::add(RecordedStep::Kind kind)
     step.kind = kind;
     step.color = static_cast<int>(recording_.colors.size()) - 1;
     step.value = lastSegment_;
-    if (kind == RecordedStep::Kind::Circle || kind == RecordedStep::Kind::ThinLine) {
-        pointSteps_.push_back(recording_.strokes.size());
-    }
     recording_.strokes.push_back({static_cast<std::int32_t>(recording_.ownSteps.size()), 0, 0, 0, 0, 0, true});
     recording_.ownSteps.push_back(step);
     return recording_.ownSteps.back();

@@ -35,7 +35,8 @@ struct RecordedStep {
     // The thread colour it is drawn in, an index into the recording's colours.
     int color;
     // Stitch, segment: its variation step. Circle, thin line: the segment
-    // set up last before it, whose state it is shaded in (-1: none yet).
+    // before it (-1: none yet); the last of those set up (setUpBefore) is the
+    // one whose state it is shaded in.
     int value;
     // Stitch, segment: where the newest of the ring of recent points lies in
     // the recording's point log (the nine before it are the rest of the ring).
@@ -73,12 +74,16 @@ struct StitchRecording {
     std::vector<double> pointY;
 };
 
+// The segment set up last before step `before` of a placed recording (-1:
+// none), walking back over segments outside the view.
+int setUpBefore(const StitchRecording& recording, std::size_t before);
+
 // Runs a stitch list through the interpreter once, with the settings, view
 // and thread of a renderer (not drawn with), a stretch of about `capacity`
 // steps at a time into one recording, so that any number of bands can draw
 // it. The segment pipeline's clip is left to place, which may run on several
-// threads at once, each over a part of the steps; then linkSetUps. With the
-// variation from the stitches' coordinates only (repeatable).
+// threads at once, each over a part of the steps. With the variation from
+// the stitches' coordinates only (repeatable).
 class StitchRecorder final : public StitchDrawState::Callback {
 public:
     StitchRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches, int count,
@@ -90,9 +95,6 @@ public:
     // The steps of strokes begin to end - 1, through the segment pipeline's
     // clip, with the rows each can write.
     void place(std::size_t begin, std::size_t end) const;
-    // Once every step is placed: the segment each circle and thin line is
-    // shaded after.
-    void linkSetUps();
 
     void drawStitch(VStitch* from, VStitch* to, int flag) override;
     void changeColor(unsigned char color) override;
@@ -106,8 +108,6 @@ private:
     // The renderer's own slots and pipeline stages, recording instead of drawing.
     void setColor(unsigned long color);
     void drawSegment(double x0, double y0, double x1, double y1);
-    // The segment set up last in the recording: before `step`, or at its end.
-    int lastSetUpBefore(std::size_t step) const;
     void drawCircle(double x, double y, double radius);
     void drawPolygon(const double* points, int count);
     void rememberPoint(double x, double y);
@@ -132,6 +132,4 @@ private:
     double toY_ = 0.0;
     // The last segment, as an index into the recording's strokes.
     int lastSegment_ = -1;
-    // The circles and thin lines of the stretch.
-    std::vector<std::size_t> pointSteps_;
 };
