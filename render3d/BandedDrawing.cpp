@@ -1,6 +1,7 @@
 #include "platform/DrawBuffer.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
+#include "render3d/BandedDrawing.h"
 #include "render3d/BufferDraw3D.h"
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3D.h"
@@ -23,6 +24,8 @@ namespace {
 
 // Bands of rows a thread draws, one after another.
 constexpr int kBandsPerThread = 2;
+// Parts of a stretch's steps a thread places, one after another.
+constexpr int kPartsPerThread = 4;
 
 // A renderer built from the record and set as the modes say; null when its
 // own memory cannot be had.
@@ -58,6 +61,26 @@ int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches,
 // The steps of a stretch that reach each band: for every part of the steps
 // placed on its own, a list per band, in drawing order.
 using BandLists = std::vector<std::vector<std::vector<std::uint32_t>>>;
+
+// The bands, those that most steps reach first: taken in turn in this
+// order, the last bands taken are small ones, which the threads end nearly
+// together on.
+std::vector<std::size_t> largestFirst(const BandLists& lists)
+{
+    const std::size_t bands = lists.empty() ? 0 : lists.front().size();
+    std::vector<std::size_t> steps(bands, 0);
+    for (const std::vector<std::vector<std::uint32_t>>& part : lists) {
+        for (std::size_t band = 0; band < bands; ++band) {
+            steps[band] += part[band].size();
+        }
+    }
+    std::vector<std::size_t> order(bands);
+    for (std::size_t band = 0; band < bands; ++band) {
+        order[band] = band;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return steps[a] > steps[b]; });
+    return order;
+}
 
 // A thread's drawing of bands of the picture from recordings: a renderer of
 // its own that writes the band's rows only. As a stitch list drawn back to
@@ -272,6 +295,17 @@ void onThreads(int threads, Meeting& meeting, Work work)
 int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                         const ThreadPalette& palette, int threads)
 {
+    // A stretch takes about the memory the notes of one renderer would.
+    const int width = param->buffer != nullptr ? param->buffer->getWidth() : 0;
+    const int height = param->buffer != nullptr ? param->buffer->getHeight() : 0;
+    const std::size_t stretch =
+        coverageBudget(width, height) / (sizeof(RecordedStroke) + sizeof(RecordedStep) + 4 * sizeof(double));
+    return drawInStretches(param, modes, stitches, count, palette, threads, stretch);
+}
+
+int drawInStretches(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+                    const ThreadPalette& palette, int threads, std::size_t stretch)
+{
     const bool picture = param->buffer != nullptr && param->buffer->getPixels() != nullptr;
     const int height = picture ? param->buffer->getHeight() : 0;
     const int width = picture ? param->buffer->getWidth() : 0;
@@ -289,22 +323,29 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     // More bands than threads, taken in turn, so that a band that costs more
     // than the others (or a thread the machine runs less) holds up little.
     const int bands = workers == 1 ? 1 : std::min(height, workers * kBandsPerThread);
-    const std::vector<int> edges = bandEdges(record, stitches, count, height, bands);
-    std::vector<std::size_t> bandOfRow(static_cast<std::size_t>(height));
-    for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
-        std::fill(bandOfRow.begin() + edges[band], bandOfRow.begin() + edges[band + 1], band);
-    }
+    // Where the bands lie, found while the first stretch is interpreted
+    // (or, with no thread for that, before it is placed).
+    std::vector<int> edges;
+    std::vector<std::size_t> bandOfRow;
+    std::once_flag cut;
+    const auto cutBands = [&] {
+        edges = bandEdges(record, stitches, count, height, bands);
+        bandOfRow.resize(static_cast<std::size_t>(height));
+        for (std::size_t band = 0; band + 1 < edges.size(); ++band) {
+            std::fill(bandOfRow.begin() + edges[band], bandOfRow.begin() + edges[band + 1], band);
+        }
+    };
     // Each thread's renderer is built on the thread itself, while the first
     // stretch is recorded.
     std::vector<std::unique_ptr<BandDrawing>> drawings(static_cast<std::size_t>(workers));
     std::vector<int> results(static_cast<std::size_t>(workers), 0);
-    BandLists lists(static_cast<std::size_t>(workers),
+    // The steps are placed in parts, taken in turn as the bands are.
+    const int parts = workers == 1 ? 1 : workers * kPartsPerThread;
+    BandLists lists(static_cast<std::size_t>(parts),
                     std::vector<std::vector<std::uint32_t>>(static_cast<std::size_t>(bands)));
-    // The list is interpreted once, a stretch at a time that takes about the
-    // memory the notes of one renderer would; the clip of its segments is
-    // shared out, then the bands.
-    const std::size_t capacity = std::max<std::size_t>(
-        coverageBudget(width, height) / (sizeof(RecordedStroke) + sizeof(RecordedStep) + 4 * sizeof(double)), 1);
+    // The list is interpreted once, a stretch at a time; the clip of its
+    // segments is shared out, then the bands.
+    const std::size_t capacity = std::max<std::size_t>(stretch, 1);
     StitchRecording recording;
     StitchRecorder recorder(*settings, &palette, stitches, count, recording);
     bool recorded = false;
@@ -322,9 +363,8 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     };
     const auto place = [&](std::size_t part) {
         const std::size_t steps = recording.strokes.size();
-        const std::size_t parts = static_cast<std::size_t>(workers);
-        const std::size_t begin = steps * part / parts;
-        const std::size_t end = steps * (part + 1) / parts;
+        const std::size_t begin = steps * part / static_cast<std::size_t>(parts);
+        const std::size_t end = steps * (part + 1) / static_cast<std::size_t>(parts);
         recorder.place(begin, end);
         std::vector<std::vector<std::uint32_t>>& reach = lists[part];
         for (std::vector<std::uint32_t>& list : reach) {
@@ -347,6 +387,9 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     Meeting meeting(workers);
     onThreads(workers, meeting, [&](int worker) {
         const std::size_t at = static_cast<std::size_t>(worker);
+        if (worker == 1) {
+            attempt([&] { std::call_once(cut, cutBands); });
+        }
         if (worker != 0) {
             attempt([&] {
                 std::unique_ptr<BufferDraw3D> renderer = buildRenderer(&record, modes);
@@ -371,7 +414,8 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
                 return;
             }
             attempt([&] {
-                for (int part = nextPart++; part < workers; part = nextPart++) {
+                std::call_once(cut, cutBands);
+                for (int part = nextPart++; part < parts; part = nextPart++) {
                     place(static_cast<std::size_t>(part));
                 }
             });
@@ -385,12 +429,13 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
                     }
                     drawings[at] = std::make_unique<BandDrawing>(std::move(renderer));
                 }
-                if (!drawings[at]) {
+                if (!drawings[at] || bandOfRow.empty()) {
                     return;
                 }
                 drawings[at]->takeColors(recording);
-                for (int band = nextBand++; band < bands; band = nextBand++) {
-                    const std::size_t b = static_cast<std::size_t>(band);
+                const std::vector<std::size_t> order = largestFirst(lists);
+                for (int next = nextBand++; next < bands; next = nextBand++) {
+                    const std::size_t b = order[static_cast<std::size_t>(next)];
                     drawings[at]->draw(recording, lists, b, edges[b], edges[b + 1]);
                 }
             });

@@ -73,7 +73,7 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     into.pointX.assign(pointX, pointX + kept);
     into.pointY.assign(pointY, pointY + kept);
     // Room for the whole stretch at once: growing would copy it.
-    into.strokes.reserve(capacity + 1);
+    into.strokes.reserve(capacity + 2);
     into.pointX.reserve(2 * capacity + static_cast<std::size_t>(kept));
     into.pointY.reserve(2 * capacity + static_cast<std::size_t>(kept));
     lastSegment_ = -1;
@@ -94,10 +94,14 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     } else {
         setColor(color_);
     }
-    // Segments outside the view take points as well.
-    while (next_ < count_ && into.strokes.size() < capacity && into.pointX.size() < 2 * capacity) {
+    // Segments outside the view take points as well. A stitch at least.
+    const std::size_t strokes = into.strokes.size() + capacity;
+    const std::size_t points = into.pointX.size() + 2 * capacity;
+    bool consumed = false;
+    while (next_ < count_ && (!consumed || (into.strokes.size() < strokes && into.pointX.size() < points))) {
         if (interpreter_.execute(stitches_[next_]) != 0) {
             ++next_;
+            consumed = true;
         }
     }
     if (into.stepRoom < into.strokes.size()) {
