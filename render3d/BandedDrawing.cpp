@@ -347,7 +347,7 @@ int drawInStretches(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** sti
     // segments is shared out, then the bands.
     const std::size_t capacity = std::max<std::size_t>(stretch, 1);
     StitchRecording recording;
-    StitchRecorder recorder(*settings, &palette, stitches, count, recording);
+    StrokeRecorder recorder(*settings, &palette, stitches, count, recording);
     bool recorded = false;
     std::atomic<int> nextPart{0};
     std::atomic<int> nextBand{0};

@@ -19,7 +19,7 @@ constexpr double kPointRows = 2.0;
 
 }  // namespace
 
-StitchRecorder::StitchRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches,
+StrokeRecorder::StrokeRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches,
                                int count, StitchRecording& into)
     : settings_(settings),
       palette_(palette),
@@ -36,7 +36,7 @@ StitchRecorder::StitchRecorder(const BufferDraw3D& settings, const ThreadPalette
     into.pointY.assign(BufferDraw3D::kRecentPoints, 0.0);
 }
 
-bool StitchRecorder::recordNext(std::size_t capacity)
+bool StrokeRecorder::recordNext(std::size_t capacity)
 {
     if (next_ >= count_) {
         return false;
@@ -112,7 +112,7 @@ bool StitchRecorder::recordNext(std::size_t capacity)
     return true;
 }
 
-void StitchRecorder::drawStitch(VStitch* from, VStitch* to, int flag)
+void StrokeRecorder::drawStitch(VStitch* from, VStitch* to, int flag)
 {
     // Movements lay no thread, and leave the current point where it was.
     if (flag != 0) {
@@ -135,18 +135,18 @@ void StitchRecorder::drawStitch(VStitch* from, VStitch* to, int flag)
     rememberPoint(toX_, toY_);
 }
 
-void StitchRecorder::changeColor(unsigned char color)
+void StrokeRecorder::changeColor(unsigned char color)
 {
     setColor(Draw3DCallback::paletteColor(palette_, color));
 }
 
-void StitchRecorder::drawMarker(const VCoord<short>&, int) {}
+void StrokeRecorder::drawMarker(const VCoord<short>&, int) {}
 
-void StitchRecorder::drawNeedlePoint(const VCoord<short>&) {}
+void StrokeRecorder::drawNeedlePoint(const VCoord<short>&) {}
 
-void StitchRecorder::drawBadLengthPoint(const VCoord<short>&) {}
+void StrokeRecorder::drawBadLengthPoint(const VCoord<short>&) {}
 
-void StitchRecorder::drawSequin(const VCoord<short>& point, double xRadius, double yRadius, int proportional,
+void StrokeRecorder::drawSequin(const VCoord<short>& point, double xRadius, double yRadius, int proportional,
                                 double holeRadius, char, VGUIDWrapper* shape, double angle, double)
 {
     const double x = point.xval();
@@ -169,7 +169,7 @@ void StitchRecorder::drawSequin(const VCoord<short>& point, double xRadius, doub
     }
 }
 
-void StitchRecorder::setColor(unsigned long color)
+void StrokeRecorder::setColor(unsigned long color)
 {
     color_ = color;
     recording_.colors.push_back(color);
@@ -177,7 +177,7 @@ void StitchRecorder::setColor(unsigned long color)
 
 // An outline's edge: from the current point's segment, as the renderer's
 // pipeline takes it.
-void StitchRecorder::drawSegment(double x0, double y0, double x1, double y1)
+void StrokeRecorder::drawSegment(double x0, double y0, double x1, double y1)
 {
     RecordedStep& step = add(RecordedStep::Kind::Stitch);
     step.x0 = x0;
@@ -191,7 +191,7 @@ void StitchRecorder::drawSegment(double x0, double y0, double x1, double y1)
     lastSegment_ = static_cast<int>(recording_.strokes.size()) - 1;
 }
 
-void StitchRecorder::place(std::size_t begin, std::size_t end) const
+void StrokeRecorder::place(std::size_t begin, std::size_t end) const
 {
     for (std::size_t i = begin; i < end; ++i) {
         const RecordedStroke& stroke = recording_.strokes[i];
@@ -222,7 +222,7 @@ void StitchRecorder::place(std::size_t begin, std::size_t end) const
     }
 }
 
-void StitchRecorder::placeSegment(RecordedStep& step) const
+void StrokeRecorder::placeSegment(RecordedStep& step) const
 {
     if (!settings_.segmentTouchesView(step.x0, step.y0, step.x1, step.y1)) {
         step.kind = RecordedStep::Kind::Outside;
@@ -256,7 +256,7 @@ int setUpBefore(const StitchRecording& recording, std::size_t before)
     return -1;
 }
 
-void StitchRecorder::drawCircle(double x, double y, double radius)
+void StrokeRecorder::drawCircle(double x, double y, double radius)
 {
     RecordedStep& step = add(RecordedStep::Kind::Circle);
     step.x0 = x;
@@ -269,7 +269,7 @@ void StitchRecorder::drawCircle(double x, double y, double radius)
 
 // As the renderer draws a sequin's outline: the open edges through the
 // segment pipeline, then the closing edge as a thin line in pixels.
-void StitchRecorder::drawPolygon(const double* points, int count)
+void StrokeRecorder::drawPolygon(const double* points, int count)
 {
     for (int j = 0; j + 1 < count; ++j) {
         drawSegment(points[2 * j], points[2 * j + 1], points[2 * j + 2], points[2 * j + 3]);
@@ -284,7 +284,7 @@ void StitchRecorder::drawPolygon(const double* points, int count)
             std::ceil(std::max(step.y0, step.y1)) + kPointRows);
 }
 
-void StitchRecorder::rememberPoint(double x, double y)
+void StrokeRecorder::rememberPoint(double x, double y)
 {
     if (x == recording_.pointX.back() && y == recording_.pointY.back()) {
         return;
@@ -295,7 +295,7 @@ void StitchRecorder::rememberPoint(double x, double y)
 
 // Rows not a number may be any row. Clamped to one row beyond the picture
 // on either side, the rows compare with every row of it as they did.
-void StitchRecorder::setRows(RecordedStep& step, double low, double high) const
+void StrokeRecorder::setRows(RecordedStep& step, double low, double high) const
 {
     const double lowest = -1.0;
     const double highest = settings_.height;
@@ -303,7 +303,7 @@ void StitchRecorder::setRows(RecordedStep& step, double low, double high) const
     step.high = std::isnan(high) ? settings_.height : static_cast<int>(std::clamp(high, lowest, highest));
 }
 
-RecordedStep& StitchRecorder::add(RecordedStep::Kind kind)
+RecordedStep& StrokeRecorder::add(RecordedStep::Kind kind)
 {
     RecordedStep step{};
     step.kind = kind;

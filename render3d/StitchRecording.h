@@ -84,9 +84,9 @@ int setUpBefore(const StitchRecording& recording, std::size_t before);
 // it. The segment pipeline's clip is left to place, which may run on several
 // threads at once, each over a part of the steps. With the variation from
 // the stitches' coordinates only (repeatable).
-class StitchRecorder final : public StitchDrawState::Callback {
+class StrokeRecorder final : public StitchDrawState::Callback {
 public:
-    StitchRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches, int count,
+    StrokeRecorder(const BufferDraw3D& settings, const ThreadPalette* palette, VStitch** stitches, int count,
                    StitchRecording& into);
 
     // The next stretch of the list, in place of the last: false once the
