@@ -246,19 +246,38 @@ int pictureSettings(const draw3d_options& known, int width, int height, RenderSe
 }
 
 // Checks a caller's picture: its size, then its stride. Returns a code.
-int checkPicture(const void* rgba, int width, int height, ptrdiff_t stride)
+int checkPictureSize(int width, int height)
 {
-    if (rgba == nullptr || width < 1 || height < 1) {
+    if (width < 1 || height < 1) {
         return DRAW3D_ERROR_ARGUMENT;
     }
     if (width > kMaxPictureSide || height > kMaxPictureSide ||
         static_cast<long long>(width) * height > kMaxPicturePixels) {
         return DRAW3D_ERROR_TOO_LARGE;
     }
+    return DRAW3D_OK;
+}
+
+int checkPicture(const void* rgba, int width, int height, ptrdiff_t stride)
+{
+    if (rgba == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
+    }
     if (stride < static_cast<ptrdiff_t>(width) * 4 || stride > PTRDIFF_MAX / height) {
         return DRAW3D_ERROR_STRIDE;
     }
     return DRAW3D_OK;
+}
+
+void copyView(const Frame& frame, double view[4])
+{
+    view[0] = frame.view.x0;
+    view[1] = frame.view.y0;
+    view[2] = frame.view.x1;
+    view[3] = frame.view.y1;
 }
 
 int codeOf(const RenderError& error)
@@ -554,12 +573,8 @@ int draw3d_view(const draw3d_design* design, const draw3d_options* options, int 
     if (const int code = readOptions(options, known)) {
         return code;
     }
-    if (width < 1 || height < 1) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        static_cast<long long>(width) * height > kMaxPicturePixels) {
-        return DRAW3D_ERROR_TOO_LARGE;
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
     }
     return guarded([&]() -> int {
         RenderSettings settings;
@@ -569,10 +584,7 @@ int draw3d_view(const draw3d_design* design, const draw3d_options* options, int 
         settings.width = width;
         settings.height = height;
         const Frame frame = frameFor(readOnly(design), settings);
-        view[0] = frame.view.x0;
-        view[1] = frame.view.y0;
-        view[2] = frame.view.x1;
-        view[3] = frame.view.y1;
+        copyView(frame, view);
         return DRAW3D_OK;
     });
 }
@@ -604,10 +616,7 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
         const Frame frame = frameFor(readOnly(design), settings);
         *picture_width = frame.width;
         *picture_height = frame.height;
-        view[0] = frame.view.x0;
-        view[1] = frame.view.y0;
-        view[2] = frame.view.x1;
-        view[3] = frame.view.y1;
+        copyView(frame, view);
         return DRAW3D_OK;
     });
 }
@@ -622,9 +631,8 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
     if (const int code = readOptions(options, known)) {
         return code;
     }
-    if (width > kMaxPictureSide || height > kMaxPictureSide ||
-        static_cast<long long>(width) * height > kMaxPicturePixels) {
-        return DRAW3D_ERROR_TOO_LARGE;
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
     }
     return guarded([&]() -> int {
         RenderSettings settings;

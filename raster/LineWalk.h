@@ -6,15 +6,19 @@ namespace raster {
 
 // Pixel indices from doubles that are already whole (floor and ceil
 // results), or are to be made whole with floor or ceil. The callers keep the
-// values within int range.
+// values within int range, where truncation toward zero and one step back
+// (below zero) or on (above it) give floor and ceil exactly, without the
+// longer chain of a double floor or ceil before the conversion.
 inline int floorIndex(double v)
 {
-    return static_cast<int>(std::floor(v));
+    const int truncated = static_cast<int>(v);
+    return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
 }
 
 inline int ceilIndex(double v)
 {
-    return static_cast<int>(std::ceil(v));
+    const int truncated = static_cast<int>(v);
+    return truncated + (static_cast<double>(truncated) < v ? 1 : 0);
 }
 
 // Walks the lines (rows or columns) that cut a disc of radius r whose centre

@@ -381,24 +381,4 @@ void ThickThread::general(double x0, double y0, double x1, double y1, double thr
     }
 }
 
-// Every pixel a thick segment covers lies within its end points' box grown by
-// the reach (with r half the thread width). Along the segment's main
-// direction (x when |dx| >= |dy|, as the rasterizer has it) the lines written
-// run from k = ceil(r) + 1 lines before the first band line to k after the
-// last: within r + 2 of the end points. Across it, every value stored for a
-// line is a floor or a ceil of: an end point's minor coordinate plus or minus
-// at most r (the end discs and arcs, and the flat cuts, whose reach (1 / m) u
-// is r aM / L); a band edge, half a line's cut w = r L / aM <= r sqrt 2 from
-// the centre line, which on a band line lies between the end points, with the
-// walk's step of one pixel; or those edges continued beyond the ends by
-// m t < m u <= r: within (1 + sqrt 2) r + 1 of the box. Rows, columns and
-// dots stay within r.
-ThickThread::Reach ThickThread::reach(double threadPixels, double x0, double y0, double x1, double y1)
-{
-    const double r = threadPixels * 0.5;
-    const double along = r + 2.0;
-    const double across = 2.5 * r + 1.0;
-    return std::fabs(x1 - x0) >= std::fabs(y1 - y0) ? Reach{along, across} : Reach{across, along};
-}
-
 }  // namespace raster

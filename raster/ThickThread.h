@@ -2,6 +2,7 @@
 
 #include "raster/SpanSink.h"
 
+#include <cmath>
 #include <memory>
 
 namespace raster {
@@ -53,5 +54,30 @@ private:
     std::unique_ptr<int[]> spanB_;
     int spanCapacity_;
 };
+
+// Every pixel a thick segment covers lies within its end points' box grown by
+// the reach (with r half the thread width). Along the segment's main
+// direction (x when |dx| >= |dy|, as the rasterizer has it) the lines that
+// get pixels are the band lines, between the end points (or, for a segment
+// between two neighbouring lines, the one line just beyond it), and the
+// lines of the ends, within r of an end point: within r + 1. Across it,
+// every value stored for a line is a floor or a ceil of: an end point's
+// minor coordinate plus or minus at most r (the end discs and arcs, and the
+// flat cuts, whose reach (1 / m) u is r aM / L); a band edge, half a line's
+// cut w = r L / aM <= r sqrt 2 from the centre line, which on a band line
+// lies between the end points (beyond them by less than m <= 1 on the one
+// line of a segment between two lines), the walk following the edge's floor
+// or ceil; or those edges continued beyond the ends, which come back toward
+// the end point's own minor coordinate (by m t < m u < w): within
+// sqrt 2 r + 1 of the box, and 1.5 r + 1 leaves room for the rounding.
+// Rows, columns and dots stay within r. Inline: it is asked for every
+// segment noted.
+inline ThickThread::Reach ThickThread::reach(double threadPixels, double x0, double y0, double x1, double y1)
+{
+    const double r = threadPixels * 0.5;
+    const double along = r + 1.0;
+    const double across = 1.5 * r + 1.0;
+    return std::fabs(x1 - x0) >= std::fabs(y1 - y0) ? Reach{along, across} : Reach{across, along};
+}
 
 }  // namespace raster

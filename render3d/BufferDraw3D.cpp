@@ -53,6 +53,7 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
     recentIndex = 0;
     std::fill(std::begin(recentX), std::end(recentX), 0.0);
     std::fill(std::begin(recentY), std::end(recentY), 0.0);
+    recentPairs.setAll(view(), recentX, recentY);
 
     shading.color = quadFromColorRef(0);
     shading.maskColor = quadFromColorRef(static_cast<unsigned long>(GColor::White));
@@ -195,6 +196,7 @@ void BufferDraw3D::rememberPoint(double x, double y)
     recentIndex = (recentIndex + 1) % kRecentPoints;
     recentX[recentIndex] = x;
     recentY[recentIndex] = y;
+    recentPairs.set(view(), recentIndex, x, y);
 }
 
 void BufferDraw3D::reservedSlot(double, double, double, double) {}

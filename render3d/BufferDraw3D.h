@@ -157,6 +157,8 @@ public:
     double recentX[kRecentPoints];
     double recentY[kRecentPoints];
     int recentIndex;
+    // The same ring as the joint test reads it, kept with it by rememberPoint.
+    RecentPairs recentPairs;
     double maxStitchPixels;
 
     struct HeldSetUp {

@@ -1,7 +1,9 @@
 #include "render3d/DeferredCoverage.h"
 
+#include "raster/LineWalk.h"
 #include "raster/ThickThread.h"
 #include "render3d/BufferDraw3D.h"
+#include "shading/SegmentSetup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,11 @@ namespace {
 
 constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
 constexpr std::size_t kMostBudget = std::size_t{64} << 20;
+// Most notes share their state with the note before (all the segments of
+// one thread, a circle's points, a shaped sequin's edges): room for a state
+// every 32 notes (a design of sequin runs takes one every 36 or so); when
+// they run out sooner, the notes are carried out sooner.
+constexpr std::size_t kNotesPerState = 32;
 
 }  // namespace
 
@@ -33,15 +40,18 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     if (budget == 0) {
         budget = coverageBudget(renderer.width, renderer.height);
     }
-    const std::size_t capacity = std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState)), 1);
+    const std::size_t capacity =
+        std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState) / kNotesPerState), 1);
+    const std::size_t stateCapacity = std::max<std::size_t>(capacity / kNotesPerState, 1);
     try {
         notes_.reserve(capacity);
-        states_.reserve(capacity);
+        states_.reserve(stateCapacity);
         claims_ = TileClaims(renderer.width, renderer.height);
     } catch (const std::bad_alloc&) {
         return;
     }
     capacity_ = capacity;
+    stateCapacity_ = stateCapacity;
     renderer_.deferredCoverage = this;
 }
 
@@ -88,10 +98,10 @@ bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, doub
     const int end = renderer_.writer.endRow();
     switch (kind) {
     case Kind::Segment: {
-        const CoverageBox box = coverageBox(renderer_.shading.threadPixels, a, b, c, d);
-        const double y0 = std::max(std::floor(box.low), static_cast<double>(first));
-        const double y1 = std::min(std::ceil(box.high), end - 1.0);
-        return y0 > y1;
+        // The box's rows floor(low) to ceil(high) miss first to end - 1 (a
+        // row at least) when low >= end or high <= first - 1, as low <= high.
+        const double grownY = raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d).y;
+        return std::min(b, d) - grownY >= end || std::max(b, d) + grownY <= first - 1.0;
     }
     case Kind::Row:
         return c < first || c >= end;
@@ -105,17 +115,21 @@ bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, doub
 
 void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
 {
-    if (outsideRows(kind, a, b, c, d)) {
+    if (kind != Kind::Segment && outsideRows(kind, a, b, c, d)) {
         return;
     }
     renderer_.makeHeldSetUp();
-    if (notes_.size() == capacity_) {
+    const ShadingState& now = renderer_.shading;
+    const bool newState = states_.empty() || (kind == Kind::Segment ? !sameThread(now, states_.back())
+                                                                     : now != states_.back());
+    if (notes_.size() == capacity_ || (newState && states_.size() == stateCapacity_)) {
         carryOut();
     }
-    if (states_.empty() || renderer_.shading != states_.back()) {
-        states_.push_back(renderer_.shading);
+    if (states_.empty() || newState) {
+        states_.push_back(now);
     }
-    notes_.push_back({a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind});
+    notes_.push_back(
+        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS.lightness});
 }
 
 CoverageBox coverageBox(double threadPixels, double x0, double y0, double x1, double y1)
@@ -131,14 +145,15 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
     if (!(box.right - box.left <= kLargestBox && box.high - box.low <= kLargestBox)) {
         return false;
     }
-    // Clamped to the rows drawn before they become ints: a small box may
-    // still lie far beyond the range of int.
-    const double x0 = std::max(std::floor(box.left), 0.0);
-    const double x1 = std::min(std::ceil(box.right), width - 1.0);
-    const double y0 = std::max(std::floor(box.low), static_cast<double>(first));
-    const double y1 = std::min(std::ceil(box.high), end - 1.0);
-    return x0 > x1 || y0 > y1 ||
-           claims.allClaimed(static_cast<int>(x0), static_cast<int>(x1), static_cast<int>(y0), static_cast<int>(y1));
+    // Columns floor(left) to ceil(right) and rows floor(low) to ceil(high),
+    // clamped to the picture's columns and rows first to end - 1 (a row at
+    // least): none are left when the box lies beyond them, as in outsideRows.
+    if (box.left >= width || box.right <= -1.0 || box.low >= end || box.high <= first - 1.0) {
+        return true;
+    }
+    // Otherwise the small box reaches the picture, and its bounds are ints.
+    return claims.allClaimed(std::max(raster::floorIndex(box.left), 0), std::min(raster::ceilIndex(box.right), width - 1),
+                             std::max(raster::floorIndex(box.low), first), std::min(raster::ceilIndex(box.high), end - 1));
 }
 
 bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
@@ -170,34 +185,47 @@ void DeferredCoverage::carryOut()
     try {
         // A run of points in one state (a circle's) shares one queue.
         std::optional<PixelWriter::HeldQueue> pointQueue;
+        // The state the renderer shades in, whole or (after a segment's
+        // set-up was made again over it) its thread only.
         std::size_t restored = states_.size();
+        bool threadOnly = false;
+        const auto restore = [&](std::uint32_t state) {
+            renderer_.shading = states_[state];
+            restored = state;
+            threadOnly = false;
+        };
         for (auto note = notes_.rbegin(); note != notes_.rend(); ++note) {
             if (note->state != restored || note->kind != Kind::Point) {
                 pointQueue.reset();
             }
-            if (note->state != restored) {
-                renderer_.shading = states_[note->state];
-                restored = note->state;
-            }
-            const auto whole = [](double v) { return static_cast<int>(v); };
-            switch (note->kind) {
-            case Kind::Segment:
+            if (note->kind == Kind::Segment) {
                 if (!hidden(*note, states_[note->state].threadPixels)) {
+                    if (note->state != restored) {
+                        restore(note->state);
+                    }
+                    ShadingState& shading = renderer_.shading;
+                    setUpLine(shading, note->a, note->b, note->c, note->d);
+                    shading.endJoined = note->endJoined;
+                    shading.segmentHLS = shading.colorHLS;
+                    shading.segmentHLS.lightness = note->lightness;
+                    threadOnly = true;
                     renderer_.coverThickSegment(note->a, note->b, note->c, note->d);
                 }
-                break;
-            case Kind::Row:
+                continue;
+            }
+            if (note->state != restored || threadOnly) {
+                restore(note->state);
+            }
+            const auto whole = [](double v) { return static_cast<int>(v); };
+            if (note->kind == Kind::Row) {
                 writer.row(whole(note->a), whole(note->b), whole(note->c));
-                break;
-            case Kind::Column:
+            } else if (note->kind == Kind::Column) {
                 writer.column(whole(note->a), whole(note->b), whole(note->c));
-                break;
-            case Kind::Point:
+            } else {
                 if (!pointQueue) {
                     pointQueue.emplace(writer);
                 }
                 writer.point(whole(note->a), whole(note->b));
-                break;
             }
         }
     } catch (...) {

@@ -67,7 +67,8 @@ public:
         return outsideRows(Kind::Segment, x0, y0, x1, y1);
     }
 
-    // A thick segment in pixels, as the pipeline would cover it.
+    // A thick segment in pixels, as the pipeline would cover it; the
+    // pipeline leaves out those outside the rows (segmentOutsideRows).
     void noteSegment(double x0, double y0, double x1, double y1) { note(Kind::Segment, x0, y0, x1, y1); }
 
     void row(int x0, int x1, int y) override { note(Kind::Row, x0, x1, y, 0.0); }
@@ -79,11 +80,17 @@ public:
 private:
     enum class Kind : unsigned char { Segment, Row, Column, Point };
     // The arguments of the covering, in the order it takes them (whole
-    // numbers are held exactly as doubles).
+    // numbers are held exactly as doubles), and the state it was made in.
+    // A thick segment is noted right after its set-up, whose line is made
+    // again from its end points when it is carried out: its state need only
+    // hold its thread, and the note the rest of the set-up (its varied
+    // colour is the thread's with another lightness).
     struct Note {
         double a, b, c, d;
         std::uint32_t state;
         Kind kind;
+        bool endJoined;
+        unsigned char lightness;
     };
 
     void note(Kind kind, double a, double b, double c, double d);
@@ -94,6 +101,7 @@ private:
 
     BufferDraw3D& renderer_;
     std::size_t capacity_ = 0;
+    std::size_t stateCapacity_ = 0;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
     TileClaims claims_;

@@ -25,15 +25,18 @@ void BufferDraw3D::drawSegment(double x0, double y0, double x1, double y1)
         return;
     }
     clipAndTransform(x0, y0, x1, y1);
-    // The variation at random takes a number from rand at every set-up: none is held.
-    if (deferredCoverage != nullptr && repeatableVariation && deferredCoverage->segmentOutsideRows(x0, y0, x1, y1)) {
+    // A segment that cannot reach the rows drawn is not noted, nor set up
+    // but for the variation at random, which takes a number from rand at
+    // every set-up: none is held.
+    const bool outside = deferredCoverage != nullptr && deferredCoverage->segmentOutsideRows(x0, y0, x1, y1);
+    if (outside && repeatableVariation) {
         holdSetUp(x0, y0, x1, y1);
         return;
     }
     // The set-up runs (and varies the colour) even for a segment refused
     // below. A NaN length fails the inclusive test and draws nothing.
     setUpSegment(x0, y0, x1, y1);
-    if (shading.segmentLength <= maxStitchPixels) {
+    if (!outside && shading.segmentLength <= maxStitchPixels) {
         drawThickSegment(x0, y0, x1, y1);
     }
 }
@@ -132,7 +135,7 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
 
 bool BufferDraw3D::endJoinsRecent() const
 {
-    return ::endJoinsRecent(shading, view(), recentX, recentY, pixelX(toX), pixelY(toY));
+    return ::endJoinsRecent(shading, recentPairs, pixelX(toX), pixelY(toY));
 }
 
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const

@@ -38,22 +38,34 @@ void setUpLine(ShadingState& shading, double x0, double y0, double x1, double y1
 
 namespace {
 
+// The middle of a pair and whether its points lie apart in x, as the pair
+// test takes them.
+double middleOf(double a, double b)
+{
+    return (a + b) * 0.5;
+}
+
+bool apartInX(double xa, double xb)
+{
+    return !(std::fabs(xa - xb) < 1e-6);
+}
+
 // The tests of endLiesAlongPair after the two distances, which have no
 // effects and so may be made in any order, with the numbers that are the same
 // for every pair: the end (ex, ey) in pixels and the segment's slope.
 struct PairTest {
     double ex, ey, slope;
 
-    // The pair's points lie apart in x, and the end lies beside the pair's middle.
-    bool besideAndApart(double xa, double ya, double xb, double yb) const
+    // The squared distance of a point from the end; a point shared by two
+    // pairs has it worked out once.
+    double toEnd(double x, double y) const { return (ex - x) * (ex - x) + (ey - y) * (ey - y); }
+
+    // The end lies beside the pair's middle (mx, my): nearer to it than to
+    // either point (toA, toB from toEnd).
+    bool beside(double mx, double my, double toA, double toB) const
     {
-        // The end must be nearer the middle of the pair than either of its points.
-        const double mx = (xa + xb) * 0.5;
-        const double my = (ya + yb) * 0.5;
-        const double toMiddle = (ex - mx) * (ex - mx) + (ey - my) * (ey - my);
-        const double toA = (ex - xa) * (ex - xa) + (ey - ya) * (ey - ya);
-        const double toB = (ex - xb) * (ex - xb) + (ey - yb) * (ey - yb);
-        return !(std::fabs(xa - xb) < 1e-6) & (toMiddle < toB) & (toMiddle < toA);
+        const double toMiddle = toEnd(mx, my);
+        return (toMiddle < toB) & (toMiddle < toA);
     }
 
     // The pair runs nearly parallel with the segment. Only for a pair apart
@@ -66,42 +78,75 @@ struct PairTest {
 
 }  // namespace
 
+void RecentPairs::set(const raster::View& view, int slot, double designX, double designY)
+{
+    x[slot] = view.pixelX(designX);
+    y[slot] = view.pixelY(designY);
+    pairAt(slot);
+    pairAt((slot + 1) % kRecentPoints);
+}
+
+void RecentPairs::setAll(const raster::View& view, const double* recentX, const double* recentY)
+{
+    for (int i = 0; i < kRecentPoints; ++i) {
+        x[i] = view.pixelX(recentX[i]);
+        y[i] = view.pixelY(recentY[i]);
+    }
+    for (int i = 0; i < kRecentPoints; ++i) {
+        pairAt(i);
+    }
+}
+
+void RecentPairs::pairAt(int slot)
+{
+    const int before = (slot + kRecentPoints - 1) % kRecentPoints;
+    middleX[slot] = middleOf(x[slot], x[before]);
+    middleY[slot] = middleOf(y[slot], y[before]);
+    apart[slot] = apartInX(x[slot], x[before]);
+}
+
 // The ring of recent end points is walked as a closed cycle of ten
 // neighbouring pairs, newest first; the last pair joins the oldest slot and
 // the newest. The ring holds design units; the pairs are tested in pixels,
 // where the segment's line lives. The answer is whether any of the ten pairs
 // passes, which does not depend on the order they are tried in, nor on the
-// order of the tests within a pair (none has an effect): every point is
-// brought to pixels once, and the tests that divide come last.
-bool endJoinsRecent(const ShadingState& shading, const raster::View& view, const double* recentX,
-                    const double* recentY, double endX, double endY)
+// order of the tests within a pair (none has an effect): every point's
+// distance from the end is worked out once, and the tests that divide come
+// last.
+bool endJoinsRecent(const ShadingState& shading, const RecentPairs& ring, double endX, double endY)
 {
-    double xs[kRecentPoints];
-    double ys[kRecentPoints];
-    for (int i = 0; i < kRecentPoints; ++i) {
-        xs[i] = view.pixelX(recentX[i]);
-        ys[i] = view.pixelY(recentY[i]);
-    }
     const PairTest test{endX, endY, shading.alongB / shading.alongA};
+    double toEnd[kRecentPoints];
+    for (int i = 0; i < kRecentPoints; ++i) {
+        toEnd[i] = test.toEnd(ring.x[i], ring.y[i]);
+    }
     // The tests without a division first, for every pair; the distances from
     // the segment's line and the slope only for the pairs that passed them.
     bool maybe[kRecentPoints];
     bool any = false;
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        maybe[a] = test.besideAndApart(xs[a], ys[a], xs[b], ys[b]);
+        maybe[a] = ring.apart[a] & test.beside(ring.middleX[a], ring.middleY[a], toEnd[a], toEnd[b]);
         any |= maybe[a];
     }
     if (!any) {
         return false;
     }
     // The signed distances are compared, not their magnitudes.
-    const auto near = [&](int i) { return shading.acrossDistance(xs[i], ys[i]) <= shading.threadPixels; };
+    const auto near = [&](int i) { return shading.acrossDistance(ring.x[i], ring.y[i]) <= shading.threadPixels; };
     for (int a = 0, b = kRecentPoints - 1; a < kRecentPoints; b = a++) {
-        if (maybe[a] && near(a) && near(b) && test.parallel(xs[a], ys[a], xs[b], ys[b])) {
+        if (maybe[a] && near(a) && near(b) && test.parallel(ring.x[a], ring.y[a], ring.x[b], ring.y[b])) {
             return true;
         }
     }
     return false;
+}
+
+bool endJoinsRecent(const ShadingState& shading, const raster::View& view, const double* recentX,
+                    const double* recentY, double endX, double endY)
+{
+    RecentPairs ring;
+    ring.setAll(view, recentX, recentY);
+    return endJoinsRecent(shading, ring, endX, endY);
 }
 
 bool endLiesAlongPair(const ShadingState& shading, double endX, double endY, double xa, double ya, double xb,
@@ -111,7 +156,9 @@ bool endLiesAlongPair(const ShadingState& shading, double endX, double endY, dou
     const PairTest test{endX, endY, shading.alongB / shading.alongA};
     return shading.acrossDistance(xa, ya) <= shading.threadPixels &&
            shading.acrossDistance(xb, yb) <= shading.threadPixels &&
-           test.besideAndApart(xa, ya, xb, yb) && test.parallel(xa, ya, xb, yb);
+           apartInX(xa, xb) &&
+           test.beside(middleOf(xa, xb), middleOf(ya, yb), test.toEnd(xa, ya), test.toEnd(xb, yb)) &&
+           test.parallel(xa, ya, xb, yb);
 }
 
 namespace {

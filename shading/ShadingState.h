@@ -32,21 +32,31 @@ struct ShadingState {
 
 // Field by field, each as it is compared on its own (doubles with ==, so
 // that 0 and -0 are the same and a NaN never is). A field added above is
-// added here too.
+// added to one of the two comparisons below.
+inline bool sameQuad(_DRAWRGBAQUAD p, _DRAWRGBAQUAD q)
+{
+    return p.blue == q.blue && p.green == q.green && p.red == q.red && p.alpha == q.alpha;
+}
+
+inline bool sameQuad(_DRAWHLSAQUAD p, _DRAWHLSAQUAD q)
+{
+    return p.hue == q.hue && p.lightness == q.lightness && p.saturation == q.saturation && p.alpha == q.alpha;
+}
+
+// The same thread, colours and modes: all but the segment set up.
+inline bool sameThread(const ShadingState& a, const ShadingState& b)
+{
+    return a.threadPixels == b.threadPixels && a.endReach == b.endReach && a.flat == b.flat &&
+           a.maskMode == b.maskMode && a.ghostMode == b.ghostMode && sameQuad(a.colorHLS, b.colorHLS) &&
+           sameQuad(a.color, b.color) && sameQuad(a.maskColor, b.maskColor);
+}
+
 inline bool operator==(const ShadingState& a, const ShadingState& b)
 {
-    const auto sameRgb = [](_DRAWRGBAQUAD p, _DRAWRGBAQUAD q) {
-        return p.blue == q.blue && p.green == q.green && p.red == q.red && p.alpha == q.alpha;
-    };
-    const auto sameHls = [](_DRAWHLSAQUAD p, _DRAWHLSAQUAD q) {
-        return p.hue == q.hue && p.lightness == q.lightness && p.saturation == q.saturation && p.alpha == q.alpha;
-    };
-    return a.threadPixels == b.threadPixels && a.endReach == b.endReach && a.halfReach == b.halfReach &&
-           a.alongA == b.alongA && a.alongB == b.alongB && a.alongC == b.alongC && a.acrossA == b.acrossA &&
-           a.acrossB == b.acrossB && a.acrossC == b.acrossC && a.segmentLength == b.segmentLength &&
-           a.flat == b.flat && a.pointSegment == b.pointSegment && a.endJoined == b.endJoined &&
-           a.maskMode == b.maskMode && a.ghostMode == b.ghostMode && sameHls(a.segmentHLS, b.segmentHLS) &&
-           sameHls(a.colorHLS, b.colorHLS) && sameRgb(a.color, b.color) && sameRgb(a.maskColor, b.maskColor);
+    return sameThread(a, b) && a.halfReach == b.halfReach && a.alongA == b.alongA && a.alongB == b.alongB &&
+           a.alongC == b.alongC && a.acrossA == b.acrossA && a.acrossB == b.acrossB && a.acrossC == b.acrossC &&
+           a.segmentLength == b.segmentLength && a.pointSegment == b.pointSegment && a.endJoined == b.endJoined &&
+           sameQuad(a.segmentHLS, b.segmentHLS);
 }
 
 inline bool operator!=(const ShadingState& a, const ShadingState& b)

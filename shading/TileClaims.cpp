@@ -25,21 +25,35 @@ void TileClaims::clearRows(int first, int end)
 
 bool TileClaims::allClaimed(int x0, int x1, int y0, int y1) const
 {
-    for (int row = y0 >> 3; row <= y1 >> 3; ++row) {
-        const int from = std::max(y0, row * 8) & 7;
-        const int to = std::min(y1, row * 8 + 7) & 7;
-        const std::uint64_t rows = (~std::uint64_t{0} >> (56 - to * 8)) & (~std::uint64_t{0} << (from * 8));
+    constexpr std::uint64_t kEveryRow = 0x0101010101010101;
+    const int firstTile = x0 >> 3;
+    const int lastTile = x1 >> 3;
+    const int lastRow = y1 >> 3;
+    // The columns of the box in its first and last tile (the same tile when
+    // the box lies in one), in every row of the tile.
+    const std::uint64_t firstColumns = ((std::uint64_t{0xFF} << (x0 & 7)) & 0xFF) * kEveryRow;
+    const std::uint64_t lastColumns = (std::uint64_t{0xFF} >> (7 - (x1 & 7))) * kEveryRow;
+    std::uint64_t rows = ~std::uint64_t{0} << ((y0 & 7) * 8);
+    for (int row = y0 >> 3;; ++row) {
+        if (row == lastRow) {
+            rows &= ~std::uint64_t{0} >> (56 - (y1 & 7) * 8);
+        }
         const std::uint64_t* tiles = tiles_.data() + static_cast<std::size_t>(row) * tilesAcross_;
-        for (int tile = x0 >> 3; tile <= x1 >> 3; ++tile) {
-            const int left = std::max(x0, tile * 8) & 7;
-            const int right = std::min(x1, tile * 8 + 7) & 7;
-            const std::uint64_t columns =
-                ((std::uint64_t{0xFF} >> (7 - right)) & (std::uint64_t{0xFF} << left) & 0xFF) * 0x0101010101010101;
-            const std::uint64_t wanted = rows & columns;
+        for (int tile = firstTile; tile <= lastTile; ++tile) {
+            std::uint64_t wanted = rows;
+            if (tile == firstTile) {
+                wanted &= firstColumns;
+            }
+            if (tile == lastTile) {
+                wanted &= lastColumns;
+            }
             if ((tiles[tile] & wanted) != wanted) {
                 return false;
             }
         }
+        if (row == lastRow) {
+            return true;
+        }
+        rows = ~std::uint64_t{0};
     }
-    return true;
 }

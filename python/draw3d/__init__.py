@@ -1,0 +1,575 @@
+"""draw3d for Python: machine-embroidery designs painted as shaded thread.
+
+    import draw3d
+    design = draw3d.read("star.dst")
+    picture = draw3d.render(design, width=400, height=300)   # numpy uint8, (300, 400, 4), RGBA
+    draw3d.save_png(picture, "star.png")
+
+The pictures are the draw3d command's, pixel for pixel: render(design,
+width=W, height=H) gives what "draw3d render FILE --size WxH" writes. The
+package calls the library's C interface (draw3d_c), which it carries.
+"""
+
+import contextlib
+import ctypes
+import math
+import numbers
+import operator
+import os
+import stat
+import threading
+import weakref
+
+from . import _library
+from ._library import lib as _lib
+from ._pattern import PatternError as _PatternError
+from ._pattern import pattern_text as _pattern_text
+
+__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
+           "__version__"]
+
+__version__ = _lib.draw3d_version().decode("ascii")
+"""The library's version, which is the package's."""
+
+_MESSAGE_SIZE = 1024
+# The largest picture draw3d_render takes, and its code for a larger one.
+_LARGEST_SIDE = 65535
+_MOST_PIXELS = 1 << 28
+_ERROR_TOO_LARGE = 3
+# The most bytes of a file the command reads, and what it says of a larger one.
+_MOST_INPUT_BYTES = 256 << 20
+_TOO_LARGE = f"too large for a design (at most {_MOST_INPUT_BYTES:,} bytes)"
+# The thread-colour files the command takes from beside a design without
+# colours, in the order it looks for them.
+_THREAD_FILE_EXTENSIONS = ("col", "edr", "inf")
+
+
+class Draw3dError(Exception):
+    """What the library refuses: a file that is not a design, options it cannot draw, a file it cannot write.
+
+    The message is the command's, without its "draw3d: " prefix; code is the
+    C interface's DRAW3D_ERROR_ code (0 for errors found before calling it).
+    """
+
+    def __init__(self, message, code=0):
+        super().__init__(message)
+        self.code = code
+
+
+def _check(code, context=None):
+    if code != 0:
+        text = _library.error_text(code)
+        raise Draw3dError(f"{context}: {text}" if context else text, code)
+
+
+class Design:
+    """A design as read: its stitches, threads and the reader's warnings, held by the library.
+
+    Made by read, demo and from_pyembroidery. The library's copy is freed when
+    the object goes away, or at once by close() or a with block.
+    """
+
+    def __init__(self, handle, format_name=None, warnings=()):
+        if not handle:
+            raise ValueError("Design needs a design of the library; use draw3d.read, demo or from_pyembroidery")
+        self._handle = ctypes.c_void_p(handle)
+        self._format = format_name
+        self._own_warnings = list(warnings)
+        self._free = weakref.finalize(self, _lib.draw3d_free, self._handle)
+        # Calls under way on other threads, which a close() waits for before freeing.
+        self._lock = threading.Lock()
+        self._users = 0
+        self._closing = False
+
+    def close(self):
+        """Frees the library's copy of the design (once calls on other threads are done); it cannot be used again."""
+        with self._lock:
+            self._closing = True
+            if self._users == 0:
+                self._free()
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    @contextlib.contextmanager
+    def _use(self):
+        """The library's design, kept from being freed while the caller uses it."""
+        with self._lock:
+            if self._closing:
+                raise ValueError("the design is closed")
+            self._users += 1
+        try:
+            yield self._handle
+        finally:
+            with self._lock:
+                self._users -= 1
+                if self._closing and self._users == 0:
+                    self._free()
+
+    @property
+    def info(self):
+        """What draw3d info tells: a dict of format, stitches, colour_changes, threads and extent.
+
+        format is the reader's short name ("DST"; "" for the built-in design,
+        "pyembroidery" for a pattern); stitches the number of stitch records;
+        colour_changes the colour changes among them; threads a list of
+        (hex colour "#rrggbb", name, code) of the threads the design carries
+        ("" where a file gives no name or code; empty for a design without
+        colours, drawn in a default set); extent (x0, y0, x1, y1) in design
+        units (0.1 mm for most formats, y down).
+        """
+        with self._use() as handle:
+            return self._info(handle)
+
+    def _info(self, handle):
+        threads = []
+        colour = ctypes.c_uint32()
+        name = ctypes.c_char_p()
+        code = ctypes.c_char_p()
+        for i in range(_lib.draw3d_thread_count(handle)):
+            _check(_lib.draw3d_thread(handle, i, ctypes.byref(colour), ctypes.byref(name), ctypes.byref(code)))
+            threads.append((f"#{colour.value:06x}", _text(name.value), _text(code.value)))
+        options = _library.default_options()
+        extent = (ctypes.c_int * 4)()
+        _check(_lib.draw3d_extent(handle, ctypes.byref(options), extent))
+        format_name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
+        return {
+            "format": format_name,
+            "stitches": _lib.draw3d_stitch_count(handle),
+            "colour_changes": _lib.draw3d_colour_change_count(handle),
+            "threads": threads,
+            "extent": tuple(extent),
+        }
+
+    @property
+    def warnings(self):
+        """The reader's warnings (a file cut short, say) and any about its colours, each a sentence."""
+        with self._use() as handle:
+            found = [_text(_lib.draw3d_warning(handle, i)) for i in range(_lib.draw3d_warning_count(handle))]
+        return found + self._own_warnings
+
+    def __repr__(self):
+        try:
+            with self._use() as handle:
+                name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
+                return f"<draw3d.Design {name or 'built-in'}, {_lib.draw3d_stitch_count(handle)} stitches>"
+        except ValueError:
+            return "<draw3d.Design (closed)>"
+
+
+def _text(raw):
+    return raw.decode("utf-8", "replace") if raw else ""
+
+
+def _read_bytes(data, name):
+    handle = ctypes.c_void_p()
+    message = ctypes.create_string_buffer(_MESSAGE_SIZE)
+    code = _lib.draw3d_read(data, len(data), os.fsencode(name), ctypes.byref(handle), message, _MESSAGE_SIZE)
+    if code != 0:
+        raise Draw3dError(_text(message.value) or _library.error_text(code), code)
+    return handle.value
+
+
+def _file_bytes(path):
+    """A file's bytes, or the command's message for a file it cannot read: a folder, a device, one too large."""
+    try:
+        with open(path, "rb") as file:
+            status = os.fstat(file.fileno())
+            mode = status.st_mode
+            if not (stat.S_ISREG(mode) or stat.S_ISFIFO(mode) or stat.S_ISSOCK(mode) or file.isatty()):
+                raise Draw3dError(f"{path}: is a device, not a design file")
+            if stat.S_ISREG(mode) and status.st_size > _MOST_INPUT_BYTES:
+                raise Draw3dError(f"{path}: is {status.st_size:,} bytes, {_TOO_LARGE}")
+            data = file.read(_MOST_INPUT_BYTES + 1)
+    except IsADirectoryError:
+        raise Draw3dError(f"{path}: is a folder, not a design file") from None
+    except OSError as error:
+        raise Draw3dError(f"{path}: cannot open: {error.strerror or error}") from error
+    if len(data) > _MOST_INPUT_BYTES:
+        raise Draw3dError(f"{path}: is more than {_MOST_INPUT_BYTES:,} bytes, {_TOO_LARGE}")
+    return data
+
+
+def _give_threads(handle, data, name):
+    message = ctypes.create_string_buffer(_MESSAGE_SIZE)
+    code = _lib.draw3d_read_threads(handle, data, len(data), os.fsencode(name), message, _MESSAGE_SIZE)
+    if code != 0:
+        raise Draw3dError(_text(message.value) or _library.error_text(code), code)
+
+
+def _side_thread_file(path):
+    """The thread-colour file of the design's own name beside it, as the command finds it."""
+    stem, extension = os.path.splitext(path)
+    if not extension:
+        stem = path
+    for ending in _THREAD_FILE_EXTENSIONS:
+        for candidate in (f"{stem}.{ending}", f"{stem}.{ending.upper()}"):
+            if os.path.isfile(candidate):
+                return candidate
+    return None
+
+
+def read(source, name=None, colours=None):
+    """Reads a design: from a file's path, or from its bytes.
+
+    read("star.dst") reads the file; read(data, name="star.dst") reads bytes,
+    where the name's extension tells the format when the content does not
+    (the name is not opened). The format is found as the draw3d command finds
+    it. Like the command, reading a path gives a design without colours those
+    of a thread-colour file of its own name beside it (star.col, .edr or
+    .inf); colours (a path) gives the colours of that file instead, as the
+    command's --colours does.
+
+    Raises Draw3dError with the command's message, such as
+    "star.dst: read as DST: too short to hold the 512-byte DST header (at byte 3)".
+    """
+    if isinstance(source, (bytes, bytearray, memoryview)):
+        data = bytes(source)
+        name = "" if name is None else os.fspath(name)
+        path = None
+    else:
+        path = os.fspath(source)
+        if isinstance(path, bytes):
+            path = os.fsdecode(path)
+        data = _file_bytes(path)
+        name = path if name is None else os.fspath(name)
+    design = Design(_read_bytes(data, name))
+    if colours is not None:
+        colours = os.fsdecode(os.fspath(colours))
+        _give_threads(design._handle, _file_bytes(colours), colours)
+    elif path is not None and _lib.draw3d_thread_count(design._handle) == 0:
+        side = _side_thread_file(path)
+        if side is not None:
+            try:
+                _give_threads(design._handle, _file_bytes(side), side)
+            except Draw3dError as error:
+                design._own_warnings.append(f"{side}: its colours are not used: {error}")
+    return design
+
+
+def demo():
+    """The design shipped inside the draw3d command (draw3d demo): a flower in satin, fill and running stitch."""
+    handle = ctypes.c_void_p()
+    _check(_lib.draw3d_demo(ctypes.byref(handle)))
+    return Design(handle.value)
+
+
+def from_pyembroidery(pattern):
+    """A design from a pyembroidery pattern, or any object with its .stitches and .threadlist.
+
+    .stitches holds records [x, y, command] at absolute positions in 0.1 mm
+    with y down; the command's low byte says what the record is: STITCH,
+    JUMP, TRIM, STOP, END, COLOR_CHANGE, NEEDLE_SET (a thread change unless it
+    opens a colour block), SEQUIN_MODE (sequins on or off) and SEQUIN_EJECT
+    (drop a sequin). Records of other commands (speed changes and the like)
+    draw nothing; a warning counts them. Reading ends at END. Coordinates are
+    rounded to whole units. .threadlist items give the colour blocks' threads
+    in turn: .color (0xRRGGBB; the byte above is ignored) or else
+    .hex_color(), with .description and .catalog_number as name and code.
+    pyembroidery need not be installed. Raises Draw3dError for records that
+    cannot be stitches.
+    """
+    try:
+        text, left_out = _pattern_text(pattern)
+    except _PatternError as error:
+        raise Draw3dError(str(error)) from None
+    warnings = []
+    if left_out:
+        warnings.append(f"{left_out} records of commands that draw nothing here were left out")
+    return Design(_read_bytes(text, "pattern.txt"), "pyembroidery", warnings)
+
+
+# Keyword options: each a field of draw3d_options, or a few fields together.
+def _colour(value, key):
+    if isinstance(value, str):
+        text = value[1:] if value.startswith("#") else None
+        if text is not None and len(text) == 3:
+            text = "".join(c + c for c in text)
+        if text is None or len(text) != 6:
+            raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}")
+        try:
+            return int(text, 16)
+        except ValueError:
+            raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}") from None
+    number = _integer(value, key)
+    if not 0 <= number <= 0xFFFFFF:
+        raise ValueError(f"{key}: a colour is 0x000000 to 0xFFFFFF, not {value!r}")
+    return number
+
+
+def _integer(value, key, low=-(2 ** 31), high=2 ** 31 - 1):
+    if isinstance(value, bool):
+        raise TypeError(f"{key}: expected a whole number, not a bool")
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{key}: expected a whole number, not {type(value).__name__}") from None
+    if not low <= number <= high:
+        raise ValueError(f"{key}: {number} is out of range")
+    return number
+
+
+def _number(value, key):
+    if isinstance(value, numbers.Real) and not isinstance(value, bool):
+        return float(value)
+    raise TypeError(f"{key}: expected a number, not {type(value).__name__}")
+
+
+def _choice(names):
+    def convert(value, key):
+        if isinstance(value, str):
+            if value not in names:
+                raise ValueError(f"{key}: one of {', '.join(names)}, not {value!r}")
+            return names.index(value)
+        return _integer(value, key)
+    return convert
+
+
+def _auto(auto_value, convert=_integer):
+    def read_value(value, key):
+        return auto_value if value == "auto" or value is None else convert(value, key)
+    return read_value
+
+
+def _flag(value, key):
+    return 1 if value else 0
+
+
+def _set_view(options, value, key, keep):
+    if value is None:
+        options.has_view = 0
+        return
+    try:
+        x0, y0, x1, y1 = (_number(v, key) for v in value)
+    except (TypeError, ValueError):
+        raise TypeError(f"{key}: expected (x0, y0, x1, y1) in design units, not {value!r}") from None
+    options.has_view = 1
+    options.view_x0, options.view_y0, options.view_x1, options.view_y1 = x0, y0, x1, y1
+
+
+def _set_background(options, value, key, keep):
+    if value is None or value == "none":
+        options.transparent = 1
+        return
+    if isinstance(value, str) and value.startswith("#") and len(value) == 9:
+        options.background = _colour(value[:7], key)
+        options.background_opacity = int(value[7:], 16) / 255.0
+        return
+    options.background = _colour(value, key)
+
+
+def _set_palette(options, value, key, keep):
+    colours = [_colour(c, key) for c in value]
+    array = (ctypes.c_uint32 * max(len(colours), 1))(*colours)
+    keep.append(array)
+    options.palette = ctypes.cast(array, ctypes.POINTER(ctypes.c_uint32))
+    options.palette_count = len(colours)
+
+
+def _set_optional(has_field, field, convert):
+    def set_value(options, value, key, keep):
+        setattr(options, has_field, 0 if value is None else 1)
+        if value is not None:
+            setattr(options, field, convert(value, key))
+    return set_value
+
+
+def _set_field(field, convert):
+    def set_value(options, value, key, keep):
+        setattr(options, field, convert(value, key))
+    return set_value
+
+
+_OPTIONS = {
+    "view": _set_view,
+    "background": _set_background,
+    "transparent": _set_field("transparent", _flag),
+    "palette": _set_palette,
+    "entry": _set_field("entry", _choice(["build", "cdc"])),
+    "thread_width": _set_field("thread_width", _number),
+    "min_thread_px": _set_field("min_thread_px", _integer),
+    "max_thread_px": _set_field("max_thread_px", _integer),
+    "flat_thread_px": _set_field("flat_thread_px", _integer),
+    "flat_when_thin": _set_field("flat_when_thin", _flag),
+    "max_stitch_length": _set_field("max_stitch_length", _integer),
+    "jumps_per_trim": _set_field("jumps_per_trim", _integer),
+    "jumps_as_sequins": _set_field("jumps_as_sequins", _flag),
+    "random_variation": _set_field("random_variation", _flag),
+    "seed": _set_optional("has_seed", "seed", lambda v, k: _integer(v, k, 0, 2 ** 32 - 1)),
+    "mask_mode": _set_field("mask_mode", _flag),
+    "mask_color": _set_field("mask_color", _auto(0xFFFFFFFF, _colour)),
+    "ghost_mode": _set_field("ghost_mode", _flag),
+    "ghost_color": _set_field("ghost_color", _colour),
+    "margin": _set_field("margin", _auto(-1)),
+    "look": _set_field("look", _choice(["exact", "realistic"])),
+    "supersample": _set_field("supersample", _auto(0)),
+    "fabric": _set_field("fabric", _choice(["none", "linen", "twill", "felt"])),
+    "fabric_color": _set_optional("has_fabric_color", "fabric_color", _colour),
+    "shadow": _set_field("shadow", _flag),
+    "shadow_offset_x": _set_field("shadow_offset_x", _integer),
+    "shadow_offset_y": _set_field("shadow_offset_y", _integer),
+    "shadow_blur": _set_field("shadow_blur", _integer),
+    "shadow_opacity": _set_field("shadow_opacity", _number),
+    "background_opacity": _set_field("background_opacity", _number),
+    "threads": _set_field("threads", _integer),
+}
+
+
+def _options(given):
+    """The C struct for keyword options, and the arrays it points into, which must outlive the call."""
+    options = _library.default_options()
+    keep = []
+    for key, value in given.items():
+        setter = _OPTIONS.get(key)
+        if setter is None:
+            raise TypeError(f"render() got an unexpected keyword argument {key!r}")
+        setter(options, value, key, keep)
+    return options, keep
+
+
+class Pixels(bytearray):
+    """RGBA pixels as render gives them without numpy: height rows of width pixels, 4 bytes each.
+
+    A bytearray with width, height and shape (height, width, 4) beside it.
+    """
+
+    def __init__(self, width, height):
+        super().__init__(width * height * 4)
+        self.width = width
+        self.height = height
+
+    @property
+    def shape(self):
+        """(height, width, 4), as a numpy picture's."""
+        return (self.height, self.width, 4)
+
+
+_numpy_module = None
+
+
+def _numpy():
+    global _numpy_module
+    if _numpy_module is None:
+        try:
+            import numpy
+        except ImportError:
+            numpy = False
+        _numpy_module = numpy
+    return _numpy_module
+
+
+def _picture_size(handle, struct, width, height, scale):
+    """The picture's size; with no height, the command's for --width, --scale or no size, its view put in struct."""
+    if scale is not None and (width is not None or height is not None):
+        raise TypeError("render(): give a scale or a size, not both")
+    if height is None:
+        wanted = 0 if width is None else _integer(width, "width", 1)
+        per_mm = 0.0 if scale is None else _number(scale, "scale")
+        if not (math.isfinite(per_mm) and per_mm >= 0.0) or (scale is not None and per_mm == 0.0):
+            raise ValueError(f"render(): scale is pixels per millimetre, above 0, not {scale!r}")
+        picture_width, picture_height = ctypes.c_int(), ctypes.c_int()
+        view = (ctypes.c_double * 4)()
+        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, per_mm, ctypes.byref(picture_width),
+                                        ctypes.byref(picture_height), view))
+        struct.has_view = 1
+        struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1 = view
+        width, height = picture_width.value, picture_height.value
+    elif width is None:
+        raise TypeError("render(): a height needs a width")
+    else:
+        width, height = _integer(width, "width"), _integer(height, "height")
+    if width < 1 or height < 1:
+        raise ValueError(f"render(): a picture of {width} x {height} pixels")
+    # The library checks the size before it writes; the buffer is made only for a size it may take.
+    if width > _LARGEST_SIDE or height > _LARGEST_SIDE or width * height > _MOST_PIXELS:
+        _check(_ERROR_TOO_LARGE)
+    return width, height
+
+
+def render(design, width=None, height=None, scale=None, **options):
+    """Paints a design: a numpy uint8 array of shape (height, width, 4), RGBA, not premultiplied.
+
+    With width and height, the pixels of "draw3d render FILE --size WxH"
+    with the same options; with width alone, that width and the height the
+    design's shape gives (--width); with scale instead, that many pixels a
+    millimetre (--scale; the design's units must be known); with none of
+    them, 1024 pixels on the longer side, as the command makes by default.
+
+    The options are those of the C interface's draw3d_options, by name:
+    view=(x0, y0, x1, y1) or None, background=0xRRGGBB / "#rrggbb" /
+    "#rrggbbaa" / "none" (or None: transparent), transparent, palette=[colours],
+    entry="build"|"cdc", thread_width, min_thread_px, max_thread_px,
+    flat_thread_px, flat_when_thin, max_stitch_length, jumps_per_trim,
+    jumps_as_sequins, random_variation, seed (None: not seeded), mask_mode,
+    mask_color ("auto"), ghost_mode, ghost_color, margin (pixels or "auto"),
+    look="exact"|"realistic", supersample (1-4 or "auto"),
+    fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
+    shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
+    background_opacity and threads (drawing threads; the pixels are the same).
+    An unknown keyword raises TypeError; a value the library refuses raises
+    Draw3dError.
+
+    Without numpy the result is a Pixels, a bytearray of the same layout.
+    The C library writes the pixels straight into the result's memory.
+    """
+    if not isinstance(design, Design):
+        raise TypeError(f"render() needs a draw3d.Design, not {type(design).__name__}")
+    struct, keep = _options(options)
+    with design._use() as handle:
+        width, height = _picture_size(handle, struct, width, height, scale)
+        numpy = _numpy()
+        if numpy:
+            picture = numpy.empty((height, width, 4), dtype=numpy.uint8)
+            address = picture.ctypes.data
+        else:
+            picture = Pixels(width, height)
+            pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
+            address = ctypes.addressof(pixels)
+        _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+    return picture
+
+
+def save_png(picture, path, width=None, height=None):
+    """Writes RGBA pixels as an 8-bit PNG file (RGB when every pixel is opaque), as the command writes its pictures.
+
+    picture is what render gives (a numpy array of shape (height, width, 4),
+    uint8, rows in any stride, or a Pixels), or any bytes-like object of that
+    layout with width and height given. The file is written beside its place
+    and renamed into it, so that a failure leaves no partial file and keeps an
+    older one. No physical size is written. Raises Draw3dError when the file
+    cannot be written.
+    """
+    path = os.fsdecode(os.fspath(path))
+    numpy = _numpy()
+    if numpy and isinstance(picture, numpy.ndarray):
+        if picture.dtype != numpy.uint8 or picture.ndim != 3 or picture.shape[2] != 4:
+            raise ValueError(f"save_png(): pixels are uint8 of shape (height, width, 4), not {picture.dtype} "
+                             f"of shape {picture.shape}")
+        if picture.strides[1:] != (4, 1) or picture.strides[0] < 4 * picture.shape[1]:
+            picture = numpy.ascontiguousarray(picture)
+        height, width = picture.shape[:2]
+        stride = picture.strides[0]
+        address = picture.ctypes.data
+        keep = picture
+    else:
+        if width is None or height is None:
+            width = getattr(picture, "width", None)
+            height = getattr(picture, "height", None)
+        if width is None or height is None:
+            raise TypeError("save_png(): give width and height for pixels that do not carry them")
+        width, height = _integer(width, "width"), _integer(height, "height")
+        view = memoryview(picture).cast("B")
+        if width < 1 or height < 1 or view.nbytes != width * height * 4:
+            raise ValueError(f"save_png(): {view.nbytes} bytes are not {width} x {height} RGBA pixels")
+        if view.readonly:
+            keep = bytes(view)
+            address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value
+        else:
+            keep = (ctypes.c_char * view.nbytes).from_buffer(view)
+            address = ctypes.addressof(keep)
+        stride = width * 4
+    code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
+    _check(code, path)

@@ -1,0 +1,132 @@
+"""Reading designs: what they tell against draw3d info, the command's messages for bad files, colours beside them."""
+
+import re
+import shutil
+
+import pytest
+
+import draw3d
+from conftest import EXAMPLES, REPOSITORY, sample
+from test_render import assert_same_pixels
+
+THREAD_FILE = REPOSITORY / "tests" / "data" / "capi" / "threads.col"
+COLOURLESS = REPOSITORY / "tests" / "data" / "capi" / "sequins.txt"
+
+
+def command_info(command, path):
+    """draw3d info's stitches, colour changes, threads and extent, in the shape of Design.info."""
+    status, out, err = command("info", path)
+    assert status == 0, err
+    first = re.match(r".*: (\S+), (\d+) stitches$", out.splitlines()[0])
+    threads = []
+    for line in re.findall(r"^  thread \d+: (.*)$", out, re.M):
+        colour, rest = line[:7], line[7:]
+        name, _, code = rest.removeprefix(" ").partition(", code ")
+        if rest.startswith(", code "):
+            name, code = "", rest.removeprefix(", code ")
+        threads.append((colour, name, code))
+    extent = re.search(r"extent: x (-?\d+)\.\.(-?\d+), y (-?\d+)\.\.(-?\d+)", out)
+    x0, x1, y0, y1 = map(int, extent.groups())
+    return {
+        "format": first.group(1),
+        "stitches": int(first.group(2)),
+        "colour_changes": int(re.search(r"colour changes: (\d+)", out).group(1)),
+        "threads": threads,
+        "extent": (x0, y0, x1, y1),
+    }
+
+
+@pytest.mark.parametrize("name", ["dst_em_star.dst", "pes_frno7_complex-v6.pes", "csv_em_test01.csv",
+                                  "vp3_pembroider_tsp-cmyk-v1.vp3"])
+def test_sample_info_is_the_commands(name, command):
+    path = sample(name)
+    assert draw3d.read(path).info == command_info(command, path)
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.name)
+def test_example_info_is_the_commands(path, command):
+    from_path = draw3d.read(path)
+    assert from_path.info == command_info(command, path)
+    assert from_path.warnings == []
+    assert draw3d.read(path.read_bytes(), name=path.name).info == from_path.info
+
+
+def test_demo_info():
+    info = draw3d.demo().info
+    assert info["format"] == ""
+    assert info["stitches"] > 1000 and info["colour_changes"] == len(info["threads"]) - 1
+    assert all(re.fullmatch(r"#[0-9a-f]{6}", colour) and name for colour, name, _ in info["threads"])
+    x0, y0, x1, y1 = info["extent"]
+    assert x0 < x1 and y0 < y1
+
+
+# Files the command refuses, by name and content.
+BAD_FILES = {
+    "empty.dst": b"",
+    "short.dst": b"LA:star\r",
+    "unknown.zzz": b"\x01\x02\x03",
+    "words.txt": b"a line that is no stitch\n",
+    "nothing.pes": b"#PES0001" + b"\0" * 8,
+}
+
+
+@pytest.mark.parametrize("name", sorted(BAD_FILES))
+def test_bad_files_give_the_commands_message(name, command, tmp_path):
+    path = tmp_path / name
+    path.write_bytes(BAD_FILES[name])
+    status, _, err = command("info", path)
+    assert status != 0
+    message = err.strip().removeprefix("draw3d: ")
+    with pytest.raises(draw3d.Draw3dError) as raised:
+        draw3d.read(path)
+    assert str(raised.value) == message
+    assert raised.value.code == 5
+    with pytest.raises(draw3d.Draw3dError) as from_bytes:
+        draw3d.read(BAD_FILES[name], name=str(path))
+    assert str(from_bytes.value) == message
+
+
+def test_files_that_cannot_be_read(command, tmp_path):
+    large = tmp_path / "large.dst"
+    with open(large, "wb") as file:
+        file.truncate((256 << 20) + 1)
+    for path in (tmp_path / "missing.dst", tmp_path, "/dev/zero", large):
+        _, _, err = command("info", path)
+        with pytest.raises(draw3d.Draw3dError) as raised:
+            draw3d.read(path)
+        assert str(raised.value) == err.strip().removeprefix("draw3d: ")
+
+
+def test_a_file_cut_short_keeps_its_stitches_and_warns(command, tmp_path):
+    path = tmp_path / "half.txt"
+    path.write_text("0 0\n10 10\n20 x\n")
+    _, _, err = command("info", path)
+    design = draw3d.read(path)
+    assert design.info["stitches"] == 2
+    assert [f"{path}: warning: {w}" for w in design.warnings] == err.strip().removeprefix("draw3d: ").splitlines()
+
+
+def test_colours_from_beside_the_design(command, command_pixels, tmp_path):
+    path = tmp_path / "zigzag.txt"
+    shutil.copyfile(COLOURLESS, path)
+    assert draw3d.read(path).info["threads"] == []
+    shutil.copyfile(THREAD_FILE, tmp_path / "zigzag.COL")
+    design = draw3d.read(path)
+    assert design.info == command_info(command, path)
+    assert [colour for colour, _, _ in design.info["threads"]] == ["#c8102e", "#1946aa", "#008c3c"]
+    assert_same_pixels(draw3d.render(design, width=240, height=120), command_pixels(path, "--size", "240x120"))
+    # Bytes have no place beside which to look.
+    assert draw3d.read(path.read_bytes(), name=str(path)).info["threads"] == []
+
+
+def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
+    path = tmp_path / "zigzag.txt"
+    shutil.copyfile(COLOURLESS, path)
+    (tmp_path / "zigzag.edr").write_bytes(b"\x01")
+    design = draw3d.read(path)
+    assert design.info["threads"] == []
+    assert len(design.warnings) == 1 and "zigzag.edr: its colours are not used" in design.warnings[0]
+    coloured = draw3d.read(path, colours=THREAD_FILE)
+    assert len(coloured.info["threads"]) == 3 and coloured.warnings == []
+    with pytest.raises(draw3d.Draw3dError, match="threads.col"):
+        draw3d.read(path, colours=tmp_path / "threads.col")
