@@ -12,8 +12,6 @@
 
 namespace {
 
-// The memory the notes may take: half the picture, at least 2 MB and at
-// most 64 MB (beyond that, carrying the notes out more often costs little).
 constexpr std::size_t kLeastBudget = std::size_t{2} << 20;
 constexpr std::size_t kMostBudget = std::size_t{64} << 20;
 // Most notes share their state with the note before (all the segments of
@@ -24,6 +22,13 @@ constexpr std::size_t kNotesPerState = 32;
 
 }  // namespace
 
+std::size_t coverageBudget(int width, int height)
+{
+    const std::size_t pixels =
+        static_cast<std::size_t>(std::max(width, 0)) * static_cast<std::size_t>(std::max(height, 0));
+    return std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
+}
+
 DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     : renderer_(renderer), claims_(0, 0)
 {
@@ -33,11 +38,7 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
         return;
     }
     if (budget == 0) {
-        // A renderer that writes a band of the rows notes about that share
-        // of the coverings, and takes that share of the budget.
-        const std::size_t rows =
-            static_cast<std::size_t>(std::max(renderer.writer.endRow() - renderer.writer.firstRow(), 1));
-        budget = std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget) / renderer.height * rows;
+        budget = coverageBudget(renderer.width, renderer.height);
     }
     const std::size_t capacity =
         std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState) / kNotesPerState), 1);
@@ -131,31 +132,34 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
         {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS.lightness});
 }
 
-// When every pixel of the grown box is taken, nothing the segment would draw
-// stays visible. Boxes too large to be worth checking count as not hidden.
-bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+CoverageBox coverageBox(double threadPixels, double x0, double y0, double x1, double y1)
 {
-    const raster::ThickThread::Reach grown = raster::ThickThread::reach(threadPixels, note.a, note.b, note.c, note.d);
-    const double left = std::min(note.a, note.c) - grown.x;
-    const double right = std::max(note.a, note.c) + grown.x;
-    const double low = std::min(note.b, note.d) - grown.y;
-    const double high = std::max(note.b, note.d) + grown.y;
+    const raster::ThickThread::Reach grown = raster::ThickThread::reach(threadPixels, x0, y0, x1, y1);
+    return {std::min(x0, x1) - grown.x, std::max(x0, x1) + grown.x, std::min(y0, y1) - grown.y,
+            std::max(y0, y1) + grown.y};
+}
+
+bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width, int first, int end)
+{
     constexpr double kLargestBox = 256.0;
-    if (!(right - left <= kLargestBox && high - low <= kLargestBox)) {
+    if (!(box.right - box.left <= kLargestBox && box.high - box.low <= kLargestBox)) {
         return false;
     }
     // Columns floor(left) to ceil(right) and rows floor(low) to ceil(high),
-    // clamped to the picture's columns and the writer's rows (a row at
+    // clamped to the picture's columns and rows first to end - 1 (a row at
     // least): none are left when the box lies beyond them, as in outsideRows.
-    const int first = renderer_.writer.firstRow();
-    const int end = renderer_.writer.endRow();
-    if (left >= renderer_.width || right <= -1.0 || low >= end || high <= first - 1.0) {
+    if (box.left >= width || box.right <= -1.0 || box.low >= end || box.high <= first - 1.0) {
         return true;
     }
     // Otherwise the small box reaches the picture, and its bounds are ints.
-    return claims_.allClaimed(std::max(raster::floorIndex(left), 0),
-                              std::min(raster::ceilIndex(right), renderer_.width - 1),
-                              std::max(raster::floorIndex(low), first), std::min(raster::ceilIndex(high), end - 1));
+    return claims.allClaimed(std::max(raster::floorIndex(box.left), 0), std::min(raster::ceilIndex(box.right), width - 1),
+                             std::max(raster::floorIndex(box.low), first), std::min(raster::ceilIndex(box.high), end - 1));
+}
+
+bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+{
+    return coveredAlready(claims_, coverageBox(threadPixels, note.a, note.b, note.c, note.d), renderer_.width,
+                          renderer_.writer.firstRow(), renderer_.writer.endRow());
 }
 
 // The notes are carried out with the renderer's own coverings and its pixel

@@ -11,6 +11,22 @@
 
 class BufferDraw3D;
 
+// The memory the notes of a picture of width x height pixels may take: half
+// the picture, at least 2 MB and at most 64 MB (beyond that, carrying the
+// notes out more often costs little).
+std::size_t coverageBudget(int width, int height);
+
+// The pixels a thick segment in pixels may write, as the pipeline covers it:
+// its end points' box grown by the rasterizer's reach.
+struct CoverageBox {
+    double left, right, low, high;
+};
+CoverageBox coverageBox(double threadPixels, double x0, double y0, double x1, double y1);
+// Whether everything within the box, the picture's width and rows first to
+// end - 1 is claimed already, so that nothing the segment would draw there
+// stays visible. Boxes too large to be worth checking count as not hidden.
+bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width, int first, int end);
+
 // Draws a stitch list back to front. Pixels are overwritten, never blended,
 // so each pixel of the picture shows the last thing drawn over it, and
 // nothing can look at the picture before the list is done. So while a list
@@ -21,9 +37,9 @@ class BufferDraw3D;
 // been drawn over it last. The picture is the same pixel for pixel; the
 // pixels that would have been drawn over are never shaded.
 //
-// The notes are kept within a budget of memory (half the picture, at least
-// 2 MB and at most 64 MB); when it is spent they are carried out at once and
-// noting starts afresh, which keeps the picture the same.
+// The notes are kept within a budget of memory (coverageBudget); when it is
+// spent they are carried out at once and noting starts afresh, which keeps
+// the picture the same.
 //
 // While it notes, it is the sink the renderer's coverings go to: thick
 // segments as the pipeline hands them over, and the rows, columns and points

@@ -2,7 +2,6 @@
 
 #include "platform/VStitch.h"
 #include "render3d/Draw3DCallback.h"
-#include "stitchstate/StitchDrawState.h"
 
 int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int)
 {
@@ -14,10 +13,7 @@ int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* pal
     setColor(Draw3DCallback::paletteColor(palette, firstColor));
 
     Draw3DCallback adapter(this, palette);
-    StitchDrawState interpreter(&adapter, 1);
-    interpreter.setMaxStitchLength(interpreterMaxStitchLength(maxStitchLength));
-    interpreter.setNumJumpsPerTrim(static_cast<short>(numJumpsPerTrim));
-    interpreter.setJumpsAsSequins(jumpsAsSequins);
+    StitchDrawState interpreter = interpreterFor(*this, &adapter);
 
     int k = 0;
     while (k < count) {
@@ -26,4 +22,13 @@ int StitchDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* pal
         }
     }
     return 0;
+}
+
+StitchDrawState interpreterFor(const StitchDraw3D& settings, StitchDrawState::Callback* callback)
+{
+    StitchDrawState interpreter(callback, 1);
+    interpreter.setMaxStitchLength(interpreterMaxStitchLength(settings.maxStitchLength));
+    interpreter.setNumJumpsPerTrim(static_cast<short>(settings.numJumpsPerTrim));
+    interpreter.setJumpsAsSequins(settings.jumpsAsSequins);
+    return interpreter;
 }

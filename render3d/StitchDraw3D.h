@@ -1,6 +1,7 @@
 #pragma once
 
 #include "render3d/Draw3D.h"
+#include "stitchstate/StitchDrawState.h"
 
 // The layer of every renderer that keeps the stitch interpreter's settings and
 // draws whole stitch lists through it.
@@ -20,3 +21,6 @@ public:
 protected:
     ~StitchDraw3D() override = default;
 };
+
+// An interpreter with a renderer's settings, reporting to `callback`.
+StitchDrawState interpreterFor(const StitchDraw3D& settings, StitchDrawState::Callback* callback);

@@ -13,6 +13,16 @@ void TileClaims::clear()
     std::fill(tiles_.begin(), tiles_.end(), 0);
 }
 
+void TileClaims::clearRows(int first, int end)
+{
+    if (first >= end) {
+        return;
+    }
+    const auto from = tiles_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first >> 3) * tilesAcross_);
+    const auto to = tiles_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(((end - 1) >> 3) + 1) * tilesAcross_);
+    std::fill(from, to, 0);
+}
+
 bool TileClaims::allClaimed(int x0, int x1, int y0, int y1) const
 {
     constexpr std::uint64_t kEveryRow = 0x0101010101010101;

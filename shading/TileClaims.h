@@ -17,6 +17,9 @@ public:
 
     // Frees every pixel.
     void clear();
+    // Frees the pixels of rows first to end - 1 (and of the rows that share
+    // tiles with them).
+    void clearRows(int first, int end);
 
     // Takes the pixels of a run and calls take(x) or take(y) for each pixel
     // it got; a pixel taken before is left out.
