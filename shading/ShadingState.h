@@ -2,6 +2,9 @@
 
 #include "platform/PixelFormat.h"
 
+#include <cstdint>
+#include <cstring>
+
 // Everything the rasterizers and the shading read that changes from segment
 // to segment: the thread width in pixels and its flat decision, the colours
 // and modes, and the segment's set-up (its line coefficients, reach, joint
@@ -33,14 +36,16 @@ struct ShadingState {
 // Field by field, each as it is compared on its own (doubles with ==, so
 // that 0 and -0 are the same and a NaN never is). A field added above is
 // added to one of the two comparisons below.
-inline bool sameQuad(_DRAWRGBAQUAD p, _DRAWRGBAQUAD q)
+// A quad's four bytes at once: equal words, equal bytes.
+template <typename Quad>
+bool sameQuad(Quad p, Quad q)
 {
-    return p.blue == q.blue && p.green == q.green && p.red == q.red && p.alpha == q.alpha;
-}
-
-inline bool sameQuad(_DRAWHLSAQUAD p, _DRAWHLSAQUAD q)
-{
-    return p.hue == q.hue && p.lightness == q.lightness && p.saturation == q.saturation && p.alpha == q.alpha;
+    static_assert(sizeof(Quad) == sizeof(std::uint32_t), "a quad is four bytes");
+    std::uint32_t a;
+    std::uint32_t b;
+    std::memcpy(&a, &p, sizeof a);
+    std::memcpy(&b, &q, sizeof b);
+    return a == b;
 }
 
 // The same thread, colours and modes: all but the segment set up.
