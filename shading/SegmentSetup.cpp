@@ -83,7 +83,7 @@ void RecentPairs::set(const raster::View& view, int slot, double designX, double
     x[slot] = view.pixelX(designX);
     y[slot] = view.pixelY(designY);
     pairAt(slot);
-    pairAt((slot + 1) % kRecentPoints);
+    pairAt(slot == kRecentPoints - 1 ? 0 : slot + 1);
 }
 
 void RecentPairs::setAll(const raster::View& view, const double* recentX, const double* recentY)
@@ -99,7 +99,7 @@ void RecentPairs::setAll(const raster::View& view, const double* recentX, const 
 
 void RecentPairs::pairAt(int slot)
 {
-    const int before = (slot + kRecentPoints - 1) % kRecentPoints;
+    const int before = slot == 0 ? kRecentPoints - 1 : slot - 1;
     middleX[slot] = middleOf(x[slot], x[before]);
     middleY[slot] = middleOf(y[slot], y[before]);
     apart[slot] = apartInX(x[slot], x[before]);
