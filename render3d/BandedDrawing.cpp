@@ -295,6 +295,11 @@ void onThreads(int threads, Meeting& meeting, Work work)
 int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                         const ThreadPalette& palette, int threads)
 {
+    // On one thread nothing shares the recording: one renderer draws the
+    // list straight through its notes, which costs about a third less.
+    if (threads <= 1) {
+        return drawWhole(param, modes, stitches, count, palette);
+    }
     // A stretch takes about the memory the notes of one renderer would.
     const int width = param->buffer != nullptr ? param->buffer->getWidth() : 0;
     const int height = param->buffer != nullptr ? param->buffer->getHeight() : 0;
