@@ -408,6 +408,8 @@ int drawInStretches(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** sti
         for (;;) {
             if (worker == 0) {
                 // Meanwhile the others wait: the stretch is interpreted here.
+                // A stretch cut short by a failure is not drawn.
+                recorded = false;
                 attempt([&] {
                     recorded = !failure && recorder.recordNext(capacity);
                     nextPart = 0;

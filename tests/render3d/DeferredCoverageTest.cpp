@@ -217,13 +217,14 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
 // zoomed in, most segments lie outside the view.
 TEST(DrawnInBands, StretchesOfTheListGiveThePictureOfOneRenderer)
 {
-    std::vector<VStitch> stitches = crowdedDesign(23, 3000);
+    std::vector<VStitch> stitches = crowdedDesign(23, 2000);
     std::vector<VStitch*> pointers;
     for (VStitch& stitch : stitches) {
         pointers.push_back(&stitch);
     }
     for (const PictureCase& picture : pictureCases()) {
-        if (picture.name != "width 3.000000" && picture.name != "zoomed in" && picture.name != "ghost mode") {
+        if (picture.name != "width 3.000000" && picture.name != "flat, width 2.000000" && picture.name != "zoomed in" &&
+            picture.name != "ghost mode") {
             continue;
         }
         const DrawBuffer one = drawn(picture, stitches, Order::BackToFront);
