@@ -114,14 +114,12 @@ struct Draw3DModes {
 
 // Draws the stitch list as drawStitches on one renderer built from the
 // record (and set as modes says) would, on up to `threads` threads at once:
-// the list is interpreted once, on the caller's thread, a stretch at a time
-// (each taking about the memory the back-to-front notes of one renderer
-// would); the threads share out the clip of its segments, then the bands of
-// rows the buffer is cut into, each drawing a band's steps back to front
-// through a renderer of its own, so every pixel is the one a single renderer
-// gives. With random lightness variation (repeatableVariation off) it draws
-// through one renderer on the caller's thread, as the variation follows the
-// order of the C runtime's rand() calls.
+// the buffer is cut into as many bands of rows, each holding about as many
+// stitch points, and each thread runs the whole list through a renderer of
+// its own that writes only its band's rows, so every pixel is the one a
+// single renderer gives. With random lightness variation (repeatableVariation
+// off) it draws through one renderer on the caller's thread, as the
+// variation follows the order of the C runtime's rand() calls.
 // Returns 0 when done, 1 when no renderer could be built; throws
 // std::bad_alloc as Build does. The record and the palette are only read.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,

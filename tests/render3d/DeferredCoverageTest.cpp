@@ -7,7 +7,6 @@
 #include "platform/GSequinShapeTable.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
-#include "render3d/BandedDrawing.h"
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3D.h"
 
@@ -178,9 +177,8 @@ TEST(DrawnBackToFront, GivesThePicturesOfDrawingInOrder)
     }
 }
 
-// The list interpreted once and drawn a band of rows at a time, on one
-// thread or several: the pixels are those of one renderer, whatever the
-// number of bands (more bands than rows included).
+// The list drawn a band of rows a thread: the pixels are those of one
+// renderer, whatever the number of bands (more threads than rows included).
 TEST(DrawnInBands, GivesThePictureOfOneRenderer)
 {
     for (const unsigned seed : {21u, 22u}) {
@@ -205,38 +203,6 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
                                               static_cast<int>(pointers.size()), eightThreads(), threads),
                           0);
                 EXPECT_EQ(firstDifference(banded, one), -1) << picture.name << ", " << threads << " bands";
-            }
-        }
-    }
-}
-
-// A list longer than a stretch of steps is interpreted and drawn a stretch
-// at a time; what a stretch's first coverings are shaded after (the segment
-// set up last, with its ring of recent points and colour) comes from the
-// stretch before. Stretches of a few steps end in every place there is;
-// zoomed in, most segments lie outside the view.
-TEST(DrawnInBands, StretchesOfTheListGiveThePictureOfOneRenderer)
-{
-    std::vector<VStitch> stitches = crowdedDesign(23, 2000);
-    std::vector<VStitch*> pointers;
-    for (VStitch& stitch : stitches) {
-        pointers.push_back(&stitch);
-    }
-    for (const PictureCase& picture : pictureCases()) {
-        if (picture.name != "width 3.000000" && picture.name != "flat, width 2.000000" && picture.name != "zoomed in" &&
-            picture.name != "ghost mode") {
-            continue;
-        }
-        const DrawBuffer one = drawn(picture, stitches, Order::BackToFront);
-        for (const std::size_t stretch : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{600}}) {
-            for (const int threads : {1, 5}) {
-                DrawBuffer banded(picture.setup.width, picture.setup.height);
-                _DRAW3DPARAM param = picture.setup.param(banded);
-                EXPECT_EQ(drawInStretches(&param, picture.bandModes, pointers.data(),
-                                          static_cast<int>(pointers.size()), eightThreads(), threads, stretch),
-                          0);
-                EXPECT_EQ(firstDifference(banded, one), -1)
-                    << picture.name << ", stretches of " << stretch << ", " << threads << " threads";
             }
         }
     }
