@@ -196,7 +196,7 @@ void BufferDraw3D::rememberPoint(double x, double y)
     recentIndex = (recentIndex + 1) % kRecentPoints;
     recentX[recentIndex] = x;
     recentY[recentIndex] = y;
-    recentPairs.set(view(), recentIndex, x, y);
+    pairsBehind = std::min(pairsBehind + 1, kRecentPoints);
 }
 
 void BufferDraw3D::reservedSlot(double, double, double, double) {}

@@ -89,7 +89,7 @@ public:
             makeSetUpHeld();
         }
     }
-    bool endJoinsRecent() const;
+    bool endJoinsRecent();
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const;
     // The step r that picks the variation: from the stitch's coordinates, or rand().
@@ -157,8 +157,13 @@ public:
     double recentX[kRecentPoints];
     double recentY[kRecentPoints];
     int recentIndex;
-    // The same ring as the joint test reads it, kept with it by rememberPoint.
+    // The same ring as the joint test reads it. Brought up to date only when
+    // a joint is tested: a renderer drawing a band of rows sets up few of
+    // the segments whose points pass through the ring.
     RecentPairs recentPairs;
+    // Points the ring took since recentPairs was brought up to date, at most
+    // the ring's size.
+    int pairsBehind = 0;
     double maxStitchPixels;
 
     struct HeldSetUp {

@@ -133,8 +133,16 @@ void BufferDraw3D::setUpSegment(double x0, double y0, double x1, double y1)
     segmentPrepared = true;
 }
 
-bool BufferDraw3D::endJoinsRecent() const
+bool BufferDraw3D::endJoinsRecent()
 {
+    // The slots in the order they took their points, oldest first: the pairs
+    // come out as if each had been worked out as its point arrived.
+    const int behindNow = pairsBehind;
+    pairsBehind = 0;
+    for (int behind = behindNow; behind > 0; --behind) {
+        const int slot = (recentIndex + 1 - behind + kRecentPoints) % kRecentPoints;
+        recentPairs.set(this->view(), slot, recentX[slot], recentY[slot]);
+    }
     return ::endJoinsRecent(shading, recentPairs, pixelX(toX), pixelY(toY));
 }
 
