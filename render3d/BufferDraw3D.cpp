@@ -199,4 +199,72 @@ void BufferDraw3D::rememberPoint(double x, double y)
     pairsBehind = std::min(pairsBehind + 1, kRecentPoints);
 }
 
+BufferDraw3D::Continuation BufferDraw3D::continuation() const
+{
+    Continuation state{fromX, fromY, toX, toY, shading, segmentPrepared, {}, {}, recentIndex, heldSetUp};
+    std::copy(std::begin(recentX), std::end(recentX), state.recentX);
+    std::copy(std::begin(recentY), std::end(recentY), state.recentY);
+    return state;
+}
+
+void BufferDraw3D::continueFrom(const Continuation& state)
+{
+    fromX = state.fromX;
+    fromY = state.fromY;
+    toX = state.toX;
+    toY = state.toY;
+    shading = state.shading;
+    segmentPrepared = state.segmentPrepared;
+    std::copy(std::begin(state.recentX), std::end(state.recentX), recentX);
+    std::copy(std::begin(state.recentY), std::end(state.recentY), recentY);
+    recentIndex = state.recentIndex;
+    recentPairs.setAll(view(), recentX, recentY);
+    pairsBehind = 0;
+    heldSetUp = state.heldSetUp;
+}
+
+namespace {
+
+// The same points, newest first, from slot a and slot b on (a ring held for
+// a set-up has no newest slot of its own: the joint test reads it as a
+// cycle of pairs, the same from any slot, so any start that matches will do).
+bool sameRing(const double* ax, const double* ay, int a, const double* bx, const double* by, int b)
+{
+    constexpr int n = BufferDraw3D::kRecentPoints;
+    for (int i = 0; i < n; ++i) {
+        const int p = (a - i + n) % n;
+        const int q = (b - i + n) % n;
+        if (ax[p] != bx[q] || ay[p] != by[q]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameCycle(const double* ax, const double* ay, const double* bx, const double* by)
+{
+    for (int start = 0; start < BufferDraw3D::kRecentPoints; ++start) {
+        if (sameRing(ax, ay, 0, bx, by, start)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool BufferDraw3D::Continuation::drawsAs(const Continuation& other) const
+{
+    const Continuation& o = other;
+    const HeldSetUp& h = heldSetUp;
+    const HeldSetUp& g = o.heldSetUp;
+    const bool held = h.held == g.held &&
+                      (!h.held || (h.x0 == g.x0 && h.y0 == g.y0 && h.x1 == g.x1 && h.y1 == g.y1 &&
+                                   h.fromX == g.fromX && h.fromY == g.fromY && h.toX == g.toX && h.toY == g.toY &&
+                                   sameCycle(h.recentX, h.recentY, g.recentX, g.recentY)));
+    return held && fromX == o.fromX && fromY == o.fromY && toX == o.toX && toY == o.toY && shading == o.shading &&
+           segmentPrepared == o.segmentPrepared &&
+           sameRing(recentX, recentY, recentIndex, o.recentX, o.recentY, o.recentIndex);
+}
+
 void BufferDraw3D::reservedSlot(double, double, double, double) {}

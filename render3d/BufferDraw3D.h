@@ -49,6 +49,14 @@ public:
     // The ring of recent distinct end points, read by the joint test.
     void rememberPoint(double x, double y);
 
+    // What of the renderer's state the stitches still to come read: where
+    // the thread is, the ring of recent points, the segment set up last or
+    // held, and the shading state with the thread colour.
+    struct Continuation;
+    Continuation continuation() const;
+    // Takes up a state another renderer of the same settings left.
+    void continueFrom(const Continuation& state);
+
     // --- the segment pipeline: clip, set up, cover ---
     void drawSegment(double x0, double y0, double x1, double y1);
     bool segmentTouchesView(double x0, double y0, double x1, double y1) const;
@@ -174,6 +182,21 @@ public:
         double recentY[kRecentPoints];
     };
     HeldSetUp heldSetUp;
+
+    struct Continuation {
+        double fromX, fromY, toX, toY;
+        ShadingState shading;
+        bool segmentPrepared;
+        double recentX[kRecentPoints];
+        double recentY[kRecentPoints];
+        int recentIndex;
+        HeldSetUp heldSetUp;
+
+        // Whether a renderer in this state draws what one in `other` draws
+        // from the same calls on. The rings are compared newest first, as
+        // they are read: where each starts in its slots does not matter.
+        bool drawsAs(const Continuation& other) const;
+    };
 
     // False until the first segment is set up; until then the segment fields
     // describe a point segment at the origin in the current thread colour.

@@ -29,8 +29,8 @@ std::size_t coverageBudget(int width, int height)
     return std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
 }
 
-DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
-    : renderer_(renderer), claims_(0, 0)
+DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget, WhenFull whenFull)
+    : renderer_(renderer), whenFull_(whenFull), claims_(0, 0)
 {
     const std::size_t pixels =
         static_cast<std::size_t>(std::max(renderer.width, 0)) * static_cast<std::size_t>(std::max(renderer.height, 0));
@@ -46,7 +46,9 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
     try {
         notes_.reserve(capacity);
         states_.reserve(stateCapacity);
-        claims_ = TileClaims(renderer.width, renderer.height);
+        if (whenFull == WhenFull::CarryOut) {
+            claims_ = TileClaims(renderer.width, renderer.height);
+        }
     } catch (const std::bad_alloc&) {
         return;
     }
@@ -58,6 +60,10 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget)
 DeferredCoverage::~DeferredCoverage()
 {
     if (capacity_ == 0) {
+        return;
+    }
+    if (whenFull_ == WhenFull::Keep) {
+        renderer_.deferredCoverage = nullptr;
         return;
     }
     try {
@@ -122,7 +128,8 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
     const ShadingState& now = renderer_.shading;
     const bool newState = states_.empty() || (kind == Kind::Segment ? !sameThread(now, states_.back())
                                                                      : now != states_.back());
-    if (notes_.size() == capacity_ || (newState && states_.size() == stateCapacity_)) {
+    if (whenFull_ == WhenFull::CarryOut &&
+        (notes_.size() == capacity_ || (newState && states_.size() == stateCapacity_))) {
         carryOut();
     }
     if (states_.empty() || newState) {
@@ -156,10 +163,24 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
                              std::max(raster::floorIndex(box.low), first), std::min(raster::ceilIndex(box.high), end - 1));
 }
 
-bool DeferredCoverage::hidden(const Note& note, double threadPixels) const
+void DeferredCoverage::discard()
 {
-    return coveredAlready(claims_, coverageBox(threadPixels, note.a, note.b, note.c, note.d), renderer_.width,
-                          renderer_.writer.firstRow(), renderer_.writer.endRow());
+    notes_.clear();
+    states_.clear();
+}
+
+void DeferredCoverage::carryOutThrough(BufferDraw3D& renderer, TileClaims& claims,
+                                       const std::vector<std::uint32_t>* only) const
+{
+    PixelWriter& writer = renderer.writer;
+    writer.setClaims(&claims);
+    try {
+        carryOutNotes(renderer, claims, only);
+    } catch (...) {
+        writer.setClaims(nullptr);
+        throw;
+    }
+    writer.setClaims(nullptr);
 }
 
 // The notes are carried out with the renderer's own coverings and its pixel
@@ -183,56 +204,117 @@ void DeferredCoverage::carryOut()
         states_.clear();
     };
     try {
-        // A run of points in one state (a circle's) shares one queue.
-        std::optional<PixelWriter::HeldQueue> pointQueue;
-        // The state the renderer shades in, whole or (after a segment's
-        // set-up was made again over it) its thread only.
-        std::size_t restored = states_.size();
-        bool threadOnly = false;
-        const auto restore = [&](std::uint32_t state) {
-            renderer_.shading = states_[state];
-            restored = state;
-            threadOnly = false;
-        };
-        for (auto note = notes_.rbegin(); note != notes_.rend(); ++note) {
-            if (note->state != restored || note->kind != Kind::Point) {
-                pointQueue.reset();
-            }
-            if (note->kind == Kind::Segment) {
-                if (!hidden(*note, states_[note->state].threadPixels)) {
-                    if (note->state != restored) {
-                        restore(note->state);
-                    }
-                    ShadingState& shading = renderer_.shading;
-                    setUpLine(shading, note->a, note->b, note->c, note->d);
-                    shading.endJoined = note->endJoined;
-                    shading.segmentHLS = shading.colorHLS;
-                    shading.segmentHLS.lightness = note->lightness;
-                    threadOnly = true;
-                    renderer_.coverThickSegment(note->a, note->b, note->c, note->d);
-                }
-                continue;
-            }
-            if (note->state != restored || threadOnly) {
-                restore(note->state);
-            }
-            const auto whole = [](double v) { return static_cast<int>(v); };
-            if (note->kind == Kind::Row) {
-                writer.row(whole(note->a), whole(note->b), whole(note->c));
-            } else if (note->kind == Kind::Column) {
-                writer.column(whole(note->a), whole(note->b), whole(note->c));
-            } else {
-                if (!pointQueue) {
-                    pointQueue.emplace(writer);
-                }
-                writer.point(whole(note->a), whole(note->b));
-            }
-        }
+        carryOutNotes(renderer_, claims_, nullptr);
     } catch (...) {
         done();
         throw;
     }
     done();
+}
+
+bool DeferredCoverage::rowsOf(const Note& note, int rows, int& low, int& high) const
+{
+    const double last = static_cast<double>(rows) - 1.0;
+    double from = note.b;
+    double to = note.b;
+    if (note.kind == Kind::Segment) {
+        const CoverageBox box = coverageBox(states_[note.state].threadPixels, note.a, note.b, note.c, note.d);
+        from = std::floor(box.low);
+        to = std::ceil(box.high);
+        // Rows not a number may be any row.
+        if (std::isnan(from) || std::isnan(to)) {
+            from = 0.0;
+            to = last;
+        }
+    } else if (note.kind == Kind::Row) {
+        from = to = note.c;
+    } else if (note.kind == Kind::Column) {
+        to = note.c;
+    }
+    if (to < 0.0 || from > last || from > to) {
+        return false;
+    }
+    low = static_cast<int>(std::max(from, 0.0));
+    high = static_cast<int>(std::min(to, last));
+    return true;
+}
+
+void DeferredCoverage::listByBand(const std::vector<std::uint32_t>& bandOfRow,
+                                  std::vector<std::vector<std::uint32_t>>& lists) const
+{
+    for (std::vector<std::uint32_t>& list : lists) {
+        list.clear();
+    }
+    const int rows = static_cast<int>(bandOfRow.size());
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        int low = 0;
+        int high = 0;
+        if (!rowsOf(notes_[i], rows, low, high)) {
+            continue;
+        }
+        const std::uint32_t last = bandOfRow[static_cast<std::size_t>(high)];
+        for (std::uint32_t band = bandOfRow[static_cast<std::size_t>(low)]; band <= last; ++band) {
+            lists[band].push_back(static_cast<std::uint32_t>(i));
+        }
+    }
+}
+
+void DeferredCoverage::carryOutNotes(BufferDraw3D& renderer, const TileClaims& claims,
+                                     const std::vector<std::uint32_t>* only) const
+{
+    PixelWriter& writer = renderer.writer;
+    // Whether everything the noted thick segment could cover is taken already.
+    const auto hidden = [&](const Note& note, double threadPixels) {
+        return coveredAlready(claims, coverageBox(threadPixels, note.a, note.b, note.c, note.d), renderer.width,
+                              writer.firstRow(), writer.endRow());
+    };
+    // A run of points in one state (a circle's) shares one queue.
+    std::optional<PixelWriter::HeldQueue> pointQueue;
+    // The state the renderer shades in, whole or (after a segment's
+    // set-up was made again over it) its thread only.
+    std::size_t restored = states_.size();
+    bool threadOnly = false;
+    const auto restore = [&](std::uint32_t state) {
+        renderer.shading = states_[state];
+        restored = state;
+        threadOnly = false;
+    };
+    const std::size_t count = only != nullptr ? only->size() : notes_.size();
+    for (std::size_t i = count; i-- > 0;) {
+        const Note* note = &notes_[only != nullptr ? (*only)[i] : i];
+        if (note->state != restored || note->kind != Kind::Point) {
+            pointQueue.reset();
+        }
+        if (note->kind == Kind::Segment) {
+            if (!hidden(*note, states_[note->state].threadPixels)) {
+                if (note->state != restored) {
+                    restore(note->state);
+                }
+                ShadingState& shading = renderer.shading;
+                setUpLine(shading, note->a, note->b, note->c, note->d);
+                shading.endJoined = note->endJoined;
+                shading.segmentHLS = shading.colorHLS;
+                shading.segmentHLS.lightness = note->lightness;
+                threadOnly = true;
+                renderer.coverThickSegment(note->a, note->b, note->c, note->d);
+            }
+            continue;
+        }
+        if (note->state != restored || threadOnly) {
+            restore(note->state);
+        }
+        const auto whole = [](double v) { return static_cast<int>(v); };
+        if (note->kind == Kind::Row) {
+            writer.row(whole(note->a), whole(note->b), whole(note->c));
+        } else if (note->kind == Kind::Column) {
+            writer.column(whole(note->a), whole(note->b), whole(note->c));
+        } else {
+            if (!pointQueue) {
+                pointQueue.emplace(writer);
+            }
+            writer.point(whole(note->a), whole(note->b));
+        }
+    }
 }
 
 int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused)

@@ -46,10 +46,15 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
 // of everything else (thin lines, circles, the renderer's own pixel calls).
 class DeferredCoverage final : public SpanSink {
 public:
+    // What becomes of the notes once the budget is spent: carried out at
+    // once, or kept (the notes go on growing) for the caller to carry out,
+    // who asks whether they are full.
+    enum class WhenFull { CarryOut, Keep };
+
     // Installs itself on the renderer, with notes for at most budget bytes
     // (0: the budget above). Without the memory for the notes and the pixel
     // marks it stays out of the way and everything is drawn at once.
-    explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0);
+    explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0, WhenFull whenFull = WhenFull::CarryOut);
     // Carries out what is still noted, as finish does; an allocation failure
     // then (while unwinding from another) leaves the rest undrawn.
     ~DeferredCoverage();
@@ -59,6 +64,26 @@ public:
 
     // Carries out every note; may throw what drawing throws.
     void finish();
+
+    // Whether the notes have taken their budget (a stitch may take more).
+    bool full() const { return notes_.size() >= capacity_ || states_.size() >= stateCapacity_; }
+    // Whether it notes at all: false when it could not have its memory.
+    bool noting() const { return capacity_ != 0; }
+    // Forgets every note.
+    void discard();
+    // Carries out the notes, last first, through another renderer of the
+    // same settings whose writer leaves alone the pixels `claims` holds (and
+    // adds those it writes to them): the notes of several lists carried out
+    // one after another, the last list first, with the same claims, give the
+    // picture of the lists drawn one after another. The notes are kept; the
+    // renderer's shading state is left as the last note had it.
+    // With `only`, the notes it lists (indices, in the order noted) alone.
+    void carryOutThrough(BufferDraw3D& renderer, TileClaims& claims,
+                         const std::vector<std::uint32_t>* only = nullptr) const;
+    // For each band of rows (bandOfRow: the band of each row of the
+    // picture), the indices of the notes that can write its rows, in the
+    // order noted: carried out on their own they give the band's pixels.
+    void listByBand(const std::vector<std::uint32_t>& bandOfRow, std::vector<std::vector<std::uint32_t>>& lists) const;
 
     // Whether the thick segment in pixels can write none of the rows the
     // renderer's writer draws.
@@ -96,12 +121,16 @@ private:
     void note(Kind kind, double a, double b, double c, double d);
     bool outsideRows(Kind kind, double a, double b, double c, double d) const;
     void carryOut();
-    // Whether everything the noted thick segment could cover is taken already.
-    bool hidden(const Note& note, double threadPixels) const;
+    // The loop of both: through `renderer`, its writer set to the claims.
+    // The rows from low to high (within the picture's `rows`) a note can
+    // write; false when it writes none.
+    bool rowsOf(const Note& note, int rows, int& low, int& high) const;
+    void carryOutNotes(BufferDraw3D& renderer, const TileClaims& claims, const std::vector<std::uint32_t>* only) const;
 
     BufferDraw3D& renderer_;
     std::size_t capacity_ = 0;
     std::size_t stateCapacity_ = 0;
+    WhenFull whenFull_;
     std::vector<ShadingState> states_;
     std::vector<Note> notes_;
     TileClaims claims_;

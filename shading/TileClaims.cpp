@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-TileClaims::TileClaims(int width, int height)
-    : tilesAcross_((static_cast<std::size_t>(std::max(width, 0)) + 7) / 8),
-      tiles_(tilesAcross_ * ((static_cast<std::size_t>(std::max(height, 0)) + 7) / 8))
+TileClaims::TileClaims(int width, int height) : TileClaims(width, 0, height) {}
+
+TileClaims::TileClaims(int width, int first, int end)
+    : firstTileRow_(std::max(first, 0) >> 3),
+      endTileRow_(std::max(first, end) > 0 ? ((std::max(first, end) - 1) >> 3) + 1 : 0),
+      tilesAcross_((static_cast<std::size_t>(std::max(width, 0)) + 7) / 8),
+      tiles_(tilesAcross_ * static_cast<std::size_t>(std::max(endTileRow_ - firstTileRow_, 0)))
 {
 }
 
@@ -15,12 +19,15 @@ void TileClaims::clear()
 
 void TileClaims::clearRows(int first, int end)
 {
-    if (first >= end) {
+    const int firstRow = std::max(first >> 3, firstTileRow_);
+    const int endRow = end > 0 ? std::min(((end - 1) >> 3) + 1, endTileRow_) : 0;
+    if (firstRow >= endRow) {
         return;
     }
-    const auto from = tiles_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first >> 3) * tilesAcross_);
-    const auto to = tiles_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(((end - 1) >> 3) + 1) * tilesAcross_);
-    std::fill(from, to, 0);
+    const auto at = [&](int row) {
+        return tiles_.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row - firstTileRow_) * tilesAcross_);
+    };
+    std::fill(at(firstRow), at(endRow), 0);
 }
 
 bool TileClaims::allClaimed(int x0, int x1, int y0, int y1) const
@@ -38,7 +45,7 @@ bool TileClaims::allClaimed(int x0, int x1, int y0, int y1) const
         if (row == lastRow) {
             rows &= ~std::uint64_t{0} >> (56 - (y1 & 7) * 8);
         }
-        const std::uint64_t* tiles = tiles_.data() + static_cast<std::size_t>(row) * tilesAcross_;
+        const std::uint64_t* tiles = tiles_.data() + static_cast<std::size_t>(row - firstTileRow_) * tilesAcross_;
         for (int tile = firstTile; tile <= lastTile; ++tile) {
             std::uint64_t wanted = rows;
             if (tile == firstTile) {

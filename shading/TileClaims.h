@@ -14,6 +14,10 @@ public:
     // Marks for a width x height picture, all free; throws std::bad_alloc
     // without the memory for them.
     TileClaims(int width, int height);
+    // Marks for rows first to end - 1 of a picture `width` pixels wide (and
+    // the rows that share tiles with them) only: no run or box may reach
+    // beyond them.
+    TileClaims(int width, int first, int end);
 
     // Frees every pixel.
     void clear();
@@ -27,7 +31,7 @@ public:
     void claimRow(int x0, int x1, int y, Take take)
     {
         const int shift = (y & 7) * 8;
-        std::uint64_t* tile = tiles_.data() + static_cast<std::size_t>(y >> 3) * tilesAcross_ + (x0 >> 3);
+        std::uint64_t* tile = tiles_.data() + tileRow(y) * tilesAcross_ + (x0 >> 3);
         const int lastTile = x1 >> 3;
         std::uint64_t run = (std::uint64_t{0xFF} << (x0 & 7)) & 0xFF;
         for (int t = x0 >> 3;; ++t, ++tile) {
@@ -51,7 +55,7 @@ public:
     void claimColumn(int x, int y0, int y1, Take take)
     {
         const std::uint64_t column = std::uint64_t{0x0101010101010101} << (x & 7);
-        std::uint64_t* tile = tiles_.data() + static_cast<std::size_t>(y0 >> 3) * tilesAcross_ + (x >> 3);
+        std::uint64_t* tile = tiles_.data() + tileRow(y0) * tilesAcross_ + (x >> 3);
         const int lastRow = y1 >> 3;
         std::uint64_t rows = ~std::uint64_t{0} << ((y0 & 7) * 8);
         for (int row = y0 >> 3;; ++row, tile += tilesAcross_) {
@@ -75,6 +79,11 @@ public:
     bool allClaimed(int x0, int x1, int y0, int y1) const;
 
 private:
+    // The row of tiles that holds row y.
+    std::size_t tileRow(int y) const { return static_cast<std::size_t>((y >> 3) - firstTileRow_); }
+
+    int firstTileRow_ = 0;
+    int endTileRow_;
     std::size_t tilesAcross_;
     std::vector<std::uint64_t> tiles_;  // row after row
 };

@@ -171,6 +171,28 @@ unsigned short StitchDrawState::getMaxSequinYRadius() const
     return maxSequinYRadius;
 }
 
+bool StitchDrawState::continuesAs(const StitchDrawState& other) const
+{
+    const StitchDrawState& o = other;
+    const bool settings = numJumpsPerTrim == o.numJumpsPerTrim && jumpsAsSequins == o.jumpsAsSequins &&
+                          minStitchLengthSquared == o.minStitchLengthSquared &&
+                          maxStitchLengthSquared == o.maxStitchLengthSquared &&
+                          drawUntrimmedJumps == o.drawUntrimmedJumps;
+    // The jump count is read only while jumping, and set on the way in.
+    const bool jumps = state != Jumping || jumpCount == o.jumpCount;
+    // A run's own settings are cleared whenever a run starts or ends; the
+    // shape and the angle go on from run to run.
+    const bool run = inSequinRun == o.inSequinRun &&
+                     (inSequinRun == 0 ||
+                      (sequinXRadius == o.sequinXRadius && sequinYRadius == o.sequinYRadius &&
+                       sequinProportionalResize == o.sequinProportionalResize &&
+                       sequinHoleRadius == o.sequinHoleRadius && sequinNeedle == o.sequinNeedle &&
+                       sequinBorderRadius == o.sequinBorderRadius)) &&
+                     sequinShape == o.sequinShape && sequinAngle == o.sequinAngle;
+    return settings && jumps && run && state == o.state && previousStitch == o.previousStitch &&
+           anchorStitch == o.anchorStitch && chenilleMode == o.chenilleMode && chenilleData == o.chenilleData;
+}
+
 int StitchDrawState::execute(VStitch* stitch)
 {
     if (callback == nullptr || stitch == nullptr) {

@@ -89,6 +89,12 @@ public:
     // nothing. The stitch must stay valid until the next reset.
     int execute(VStitch* stitch);
 
+    // Whether this interpreter, handed the same stitches from here on,
+    // reports exactly what `other` reports (the largest sequin radii aside,
+    // which it only records): the fields the stitches to come read are
+    // equal, those they overwrite before reading may differ.
+    bool continuesAs(const StitchDrawState& other) const;
+
     // Interpreter states; the value of `state`.
     enum State {
         Start = 0,

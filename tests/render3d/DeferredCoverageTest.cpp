@@ -208,6 +208,58 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
     }
 }
 
+// Parts of the list drawn on other threads start from the state the
+// stitches just before them leave; where the state reaches further back (a
+// chain-stitch setting, a sequin run's radius set by its first drop, a
+// display colour the stitches do not carry), they are drawn again from the
+// state the part before ended in. The pictures stay those of one renderer.
+TEST(DrawnInBands, StateFromLongBeforeAPartGivesThePictureOfOneRenderer)
+{
+    std::mt19937 random(31);
+    std::vector<VStitch> stitches;
+    int x = 100;
+    int y = 100;
+    const auto walk = [&] {
+        x = std::clamp(x + randomBetween(random, -12, 12), 0, 200);
+        y = std::clamp(y + randomBetween(random, -12, 12), 0, 200);
+    };
+    stitches.emplace_back(static_cast<short>(x), static_cast<short>(y), VStitch::Normal | VStitch::Chain, 0);
+    for (int i = 0; i < 1500; ++i) {
+        walk();
+        stitches.emplace_back(static_cast<short>(x), static_cast<short>(y), VStitch::Normal, 0);
+    }
+    VStitch change(static_cast<short>(x), static_cast<short>(y), VStitch::ColorChange, 2);
+    change.setDisplayColor(5);
+    stitches.push_back(change);
+    stitches.emplace_back(static_cast<short>(x), static_cast<short>(y), VStitch::Normal | VStitch::SequinStart, 2);
+    for (int i = 0; i < 1500; ++i) {
+        walk();
+        VStitch drop(static_cast<short>(x), static_cast<short>(y), VStitch::DropSequin, 2);
+        if (i == 0) {
+            drop.setSequinXRadius(9);
+        }
+        stitches.push_back(drop);
+    }
+    std::vector<VStitch*> pointers;
+    for (VStitch& stitch : stitches) {
+        pointers.push_back(&stitch);
+    }
+    for (const PictureCase& picture : pictureCases()) {
+        if (picture.name != "width 3.000000" && picture.name != "mask mode") {
+            continue;
+        }
+        const DrawBuffer one = drawn(picture, stitches, Order::BackToFront);
+        for (const int threads : {2, 5, 8}) {
+            DrawBuffer banded(picture.setup.width, picture.setup.height);
+            _DRAW3DPARAM param = picture.setup.param(banded);
+            EXPECT_EQ(drawStitchesInBands(&param, picture.bandModes, pointers.data(),
+                                          static_cast<int>(pointers.size()), eightThreads(), threads),
+                      0);
+            EXPECT_EQ(firstDifference(banded, one), -1) << picture.name << ", " << threads << " threads";
+        }
+    }
+}
+
 TEST(DrawnBackToFront, LeavesTheRendererAsDrawingInOrderDoes)
 {
     std::vector<VStitch> stitches = crowdedDesign(12, 500);
