@@ -59,16 +59,18 @@ int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches,
     return renderer->drawStitches(stitches, count, &threads, 0);
 }
 
-// Where the bands start and end (bands + 1 rows), so that each holds about
-// as many stitch points as the others (every few points are counted): a
-// thread's time follows the stitches that reach its rows more than the rows
-// themselves. Where the bands part changes no pixel. Every band has a row at
-// least.
+// Where the bands start and end (bands + 1 rows), so that each weighs about
+// as much as the others: a band's time follows the stitch points in it (every
+// few are counted), for the notes that reach it, and its rows, for the
+// thread left showing there, about equally: a row weighs as many points as a
+// row holds on average. Where the bands part changes no pixel. Every band has
+// a row at least.
 std::vector<int> bandEdges(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
 {
-    std::vector<double> weight(static_cast<std::size_t>(height), 1.0);
+    const double rowWeight = static_cast<double>(count) / height;
+    std::vector<double> weight(static_cast<std::size_t>(height), rowWeight);
     const double scale = (param.yMax - param.yMin) != 0.0 ? height / (param.yMax - param.yMin) : 0.0;
-    double total = height;
+    double total = rowWeight * height;
     constexpr int kEvery = 4;
     for (int i = 0; i < count; i += kEvery) {
         if (stitches[i] == nullptr) {
