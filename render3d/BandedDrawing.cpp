@@ -306,7 +306,6 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
         for (int p = 0; p <= parts; ++p) {
             partStart[static_cast<std::size_t>(p)] = std::min(stretchStart + p * each, count);
         }
-        nextBand = 0;
         return true;
     };
     const auto notePart = [&](int p) {
@@ -379,23 +378,28 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
 
     const int workers = std::min(threads, std::max(parts, bands));
     Meeting meeting(workers);
-    // The threads there are, once every one that could be started is.
-    int workerCount = workers;
+    // The threads started; the caller's thread notes the parts of those
+    // that could not be.
+    std::atomic<int> started{workers};
     bool more = plan();
     const auto work = [&](int worker) {
-        // Every thread there is has started, and the count of them is known.
-        meeting.wait();
-        while (more) {
+        for (;;) {
             // A part a thread, fixed: a thread that starts late holds up
             // its own part only, not one another thread would take twice.
             attempt([&] {
-                for (int p = worker; p < parts && !failed; p += workerCount) {
+                for (int p = worker; p < parts && !failed; p += workers) {
                     notePart(p);
+                }
+                for (int missing = started; worker == 0 && missing < workers; ++missing) {
+                    for (int p = missing; p < parts && !failed; p += workers) {
+                        notePart(p);
+                    }
                 }
             });
             meeting.wait();
             if (worker == 0 && !failed && !fallBack) {
                 attempt(check);
+                nextBand = 0;
             }
             meeting.wait();
             if (failed || fallBack) {
@@ -406,6 +410,11 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
                     drawBand(b);
                 }
             });
+            // The same for every thread: a failure while drawing the bands
+            // is seen at the next meeting.
+            if (stretchStart >= count) {
+                return;
+            }
             meeting.wait();
             if (worker == 0) {
                 attempt([&] {
@@ -414,6 +423,9 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
                 });
             }
             meeting.wait();
+            if (failed || !more) {
+                return;
+            }
         }
     };
     std::vector<std::thread> helpers;
@@ -423,7 +435,7 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
             helpers.emplace_back(work, worker);
         } catch (const std::system_error&) {
             // No more threads to be had: the ones there are share the work.
-            workerCount = worker;
+            started = worker;
             for (int missing = worker; missing < workers; ++missing) {
                 meeting.leave();
             }
