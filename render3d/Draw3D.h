@@ -113,13 +113,19 @@ struct Draw3DModes {
 };
 
 // Draws the stitch list as drawStitches on one renderer built from the
-// record (and set as modes says) would, on up to `threads` threads at once:
-// the buffer is cut into as many bands of rows, each holding about as many
-// stitch points, and each thread runs the whole list through a renderer of
-// its own that writes only its band's rows, so every pixel is the one a
-// single renderer gives. With random lightness variation (repeatableVariation
-// off) it draws through one renderer on the caller's thread, as the
-// variation follows the order of the C runtime's rand() calls.
+// record (and set as modes says) would, on up to `threads` threads at once.
+// The list is cut into as many parts, run through the interpreter and noted
+// back to front on every thread at once, each part from the state the
+// stitches just before it leave (a part whose state turns out to differ from
+// the one the part before ends in is noted again from that one); then the
+// buffer is cut into as many bands of rows, and each thread carries out the
+// notes that reach its band, the last part first, through a renderer whose
+// pixel writer takes the band as its clip. Every pixel is the one a single
+// renderer gives. The notes take the memory one renderer's would; a longer
+// list is drawn a stretch of parts at a time. With random lightness
+// variation (repeatableVariation off) it draws through one renderer on the
+// caller's thread, as the variation follows the order of the C runtime's
+// rand() calls.
 // Returns 0 when done, 1 when no renderer could be built; throws
 // std::bad_alloc as Build does. The record and the palette are only read.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
