@@ -11,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +37,25 @@ double fastestRun(const std::string& commandLine)
         best = best < 0.0 || seconds < best ? seconds : best;
     }
     return best;
+}
+
+// The command's own largest resident set, as GNU time reports it (-1 when
+// it is not installed). The children's figure from getrusage would not do:
+// it counts the pages a child shares with this process before it execs.
+double peakResidentMB(const std::string& commandLine, const std::filesystem::path& report)
+{
+    const char* const time = "/usr/bin/time";
+    if (!std::filesystem::exists(time)) {
+        return -1.0;
+    }
+    const std::string line =
+        std::string(time) + " -f %M -o \"" + report.string() + "\" " + commandLine + " >/dev/null 2>&1";
+    if (std::system(line.c_str()) != 0) {
+        return -1.0;
+    }
+    double kilobytes = -1.0;
+    std::ifstream(report) >> kilobytes;
+    return kilobytes > 0.0 ? kilobytes / 1024.0 : -1.0;
 }
 
 }  // namespace
@@ -105,15 +123,16 @@ int main(int argc, char** argv)
             const std::string line = std::string("\"") + DRAW3D_BENCH_COMMAND + "\" render \"" + text.string() +
                                      "\" -o \"" + (folder / "out.png").string() + "\" --size " + size +
                                      " --thread-width 4" + (*jobs != '\0' ? std::string(" -j ") + jobs : "");
-            std::printf("  (%s) %s, -j %s: %.1f ms\n", run->bench->name.c_str(), size.c_str(),
+            std::printf("  (%s) %s, -j %s: %.1f ms", run->bench->name.c_str(), size.c_str(),
                         *jobs != '\0' ? jobs : "(cores)", fastestRun(line) * 1e3);
+            const double peak = peakResidentMB(line, folder / "peak.txt");
+            if (peak > 0.0) {
+                std::printf(", largest resident set %.1f MB", peak);
+            }
+            std::printf("\n");
         }
-        // The children's largest resident set so far: the largest picture comes first.
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
         const double pictureMB = run->bench->setup.width * 4.0 * run->bench->setup.height / (1024.0 * 1024.0);
-        std::printf("  (%s) largest resident set of any run so far: %.1f MB, the picture %.1f MB\n",
-                    run->bench->name.c_str(), static_cast<double>(usage.ru_maxrss) / 1024.0, pictureMB);
+        std::printf("  (%s) the picture: %.1f MB\n", run->bench->name.c_str(), pictureMB);
     }
     fs::remove_all(folder);
 #endif
