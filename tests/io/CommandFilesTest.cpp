@@ -267,6 +267,29 @@ TEST(CommandFiles, ABatchGoesOnWithTheThreadsItCanStart)
     EXPECT_EQ(listing(scratch), (std::vector<std::string>{"a.png", "a.txt", "b.png", "b.txt", "c.png", "c.txt"}));
 }
 
+// One design with jobs to spare draws its picture on threads; when none can
+// be started the caller's thread does all of it, to the same file.
+TEST(CommandFiles, APictureWithoutTheThreadsItAsksForIsTheSame)
+{
+    ScratchFolder scratch;
+    std::string design;
+    for (int i = 0; i < 600; ++i) {
+        design += std::to_string((i * 37) % 200) + " " + std::to_string((i * 53) % 180) + "\n";
+    }
+    scratch.write("walk.txt", design);
+    const std::vector<std::string> common = {"render", "walk.txt", "--size", "300x240"};
+    std::vector<std::string> alone = common;
+    alone.insert(alone.end(), {"-j", "1", "-o", "alone.png"});
+    std::vector<std::string> asked = common;
+    asked.insert(asked.end(), {"-j", "4", "-o", "asked.png"});
+    ASSERT_EQ(runDraw3d(alone, scratch.folder()).status, 0);
+    CommandSetting setting;
+    setting.oneProcessOnly = true;
+    const CommandResult result = runDraw3d(asked, scratch.folder(), setting);
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readBytes(scratch.path("asked.png")), readBytes(scratch.path("alone.png")));
+}
+
 TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
 {
     struct Case {
