@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -157,9 +158,20 @@ CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::st
     startup.hStdOutput = out.get();
     startup.hStdError = err.get();
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, pathOf(folder).c_str(),
-                        &startup, &process)) {
-        throw std::runtime_error("cannot start the command");
+    // Wine, starting many processes at once while the whole suite runs,
+    // now and then fails to start one that starts the next time.
+    bool started = false;
+    DWORD failure = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) {
+            Sleep(200);
+        }
+        started = CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                 pathOf(folder).c_str(), &startup, &process) != 0;
+        failure = started ? 0 : GetLastError();
+    }
+    if (!started) {
+        throw std::runtime_error("cannot start the command (error " + std::to_string(failure) + ")");
     }
     const Handle thread(process.hThread);
     const Handle child(process.hProcess);
