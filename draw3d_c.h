@@ -241,7 +241,8 @@ typedef struct draw3d_options {
     double background_opacity;
 
     /* Threads that draw the picture together, 1 (default) to 1024, each a
-       band of its rows: the pixels are the same for any number. With
+       part of the stitches and then a band of the rows: the pixels are the
+       same for any number. With
        random_variation on the picture is drawn on the calling thread alone.
        reserved is not read; it keeps the struct a multiple of 8 bytes. */
     int threads;

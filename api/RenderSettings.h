@@ -64,8 +64,9 @@ struct RenderSettings {
     bool smoothEdges = false;
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
-    // Threads that draw the picture together, each a band of its rows, 1 or
-    // more; the pixels are the same for any number.
+    // Threads that draw the picture together, each a part of the stitches
+    // and then a band of the rows, 1 or more; the pixels are the same for
+    // any number.
     int drawingThreads = 1;
 };
 
