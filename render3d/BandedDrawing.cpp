@@ -259,11 +259,18 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     _DRAW3DPARAM record = *param;
     const int parts = std::min(threads, count);
     const int bands = std::min(threads, height);
-    const std::vector<int> edges = bandEdges(record, stitches, count, height, bands);
-    std::vector<std::uint32_t> bandOfRow(static_cast<std::size_t>(height));
-    for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
-        std::fill(bandOfRow.begin() + edges[b], bandOfRow.begin() + edges[b + 1], static_cast<std::uint32_t>(b));
-    }
+    // Where the bands lie, found by the caller's thread once it has started
+    // the others (or by whichever part ends first).
+    std::vector<int> edges;
+    std::vector<std::uint32_t> bandOfRow;
+    std::once_flag cut;
+    const auto cutBands = [&] {
+        edges = bandEdges(record, stitches, count, height, bands);
+        bandOfRow.resize(static_cast<std::size_t>(height));
+        for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
+            std::fill(bandOfRow.begin() + edges[b], bandOfRow.begin() + edges[b + 1], static_cast<std::uint32_t>(b));
+        }
+    };
     // The notes of all parts take what those of one renderer would; a part
     // holds about a note a stitch.
     const std::size_t budget = coverageBudget(width, height) / static_cast<std::size_t>(parts);
@@ -332,6 +339,7 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
             part.startGuessing(stitches, first);
         }
         part.note(stitches, first, end);
+        std::call_once(cut, cutBands);
         part.listByBand(bandOfRow, static_cast<std::size_t>(bands));
     };
     // On the caller's thread: the parts that started from a guess are
@@ -442,6 +450,7 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
             break;
         }
     }
+    attempt([&] { std::call_once(cut, cutBands); });
     work(0);
     for (std::thread& helper : helpers) {
         helper.join();

@@ -242,8 +242,12 @@ bool DeferredCoverage::rowsOf(const Note& note, int rows, int& low, int& high) c
 void DeferredCoverage::listByBand(const std::vector<std::uint32_t>& bandOfRow,
                                   std::vector<std::vector<std::uint32_t>>& lists) const
 {
+    // Room for a band's share and a quarter more (for the notes that reach
+    // two bands), so that the lists seldom grow.
+    const std::size_t share = notes_.size() / std::max<std::size_t>(lists.size(), 1);
     for (std::vector<std::uint32_t>& list : lists) {
         list.clear();
+        list.reserve(share + share / 4 + 16);
     }
     const int rows = static_cast<int>(bandOfRow.size());
     for (std::size_t i = 0; i < notes_.size(); ++i) {
