@@ -11,8 +11,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -311,7 +311,8 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
         const int left = count - stretchStart;
         const int each = std::min((left + parts - 1) / parts, partStitches);
         for (int p = 0; p <= parts; ++p) {
-            partStart[static_cast<std::size_t>(p)] = std::min(stretchStart + p * each, count);
+            const long long start = stretchStart + static_cast<long long>(p) * each;
+            partStart[static_cast<std::size_t>(p)] = static_cast<int>(std::min<long long>(start, count));
         }
         return true;
     };
