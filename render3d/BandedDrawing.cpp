@@ -119,9 +119,10 @@ public:
         renderer_->setColor(Draw3DCallback::paletteColor(&palette_, stitches[0] != nullptr ? stitches[0]->getColor() : 0));
     }
 
-    // From where another part left off.
+    // From where another part left off, with nothing noted yet.
     void startAfter(const ListPart& before)
     {
+        notes_->discard();
         renderer_->continueFrom(before.renderer_->continuation());
         interpreter_ = *before.interpreter_;
         interpreter_->setCallBack(&adapter_);
@@ -155,8 +156,6 @@ public:
     }
 
     int end() const { return end_; }
-    bool full() const { return notes_->full(); }
-    void discard() { notes_->discard(); }
 
     // The notes each band carries out, once noting is done.
     void listByBand(const std::vector<std::uint32_t>& bandOfRow, std::size_t bands)
@@ -356,7 +355,6 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
                     break;
                 }
                 if (!part.startsWhere(before)) {
-                    part.discard();
                     part.startAfter(before);
                     part.note(stitches, partStart[static_cast<std::size_t>(p)],
                               partStart[static_cast<std::size_t>(p) + 1]);

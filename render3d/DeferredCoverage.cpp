@@ -193,18 +193,14 @@ void DeferredCoverage::carryOut()
     }
     const ShadingState now = renderer_.shading;
     claims_.clear();
-    PixelWriter& writer = renderer_.writer;
     renderer_.deferredCoverage = nullptr;
-    writer.setClaims(&claims_);
     const auto done = [&] {
-        writer.setClaims(nullptr);
         renderer_.deferredCoverage = this;
         renderer_.shading = now;
-        notes_.clear();
-        states_.clear();
+        discard();
     };
     try {
-        carryOutNotes(renderer_, claims_, nullptr);
+        carryOutThrough(renderer_, claims_);
     } catch (...) {
         done();
         throw;

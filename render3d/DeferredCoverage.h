@@ -121,10 +121,10 @@ private:
     void note(Kind kind, double a, double b, double c, double d);
     bool outsideRows(Kind kind, double a, double b, double c, double d) const;
     void carryOut();
-    // The loop of both: through `renderer`, its writer set to the claims.
     // The rows from low to high (within the picture's `rows`) a note can
     // write; false when it writes none.
     bool rowsOf(const Note& note, int rows, int& low, int& high) const;
+    // The loop of carryOutThrough, the writer already set to the claims.
     void carryOutNotes(BufferDraw3D& renderer, const TileClaims& claims, const std::vector<std::uint32_t>* only) const;
 
     BufferDraw3D& renderer_;
