@@ -71,6 +71,17 @@ std::string threadField(const std::string& text)
     return field;
 }
 
+// The header's "TC:" lines, one a block: the colour, and the name and code when asked.
+std::string threadLines(const std::vector<ThreadProperty>& blockThreads, bool named)
+{
+    std::string lines;
+    for (const ThreadProperty& thread : blockThreads) {
+        lines += "TC:" + colourText(thread.getColour()) + "," + (named ? threadField(thread.getName()) : "") + "," +
+                 (named ? threadField(thread.getCode()) : "") + "\r";
+    }
+    return lines;
+}
+
 std::string numberField(const char* label, int value, bool signedField)
 {
     char text[32];
@@ -164,16 +175,19 @@ std::vector<unsigned char> writeDst(const Design& design, const std::string& lab
     header += numberField("MX:", 0, true);
     header += numberField("MY:", 0, true);
     header += "PD:******\r";
-    for (const ThreadProperty& thread : steps.blockThreads) {
-        const std::string line = "TC:" + colourText(thread.getColour()) + "," + threadField(thread.getName()) + "," +
-                                 threadField(thread.getCode()) + "\r";
-        if (header.size() + line.size() >= kHeaderSize) {
-            warnings.push_back("the DST header has room for the threads of " +
-                               std::to_string(&thread - steps.blockThreads.data()) + " of the design's " +
-                               std::to_string(steps.blockThreads.size()) + " colour blocks");
-            break;
-        }
-        header += line;
+    // Every block's thread or none: readers take the lines in turn for the blocks.
+    const std::string threads = threadLines(steps.blockThreads, true);
+    const std::string colours = threadLines(steps.blockThreads, false);
+    if (header.size() + threads.size() < kHeaderSize) {
+        header += threads;
+    } else if (header.size() + colours.size() < kHeaderSize) {
+        header += colours;
+        warnings.push_back("the DST header has room for the colours of the " +
+                           std::to_string(steps.blockThreads.size()) +
+                           " colour blocks but not for their threads' names and codes");
+    } else {
+        warnings.push_back("the DST header has no room for the colours of " +
+                           std::to_string(steps.blockThreads.size()) + " colour blocks; they are left out");
     }
     header += '\x1A';
     header.resize(kHeaderSize, ' ');

@@ -24,9 +24,11 @@ public:
         const int longest = std::max(std::abs(dx), std::abs(dy));
         const int parts = (longest + longestMove_ - 1) / longestMove_;
         const Kind partKind = kind == Kind::SequinEject ? Kind::Jump : kind;
+        const int fromX = x_;
+        const int fromY = y_;
         for (int part = 1; part < parts; ++part) {
             const double t = static_cast<double>(part) / parts;
-            push(partKind, x_ + static_cast<int>(std::lround(dx * t)), y_ + static_cast<int>(std::lround(dy * t)));
+            push(partKind, fromX + static_cast<int>(std::lround(dx * t)), fromY + static_cast<int>(std::lround(dy * t)));
         }
         push(kind, x, y);
     }

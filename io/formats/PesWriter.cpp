@@ -22,6 +22,9 @@ constexpr int kChartFirst = 1;
 constexpr int kChartLast = 64;
 // The colour table counts its blocks less one in a byte; 0xFF means none.
 constexpr std::size_t kMostBlocks = 255;
+// The sizes in the PEC header and the CSewSeg points, taken from the
+// design's corner, are 16-bit: the centred design reaches half as far.
+constexpr int kCoordinateLimit = 16383;
 
 constexpr std::size_t kPecHeaderSize = 512;
 constexpr int kIconWidth = 48;
@@ -359,6 +362,7 @@ std::vector<unsigned char> writePes(const Design& design, const std::string& lab
 {
     StepOptions options{kLongestMove};
     options.centre = true;
+    options.coordinateLimit = kCoordinateLimit;
     const MachineSteps steps = machineSteps(design, options);
     if (steps.blockThreads.size() > kMostBlocks) {
         throw DesignError("the design has " + std::to_string(steps.blockThreads.size()) +
