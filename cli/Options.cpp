@@ -430,7 +430,7 @@ void checkInputCount(const Options& options, const char* commandName)
         break;
     case Command::Convert:
         if (count != 2) {
-            throw UsageError("convert: expected an input design and an output file (.txt, .dst, .exp, .jef, .pes or -)");
+            throw UsageError("convert: expected an input design and an output file: .txt, .dst, .exp, .jef, .pes or -");
         }
         break;
     default:
@@ -573,8 +573,8 @@ commands:
   demo [-o demo.png]      renders the built-in design
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
-  convert IN OUT          writes a design as stitch text (.txt, or -) or for a machine
-                          (.dst, .exp, .jef, .pes)
+  convert IN OUT          writes a design as OUT's extension says: for a machine as
+                          .dst, .exp, .jef or .pes; as stitch text as .txt or -
 
 A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
