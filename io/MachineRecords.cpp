@@ -22,6 +22,7 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
     const bool moves = dx != 0 || dy != 0;
     switch (record.command) {
     case Command::Stitch:
+        changeToChosenNeedle(offset);
         cursor_.add(dx, dy, VStitch::Normal, offset);
         sewn_ = true;
         break;
@@ -35,12 +36,14 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
         addControl(cursor_, dx, dy, VStitch::Stop, offset);
         break;
     case Command::ColourChange:
+        changeToChosenNeedle(offset);
         addColourChange(cursor_, dx, dy, static_cast<unsigned char>(cursor_.colour + 1), offset);
         break;
     case Command::Needle:
         selectNeedle(record.needle, dx, dy, offset);
         break;
     case Command::End:
+        changeToChosenNeedle(offset);
         addControl(cursor_, dx, dy, VStitch::EndRewind, offset);
         ended_ = true;
         break;
@@ -57,11 +60,11 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
 void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
 {
     const unsigned char colour = static_cast<unsigned char>(needle - 1);
-    if (sewn_ && colour != cursor_.colour) {
-        addColourChange(cursor_, dx, dy, colour, offset);
-        return;
-    }
-    if (!sewn_) {
+    if (sewn_) {
+        // The change waits for the next stitch (or the end), so that needles
+        // chosen one after another with nothing sewn between them make one change.
+        chosenNeedleColour_ = colour;
+    } else {
         cursor_.colour = colour;
         cursor_.stitches.recolourAll(colour);
     }
@@ -70,9 +73,18 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
 }
 
+void MachineDesign::changeToChosenNeedle(std::size_t offset)
+{
+    if (chosenNeedleColour_ && *chosenNeedleColour_ != cursor_.colour) {
+        addColourChange(cursor_, 0, 0, *chosenNeedleColour_, offset);
+    }
+    chosenNeedleColour_.reset();
+}
+
 void MachineDesign::stitchAt(long long x, long long y, std::size_t offset)
 {
     try {
+        changeToChosenNeedle(offset);
         addAt(cursor_, x, y, VStitch::Normal, offset);
         sewn_ = true;
     } catch (const BadRecord& fault) {
@@ -95,6 +107,13 @@ void MachineDesign::stopAt(const BadRecord& fault)
 
 Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd)
 {
+    if (!stopped_) {
+        try {
+            changeToChosenNeedle(offset);
+        } catch (const BadRecord& fault) {
+            stopAt(fault);
+        }
+    }
     if (!sewn_) {
         throwNothingRead(fault_, DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
                                              DesignError::Where::Byte, dataStart_));

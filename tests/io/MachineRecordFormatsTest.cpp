@@ -1,4 +1,5 @@
 #include "io/DesignBytes.h"
+#include "io/MachineRecords.h"
 #include "io/ReaderChecks.h"
 #include "io/TextFormat.h"
 
@@ -494,12 +495,13 @@ TEST(MachineRecordFormats, TbfSewsEachBlockWithTheNeedleOfItsOrderInThatNeedlesC
     };
     bytes.insert(bytes.end(), records.begin(), records.end());
     const Design design = readAs(bytes, "design.tbf", "TBF");
+    // The change to needle 3 comes where its first stitch starts.
     expectStitches(design, {
                                {1, -1, VStitch::Normal, 1},
-                               {1, -1, VStitch::ColorChange, 2},
-                               {3, -3, VStitch::Jump, 2},
-                               {3, -3, VStitch::Trim, 2},
-                               {3, -3, VStitch::Trim, 2},
+                               {3, -3, VStitch::Jump, 1},
+                               {3, -3, VStitch::Trim, 1},
+                               {3, -3, VStitch::Trim, 1},
+                               {3, -3, VStitch::ColorChange, 2},
                                {4, -3, VStitch::Normal, 2},
                                {4, -3, VStitch::Stop, 2},
                                {4, -3, VStitch::Stop, 2},
@@ -756,6 +758,48 @@ TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)
                                                            {5, -5, VStitch::Normal, 2},
                                                            {5, -5, VStitch::EndRewind, 2},
                                                        });
+}
+
+// Needles chosen one after another with nothing sewn between them make one
+// colour change, to the last of them, where the next stitch starts (none when
+// the last is the needle sewing already); the first needle of all is the
+// colour the design starts in.
+TEST(MachineRecordFormats, NeedlesChosenInARowMakeOneColourChange)
+{
+    using Command = MachineRecord::Command;
+    const MachineRecord stitch{Command::Stitch, 1, 1};
+    const auto needle = [](int n, int dx = 0, int dy = 0) { return MachineRecord{Command::Needle, dx, dy, n}; };
+    const MachineRecord end{Command::End};
+    struct Case {
+        const char* what;
+        std::vector<MachineRecord> records;
+        std::vector<ExpectedStitch> read;
+    };
+    const Case cases[] = {
+        {"to 8, then to 2", {stitch, needle(8), needle(2), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 1}, {2, -2, VStitch::Normal, 1},
+          {2, -2, VStitch::EndRewind, 1}}},
+        {"to 8, then back to 1", {stitch, needle(8), needle(1), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {2, -2, VStitch::Normal, 0}, {2, -2, VStitch::EndRewind, 0}}},
+        {"twice before the first stitch", {needle(3), needle(5), stitch, end},
+         {{1, -1, VStitch::Normal, 4}, {1, -1, VStitch::EndRewind, 4}}},
+        {"with travel between", {stitch, needle(2, 5, 0), needle(3, 0, 5), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {6, -1, VStitch::Jump, 0}, {6, -6, VStitch::Jump, 0},
+          {6, -6, VStitch::ColorChange, 2}, {7, -7, VStitch::Normal, 2}, {7, -7, VStitch::EndRewind, 2}}},
+        {"at the end", {stitch, needle(4), end},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 3}, {1, -1, VStitch::EndRewind, 3}}},
+        {"at the end of a format without an end record", {stitch, needle(4)},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineDesign design(StitchCursor::YAxis::Up, 0);
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            design.add(c.records[i], i);
+        }
+        const bool hasEnd = c.records.back().command == Command::End;
+        expectStitches(design.finish(c.records.size(), c.records.size(), hasEnd), c.read);
+    }
 }
 
 }  // namespace
