@@ -3,10 +3,15 @@
 #include "io/BadRecord.h"
 #include "io/StitchRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
 {
+    if (record.remark != nullptr && std::find(remarked_.begin(), remarked_.end(), record.remark) == remarked_.end()) {
+        remarked_.push_back(record.remark);
+        warnings_.push_back(std::string(record.remark) + " (first at byte " + std::to_string(offset) + ")");
+    }
     try {
         apply(record, offset);
     } catch (const BadRecord& fault) {

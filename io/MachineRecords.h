@@ -31,6 +31,9 @@ struct MachineRecord {
     int dx = 0;  // in the file's axes
     int dy = 0;
     int needle = 0;
+    // What the reader has to say of a record it reads on a guess: a warning,
+    // given once with the byte of the first such record.
+    const char* remark = nullptr;
 };
 
 // Reads records into a design. Needles are colours: needle n draws in colour
@@ -78,6 +81,7 @@ private:
     bool ended_ = false;
     bool stopped_ = false;
     std::optional<unsigned char> chosenNeedleColour_;
+    std::vector<const char*> remarked_;
     std::optional<BadRecord> fault_;
     double unitsPerMillimetre_ = 10.0;
 };
