@@ -21,7 +21,9 @@ Design fuzzDesign(FuzzInput& in)
         const unsigned char r = in.byte();
         const unsigned char g = in.byte();
         const unsigned char b = in.byte();
-        design.threads.emplace_back(GColor(r, g, b), std::string(in.byte() % 4, static_cast<char>(in.byte())));
+        const std::size_t nameLength = in.byte() % 4;
+        const char nameCharacter = static_cast<char>(in.byte());
+        design.threads.emplace_back(GColor(r, g, b), std::string(nameLength, nameCharacter));
     }
     while (!in.empty()) {
         const auto x = in.raw<short>();

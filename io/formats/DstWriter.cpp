@@ -20,8 +20,6 @@ using Kind = MachineStep::Kind;
 
 constexpr std::size_t kHeaderSize = 512;
 constexpr int kLongestMove = 121;
-// The header's extents have five digits.
-constexpr int kCoordinateLimit = 99999;
 
 constexpr unsigned char kStitchCode = 0x03;
 constexpr unsigned char kJumpCode = 0x83;
@@ -96,9 +94,7 @@ std::string numberField(const char* label, int value, bool signedField)
 std::vector<unsigned char> writeDst(const Design& design, const std::string& label,
                                     std::vector<std::string>& warnings)
 {
-    StepOptions options{kLongestMove};
-    options.coordinateLimit = kCoordinateLimit;
-    const MachineSteps steps = machineSteps(design, options);
+    const MachineSteps steps = machineSteps(design, StepOptions{kLongestMove});
 
     std::vector<unsigned char> body;
     int x = 0;

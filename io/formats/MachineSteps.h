@@ -49,6 +49,7 @@ struct MachineSteps {
 struct StepOptions {
     int longestMove;
     bool centre = false;  // shift the extent's centre to the origin (the hoop's centre)
+    // Readers hold a design in 16-bit coordinates.
     int coordinateLimit = 32767;
 };
 MachineSteps machineSteps(const Design& design, const StepOptions& options);
