@@ -122,12 +122,16 @@ std::vector<unsigned char> writeDst(const Design& design, const std::string& lab
             leaveSequinMode();
             appendRecord(body, dx, dy, kJumpCode);
             break;
-        case Kind::Trim:
+        case Kind::Trim: {
             leaveSequinMode();
-            appendRecord(body, 2, 2, kJumpCode);
-            appendRecord(body, -4, -4, kJumpCode);
-            appendRecord(body, 2, 2, kJumpCode);
+            // Towards the origin, so that the jumps stay within the coordinates.
+            const int sx = x > 0 ? -1 : 1;
+            const int sy = y > 0 ? -1 : 1;
+            appendRecord(body, sx, sy, kJumpCode);
+            appendRecord(body, sx, sy, kJumpCode);
+            appendRecord(body, -2 * sx, -2 * sy, kJumpCode);
             break;
+        }
         case Kind::SequinMode:
             sequinsWanted = !sequinsWanted;
             if (!sequinsWanted) {

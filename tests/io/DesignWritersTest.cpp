@@ -347,8 +347,8 @@ TEST(DesignWriters, DstHeaderLabelsCountsAndRecords)
                                          std::to_string((bytes.size() - 512) / 3) + "\r");
     // Every weight of both axes set, y up.
     EXPECT_EQ(text(bytes, 512 + 3, 3), "\xa5\xa5\x27");
-    // The trim: three jumps, (2, 2), (-4, -4) and (2, 2), that come back.
-    EXPECT_EQ(text(bytes, 512 + 6, 9), "\x82\x41\x83\x82\x82\x83\x82\x41\x83");
+    // The trim: three jumps towards the origin, (-1, 1), (-1, 1) and (2, -2), that come back.
+    EXPECT_EQ(text(bytes, 512 + 6, 9), std::string("\x42\x00\x83\x42\x00\x83\x42\x81\x83", 9));
     // The stop and the colour change: the one code, which the header counts.
     std::size_t colourCodes = 0;
     for (std::size_t at = 512; at < bytes.size(); at += 3) {
