@@ -4,7 +4,7 @@
 #include "api/OptionTable.h"
 #include "api/Paths.h"
 #include "io/Design.h"
-#include "io/Palette.h"
+#include "io/threads/Palette.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,5 @@
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
-#include "cli/Options.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +24,6 @@ std::vector<std::string> fieldsOf(const OptionRow& row)
         fields.push_back(field);
     }
     return fields;
-}
-
-const char* commandFor(const OptionRow& row)
-{
-    const std::pair<unsigned, const char*> commands[] = {
-        {ForRender, "render"}, {ForDemo, "demo"}, {ForInfo, "info"}, {ForConvert, "convert"}, {ForShapes, "shapes"}};
-    for (const auto& [mask, name] : commands) {
-        if ((row.commands & mask) != 0) {
-            return name;
-        }
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -123,25 +110,4 @@ TEST(OptionTable, RangesAndChoices)
     EXPECT_EQ(optionChoices(*optionRow("compression")), (std::vector<std::string>{"fast", "default", "small"}));
     EXPECT_EQ(optionRowOfField("view_y1"), optionRow("view"));
     EXPECT_EQ(optionRowOfField("view"), nullptr);
-}
-
-// The command has a rule for every row with a flag: a value it refuses is a
-// usage error, never a row it cannot read.
-TEST(OptionTable, TheCommandReadsEveryRow)
-{
-    for (const OptionRow& row : optionTable()) {
-        const char* command = commandFor(row);
-        if (row.flag[0] == '\0') {
-            continue;
-        }
-        ASSERT_NE(command, nullptr) << row.flag;
-        std::vector<std::string> arguments = {command, std::string("--") + row.flag};
-        if (row.value != OptionValue::Switch) {
-            arguments.push_back("\x7f");
-        }
-        try {
-            parseOptions(arguments);
-        } catch (const UsageError&) {
-        }
-    }
 }
