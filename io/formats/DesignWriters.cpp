@@ -1,6 +1,6 @@
 #include "io/formats/DesignWriters.h"
 
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
 
 #include <cctype>
 

@@ -1,5 +1,5 @@
-#include "io/DstRecords.h"
-#include "io/Palette.h"
+#include "io/formats/DstRecords.h"
+#include "io/threads/Palette.h"
 #include "io/formats/DesignWriters.h"
 #include "io/formats/MachineSteps.h"
 

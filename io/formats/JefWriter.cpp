@@ -1,4 +1,4 @@
-#include "io/ThreadCharts.h"
+#include "io/threads/ThreadCharts.h"
 #include "io/formats/DesignWriters.h"
 #include "io/formats/MachineSteps.h"
 

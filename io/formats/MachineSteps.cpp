@@ -1,6 +1,6 @@
 #include "io/formats/MachineSteps.h"
 
-#include "io/Palette.h"
+#include "io/threads/Palette.h"
 
 #include <algorithm>
 #include <cmath>
