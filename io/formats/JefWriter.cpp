@@ -19,7 +19,8 @@ constexpr int kLongestMove = 127;
 constexpr std::uint32_t kHeaderSize = 116;
 constexpr int kChartFirst = 1;
 constexpr int kChartLast = 78;
-// The field after the stitch offset, as the files seen carry it.
+// The field after the stitch offset, whose meaning is not known; other
+// writers put 20 there (files from machines' software also carry 10).
 constexpr std::uint32_t kFlags = 0x14;
 // A date field the format asks for; a fixed one keeps the bytes the same
 // for the same design.
