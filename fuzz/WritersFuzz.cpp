@@ -13,7 +13,7 @@ namespace {
 
 Design fuzzDesign(FuzzInput& in)
 {
-    static constexpr double kUnits[] = {10.0, 0.0, 1.0, 100.0, 2.5, 0.001, 1e9};
+    static constexpr double kUnits[] = {10.0, 0.0, 1.0, 100.0, 2.5, 1e-300, 1e9};
     Design design;
     design.unitsPerMillimetre = kUnits[in.byte() % std::size(kUnits)];
     const int threads = in.byte() % 9;

@@ -6,6 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -65,9 +68,12 @@ private:
     int y_ = 0;
 };
 
-int scaled(short value, double scale, int shift)
+// A reach, in whole tenths, for a message; "more than 2147483647" beyond any int.
+std::string reachText(double reach)
 {
-    return static_cast<int>(std::lround(value * scale)) - shift;
+    constexpr double most = std::numeric_limits<int>::max();
+    return reach <= most ? std::to_string(static_cast<long long>(reach)) : "more than " + std::to_string(
+                                                                                      static_cast<long long>(most));
 }
 
 }  // namespace
@@ -85,36 +91,39 @@ MachineSteps machineSteps(const Design& design, const StepOptions& options)
         }
     }
 
-    int shiftX = 0;
-    int shiftY = 0;
-    if (options.centre && !kept.empty()) {
-        int low[2] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
-        int high[2] = {std::numeric_limits<int>::min(), std::numeric_limits<int>::min()};
-        for (const VStitch* stitch : kept) {
-            const int point[2] = {scaled(stitch->xval(), scale, 0), scaled(stitch->yval(), scale, 0)};
-            for (int axis = 0; axis < 2; ++axis) {
-                low[axis] = std::min(low[axis], point[axis]);
-                high[axis] = std::max(high[axis], point[axis]);
-            }
+    // Every place in 0.1 mm, checked against the format's reach before any
+    // step is made of it (a design's units may make them as large as a double goes).
+    double low[2] = {0.0, 0.0};
+    double high[2] = {0.0, 0.0};
+    std::vector<std::pair<double, double>> places;
+    places.reserve(kept.size());
+    for (const VStitch* stitch : kept) {
+        const double place[2] = {std::round(stitch->xval() * scale), std::round(stitch->yval() * scale)};
+        for (int axis = 0; axis < 2; ++axis) {
+            low[axis] = places.empty() ? place[axis] : std::min(low[axis], place[axis]);
+            high[axis] = places.empty() ? place[axis] : std::max(high[axis], place[axis]);
         }
-        shiftX = (low[0] + high[0]) / 2;
-        shiftY = (low[1] + high[1]) / 2;
+        places.emplace_back(place[0], place[1]);
+    }
+    const double shiftX = options.centre ? std::floor((low[0] + high[0]) / 2) : 0.0;
+    const double shiftY = options.centre ? std::floor((low[1] + high[1]) / 2) : 0.0;
+    const double reach = std::max({std::fabs(low[0] - shiftX), std::fabs(high[0] - shiftX),
+                                   std::fabs(low[1] - shiftY), std::fabs(high[1] - shiftY)});
+    if (!(reach <= options.coordinateLimit)) {
+        throw DesignError("the design reaches " + reachText(reach) +
+                          " tenths of a millimetre from the origin, beyond the format's " +
+                          std::to_string(options.coordinateLimit));
     }
 
     const int firstColour = kept.empty() ? 0 : kept.front()->getColor();
     out.blockThreads.push_back(palette[firstColour]);
     StepBuilder steps(out, options.longestMove);
-    if (!kept.empty()) {
-        steps.travelTo(scaled(kept.front()->xval(), scale, shiftX), scaled(kept.front()->yval(), scale, shiftY));
-    }
     for (std::size_t i = 0; i < kept.size(); ++i) {
         const VStitch& stitch = *kept[i];
-        const int x = scaled(stitch.xval(), scale, shiftX);
-        const int y = scaled(stitch.yval(), scale, shiftY);
-        if (std::abs(x) > options.coordinateLimit || std::abs(y) > options.coordinateLimit) {
-            throw DesignError("the design reaches " + std::to_string(std::max(std::abs(x), std::abs(y))) +
-                              " tenths of a millimetre from the origin, beyond the format's " +
-                              std::to_string(options.coordinateLimit));
+        const int x = static_cast<int>(places[i].first - shiftX);
+        const int y = static_cast<int>(places[i].second - shiftY);
+        if (i == 0) {
+            steps.travelTo(x, y);
         }
         // In the order the interpreter tests a stitch's kinds.
         if (stitch.isNormal() != 0 || stitch.isStop() != 0) {
