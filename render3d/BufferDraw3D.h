@@ -64,7 +64,10 @@ public:
     };
 
     // --- the segment pipeline: clip, set up, cover ---
-    SegmentPipeline pipeline() const { return {view(), threadWidth, maxStitchPixels, repeatableVariation, flatWhenThin}; }
+    SegmentPipeline pipeline() const
+    {
+        return {view(), threadWidth, maxStitchPixels, repeatableVariation, flatWhenThin};
+    }
     void drawSegment(double x0, double y0, double x1, double y1) { pipeline().draw(state, *coverage, x0, y0, x1, y1); }
     bool segmentTouchesView(double x0, double y0, double x1, double y1) const
     {
@@ -97,7 +100,7 @@ public:
 
     // --- segment set-up and colour variation, in this renderer's state ---
     void setUpSegment(double x0, double y0, double x1, double y1) { pipeline().setUp(state, x0, y0, x1, y1); }
-    bool endJoinsRecent();
+    bool endJoinsRecent() { return pipeline().endJoinsRecent(state); }
     bool endLiesAlongPair(double xa, double ya, double xb, double yb) const;
     _DRAWHLSAQUAD variedColor(_DRAWHLSAQUAD hls) const { return pipeline().variedColor(state, hls); }
     // The step r that picks the variation: from the stitch's coordinates, or rand().

@@ -139,7 +139,7 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
     }
     // Columns floor(left) to ceil(right) and rows floor(low) to ceil(high),
     // clamped to the picture's columns and rows first to end - 1 (a row at
-    // least): none are left when the box lies beyond them, as in outsideRows.
+    // least): none are left when the box lies beyond them.
     if (box.left >= width || box.right <= -1.0 || box.low >= end || box.high <= first - 1.0) {
         return true;
     }

@@ -40,11 +40,6 @@ void BufferDraw3D::drawThickGeneral(double x0, double y0, double x1, double y1)
     direct.thick.general(x0, y0, x1, y1, state.shading.threadPixels, state.shading.flat, sink());
 }
 
-bool BufferDraw3D::endJoinsRecent()
-{
-    return ::endJoinsRecent(state.shading, state.recentPairs(view()), pixelX(state.toX), pixelY(state.toY));
-}
-
 bool BufferDraw3D::endLiesAlongPair(double xa, double ya, double xb, double yb) const
 {
     return ::endLiesAlongPair(state.shading, pixelX(state.toX), pixelY(state.toY), xa, ya, xb, yb);

@@ -19,8 +19,7 @@ void SegmentPipeline::setUp(RendererState& state, double x0, double y0, double x
 {
     ShadingState& shading = state.shading;
     setUpLine(shading, x0, y0, x1, y1);
-    shading.endJoined =
-        endJoinsRecent(shading, state.recentPairs(view), view.pixelX(state.toX), view.pixelY(state.toY));
+    shading.endJoined = endJoinsRecent(state);
     shading.segmentHLS = variedColor(state, shading.colorHLS);
     state.segmentPrepared = true;
 }

@@ -36,6 +36,13 @@ struct SegmentPipeline {
     // The set-up of the segment in pixels, in the state: its line, whether
     // its end joins a recent stitch, its varied colour.
     void setUp(RendererState& state, double x0, double y0, double x1, double y1) const;
+    // Whether the stitch's end (the state's toX, toY) lies alongside a pair
+    // of the ring of recent points, for the segment the state has set up.
+    bool endJoinsRecent(RendererState& state) const
+    {
+        return ::endJoinsRecent(state.shading, state.recentPairs(view), view.pixelX(state.toX),
+                                view.pixelY(state.toY));
+    }
     // The step r that picks the variation: from the stitch's coordinates, or rand().
     int variationValue(const RendererState& state) const
     {
