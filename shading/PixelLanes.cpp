@@ -6,8 +6,13 @@
 
 namespace {
 
-// Read once for every few hundred pixels queued, on every drawing thread.
-std::atomic<bool> scalarShadingForced{false};
+// The one answer the queues read, once for every few hundred pixels on every
+// drawing thread: the processor's, unless one pixel at a time is forced.
+std::atomic<bool>& lanesInUse()
+{
+    static std::atomic<bool> inUse{processorHasPixelLanes()};
+    return inUse;
+}
 
 }  // namespace
 
@@ -19,12 +24,12 @@ bool processorHasPixelLanes()
 
 void setScalarShadingForced(bool forced)
 {
-    scalarShadingForced.store(forced, std::memory_order_relaxed);
+    lanesInUse().store(!forced && processorHasPixelLanes(), std::memory_order_relaxed);
 }
 
 bool pixelLanesInUse()
 {
-    return processorHasPixelLanes() && !scalarShadingForced.load(std::memory_order_relaxed);
+    return lanesInUse().load(std::memory_order_relaxed);
 }
 
 #endif
