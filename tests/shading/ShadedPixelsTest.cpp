@@ -94,7 +94,7 @@ TEST(ShadedPixels, AreTheShadesOfTheRulesOnEveryPath)
                 r.moveTo(x0, y0);
                 r.lineTo(x1, y1);
             });
-            const ShadingState& state = grounds.a->shading;
+            const ShadingState& state = grounds.a->state.shading;
             joined += state.endJoined;
             points += state.pointSegment;
             for (int i = 0; i < 20; ++i) {
