@@ -6,6 +6,7 @@
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
 #include "api/Paths.h"
@@ -16,11 +17,14 @@
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
 #include <thread>
+#include <cstdlib>
 
 namespace {
 
@@ -549,6 +553,79 @@ int runConvert(const Options& options)
     return 0;
 }
 
+namespace {
+
+// Where the thumbnail is: a watchdog ends the process while it is still being
+// worked on, never once its output is being written (so that none is cut short).
+enum ThumbnailStage { kWorking, kWriting, kTimedOut };
+std::atomic<int> gThumbnailStage{kWorking};
+
+// Ends the process with status 1 and one line once the time limit has passed.
+void startDeadline(double seconds, const std::string& name)
+{
+    std::thread([seconds, line = printableText("draw3d: " + name)] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        int working = kWorking;
+        if (gThumbnailStage.compare_exchange_strong(working, kTimedOut)) {
+            std::fprintf(stderr, "%s: not drawn within the time limit of %g s (see --time-limit)\n", line.c_str(),
+                         seconds);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+    }).detach();
+}
+
+// False when the time has run out already, and the process is ending.
+bool startWriting()
+{
+    int working = kWorking;
+    return gThumbnailStage.compare_exchange_strong(working, kWriting);
+}
+
+}  // namespace
+
+// The design's picture fitted inside the box, written into the output file
+// itself (a thumbnail manager's own file): nothing is written when anything fails.
+int runThumbnail(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    const std::string& output = options.inputs[1];
+    const std::string name = shownPath(input);
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(name + ": no thumbnail: " + shownPath(output) + " is the input itself");
+        return 1;
+    }
+    startDeadline(options.timeLimit.value_or(kThumbnailTimeLimit), name);
+    try {
+        const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
+        const std::string path = options.format ? "design." + *options.format : input;
+        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
+        const Picture picture = thumbnail.draw(*options.render.fit, defaultJobs());
+        const std::vector<unsigned char> png = encodePng(picture.pixels, picture.density, PngOptions{});
+        if (!startWriting()) {
+            std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+        try {
+            if (output == kStandardStream) {
+                writeStandardOutput(png);
+            } else {
+                writeOutputFileInPlace(output, png);
+            }
+        } catch (const FileError& error) {
+            reporter.line(shownPath(output, true) + ": " + error.what());
+            return 1;
+        }
+    } catch (const FileError& error) {
+        reporter.line(name + ": " + error.what());
+        return 1;
+    } catch (const ThumbnailError& error) {
+        reporter.line(error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int runCommand(const Options& options)
 {
     switch (options.command) {
@@ -562,6 +639,8 @@ int runCommand(const Options& options)
         return runInfo(options);
     case Command::Convert:
         return runConvert(options);
+    case Command::Thumbnail:
+        return runThumbnail(options);
     case Command::Version:
         std::printf("draw3d %s\n", DRAW3D_VERSION);
         return 0;

@@ -2,6 +2,7 @@
 
 #include "api/MemoryBudget.h"
 #include "api/Paths.h"
+#include "api/Thumbnail.h"
 #include "io/Design.h"
 #include "io/Palette.h"
 
@@ -18,8 +19,9 @@ enum CommandMask : unsigned {
     ForInfo = 1u << 2,
     ForConvert = 1u << 3,
     ForShapes = 1u << 4,
+    ForThumbnail = 1u << 5,
     ForDrawing = ForRender | ForDemo,
-    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes,
+    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes | ForThumbnail,
 };
 
 struct CommandName {
@@ -31,7 +33,7 @@ struct CommandName {
 const CommandName kCommands[] = {
     {"render", Command::Render, ForRender},    {"demo", Command::Demo, ForDemo},
     {"shapes", Command::Shapes, ForShapes},    {"info", Command::Info, ForInfo},
-    {"convert", Command::Convert, ForConvert},
+    {"convert", Command::Convert, ForConvert}, {"thumbnail", Command::Thumbnail, ForThumbnail},
 };
 
 std::string optionValueError(const std::string& option, const std::string& value, const char* expected)
@@ -162,6 +164,23 @@ void parseSize(const std::string& option, const std::string& text, RenderSetting
     }
 }
 
+Box parseFit(const std::string& option, const std::string& text)
+{
+    RenderSettings sized;
+    parseSize(option, text, sized);
+    return Box{*sized.width, *sized.height};
+}
+
+// thumbnail's -s: the side of a square box, or a box WxH.
+Box thumbnailBox(const std::string& option, const std::string& text)
+{
+    if (text.find('x') != std::string::npos) {
+        return parseFit(option, text);
+    }
+    const int side = static_cast<int>(wholeNumber(option, text, 1, kMaxPictureSide, "a size N or WxH in pixels"));
+    return Box{side, side};
+}
+
 View parseView(const std::string& option, const std::string& text)
 {
     const char* expected = "four numbers X0,Y0,X1,Y1";
@@ -248,8 +267,8 @@ Shadow& shadowOf(Options& o)
 
 void checkOneSize(const RenderSettings& render)
 {
-    if (render.width || render.pixelsPerMillimetre) {
-        throw UsageError("give one of --size, --width and --scale, once");
+    if (render.width || render.pixelsPerMillimetre || render.fit) {
+        throw UsageError("give one of --size, --width, --height, --fit and --scale, once");
     }
 }
 
@@ -268,22 +287,44 @@ const std::vector<OptionSpec>& optionSpecs()
     static const std::vector<OptionSpec> specs = {
         {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
         {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
-        {"memory-limit", 0, true, ForDrawing,
+        {"memory-limit", 0, true, ForDrawing | ForThumbnail,
          [](Options& o, auto& n, auto& v) {
              o.memoryLimit = parseMemorySize(v);
              if (!o.memoryLimit) {
                  throw UsageError(optionValueError(n, v, "a size such as 4G, 512M or 200000000"));
              }
          }},
-        {"format", 0, true, ForRender | ForInfo | ForConvert,
+        {"format", 0, true, ForRender | ForInfo | ForConvert | ForThumbnail,
          [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
         {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
         {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
         {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
-        {"size", 0, true, ForDrawing,
+        {"size", 's', true, ForDrawing | ForThumbnail,
          [](Options& o, auto& n, auto& v) {
              checkOneSize(o.render);
-             parseSize(n, v, o.render);
+             if (o.command == Command::Thumbnail) {
+                 o.render.fit = thumbnailBox(n, v);
+             } else {
+                 parseSize(n, v, o.render);
+             }
+         }},
+        {"height", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.fit = Box{0, positiveInt(n, v)};
+         }},
+        {"fit", 0, true, ForDrawing,
+         [](Options& o, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.fit = parseFit(n, v);
+         }},
+        {"time-limit", 0, true, ForThumbnail,
+         [](Options& o, auto& n, auto& v) {
+             const double seconds = positiveReal(n, v);
+             if (seconds > 86400.0) {
+                 throw UsageError(optionValueError(n, v, "a number of seconds up to 86400"));
+             }
+             o.timeLimit = seconds;
          }},
         {"width", 0, true, ForDrawing,
          [](Options& o, auto& n, auto& v) {
@@ -433,6 +474,11 @@ void checkInputCount(const Options& options, const char* commandName)
             throw UsageError("convert: expected an input design and an output .txt file (or -)");
         }
         break;
+    case Command::Thumbnail:
+        if (count != 2) {
+            throw UsageError("thumbnail: expected an input design and an output picture");
+        }
+        break;
     default:
         if (count != 0) {
             throw UsageError(std::string(commandName) + ": unexpected argument '" + options.inputs.front() + "'");
@@ -476,7 +522,7 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
     }
     if (command == nullptr) {
-        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert)");
+        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert, thumbnail)");
     }
     options.command = command->command;
 
@@ -528,6 +574,9 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
     }
     checkInputCount(options, command->name);
+    if (options.command == Command::Thumbnail && !options.render.fit) {
+        options.render.fit = Box{kThumbnailSide, kThumbnailSide};
+    }
     checkEntry(options.render);
     if (options.realistic) {
         useRealisticLook(options.render, options.lookGiven);
@@ -574,6 +623,8 @@ commands:
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
   convert IN OUT.txt      writes a design as stitch text
+  thumbnail [-s N] IN OUT the design's PNG thumbnail inside N x N (default 256),
+                          for file managers: transparent, in the realistic look
 
 A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
@@ -598,6 +649,8 @@ options for render and demo:
                           the file's own threads, else a set of distinct ones)
   --size WxH              picture size in pixels (default: 1024 on the longer side)
   --width W               picture width; the height follows the design (or --size)
+  --height H              picture height; the width follows the design
+  --fit WxH               the largest picture of the design's shape inside WxH
   --scale PX_PER_MM       pixels per millimetre of the design (or --size)
   --view X0,Y0,X1,Y1      the part of the design to draw, design units
                           (default: all of it)
@@ -636,6 +689,15 @@ options for render and demo:
   --ghost                 the thread shaded in the ghost colour, implies --mask
                           (default off)
   --ghost-color COLOUR    the ghost colour (default #808080)
+
+options for thumbnail:
+  -s, --size N|WxH        the box the picture fits inside (default 256)
+  --memory-limit SIZE     memory for reading and drawing the design
+                          (default 256M); a design that needs more fails
+  --time-limit SECONDS    the longest the command may take; then it fails,
+                          writing nothing (default 10)
+  --format EXT            read the input as if named .EXT (default: by
+                          content, else by the file's extension)
 
 options for render, info and convert:
   --format EXT            read input as if named .EXT, for standard input
