@@ -49,7 +49,17 @@ public:
     // Throws ThumbnailError.
     Picture draw(Box box, int drawingThreads = 1);
 
+    // The picture at the size a caller worked out from naturalSize: as draw
+    // makes it for the square of the size's longer side when that has the
+    // size (the command's pixels), else fitted inside the size, or at exactly
+    // that size when the fitted one falls short by a pixel (the view widened
+    // by the difference). Throws ThumbnailError.
+    Picture drawAtSize(Box size, int drawingThreads = 1);
+
 private:
+    Frame frameOf(const RenderSettings& settings);
+    Picture drawWith(const RenderSettings& settings);
+
     Design design_;
     std::string name_;
     std::uint64_t memoryLimit_;

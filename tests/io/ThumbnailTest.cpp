@@ -73,27 +73,12 @@ std::string zigzagText(int width, int height, int rows)
     return text;
 }
 
-bool sameBuffers(const DrawBuffer& a, const DrawBuffer& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < a.pixelCount(); ++i) {
-        const _DRAWRGBAQUAD p = a.getPixels()[i];
-        const _DRAWRGBAQUAD q = b.getPixels()[i];
-        if (p.blue != q.blue || p.green != q.green || p.red != q.red || p.alpha != q.alpha) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
 // The design fits inside the box with its own shape: the longer side fills
 // it, nothing is added to the shorter one, and the ground is transparent.
-// The pixels are those of render fitted into the same box on no background
-// in the realistic look.
+// It is supersampled: edges are partly covered, which the renderer's own
+// pixels never are.
 TEST(ThumbnailCommand, FitsTheDesignInsideTheBoxOnATransparentGround)
 {
     const struct {
@@ -104,6 +89,7 @@ TEST(ThumbnailCommand, FitsTheDesignInsideTheBoxOnATransparentGround)
         int expectedWidth;
         int expectedHeight;
     } cases[] = {
+        // The view is the design grown by half the thread width (5 units) a side.
         {"wide", 400, 100, "64", 64, 17},
         {"tall", 100, 400, "64", 17, 64},
         {"square", 300, 300, "100", 100, 100},
@@ -113,31 +99,23 @@ TEST(ThumbnailCommand, FitsTheDesignInsideTheBoxOnATransparentGround)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchFolder scratch;
-        scratch.write("design.txt", zigzagText(c.width, c.height, 40));
+        scratch.write("design.txt", zigzagText(c.width, c.height, 8));
         const CommandResult result = runDraw3d({"thumbnail", "-s", c.size, "design.txt", "thumb.png"}, scratch.folder());
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.err, "");
         const DrawBuffer thumbnail = readPngForTest(scratch.path("thumb.png"));
-        // The shorter side as the design's shape (its thread included) gives
-        // it, to a pixel: the margin is rounded on its own.
-        EXPECT_NEAR(thumbnail.getWidth(), c.expectedWidth, 1);
-        EXPECT_NEAR(thumbnail.getHeight(), c.expectedHeight, 1);
-        EXPECT_TRUE(thumbnail.getWidth() == c.expectedWidth || thumbnail.getHeight() == c.expectedHeight);
-        EXPECT_EQ(thumbnail.getPixels()[0].alpha, 0) << "the corner is the margin's";
+        EXPECT_EQ(thumbnail.getWidth(), c.expectedWidth);
+        EXPECT_EQ(thumbnail.getHeight(), c.expectedHeight);
+        int clear = 0;
         int opaque = 0;
+        int partial = 0;
         for (std::size_t i = 0; i < thumbnail.pixelCount(); ++i) {
-            opaque += thumbnail.getPixels()[i].alpha == 255 ? 1 : 0;
+            const int alpha = thumbnail.getPixels()[i].alpha;
+            (alpha == 0 ? clear : alpha == 255 ? opaque : partial) += 1;
         }
+        EXPECT_GT(clear, 0);
         EXPECT_GT(opaque, 0);
-
-        const std::string box = std::string(c.size).find('x') == std::string::npos
-                                    ? std::string(c.size) + "x" + c.size
-                                    : std::string(c.size);
-        const CommandResult rendered = runDraw3d(
-            {"render", "design.txt", "--fit", box, "--background", "none", "--look", "realistic", "-o", "r.png"},
-            scratch.folder());
-        ASSERT_EQ(rendered.status, 0) << rendered.err;
-        EXPECT_TRUE(sameBuffers(thumbnail, readPngForTest(scratch.path("r.png"))));
+        EXPECT_GT(partial, 0);
     }
 }
 
