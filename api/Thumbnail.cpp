@@ -27,23 +27,56 @@ RenderSettings thumbnailSettings(Box box)
     return settings;
 }
 
+namespace {
+
+// The format that reads the whole file, for bytes whose name is not known
+// and whose content does not say: the first in the readers' order that reads
+// it without a warning, else the first that reads it at all. Null when none does.
+const DesignFormat* formatThatReads(const std::vector<unsigned char>& bytes, std::uint64_t memoryLimit)
+{
+    const DesignFormat* partly = nullptr;
+    for (const DesignFormat& format : designFormats()) {
+        if (designMemoryBound(format, bytes.size()) > memoryLimit) {
+            continue;
+        }
+        try {
+            const Design design = format.read(bytes);
+            if (design.stitches.empty()) {
+                continue;
+            }
+            if (design.warnings.empty()) {
+                return &format;
+            }
+            partly = partly != nullptr ? partly : &format;
+        } catch (const DesignError&) {
+        }
+    }
+    return partly;
+}
+
+}  // namespace
+
 DesignThumbnail::DesignThumbnail(const std::vector<unsigned char>& bytes, const std::string& path,
                                  const std::string& name, std::uint64_t memoryLimit)
     : name_(name), memoryLimit_(memoryLimit)
 {
-    const DesignFormat* format = findDesignFormat(bytes, path);
-    if (format == nullptr) {
-        throw ThumbnailError(name + ": unknown format: neither its content nor its extension says " +
-                             knownFormats());
-    }
-    const std::uint64_t records = designMemoryBound(*format, bytes.size());
-    if (records > memoryLimit) {
-        throw ThumbnailError(name + ": not read: as " + format->name + ", its " + std::to_string(bytes.size()) +
-                             " bytes could hold stitch records that need up to " + memoryText(records) +
-                             ", more than the memory limit of " + memoryText(memoryLimit));
-    }
     try {
-        design_ = readDesignBytes(bytes, path, name).design;
+        const DesignFormat* format = findDesignFormat(bytes, path);
+        if (format == nullptr && path.empty()) {
+            format = formatThatReads(bytes, memoryLimit);
+        }
+        if (format == nullptr) {
+            throw ThumbnailError(name + ": unknown format: neither its content nor its extension says " +
+                                 knownFormats());
+        }
+        const std::uint64_t records = designMemoryBound(*format, bytes.size());
+        if (records > memoryLimit) {
+            throw ThumbnailError(name + ": not read: as " + format->name + ", its " + std::to_string(bytes.size()) +
+                                 " bytes could hold stitch records that need up to " + memoryText(records) +
+                                 ", more than the memory limit of " + memoryText(memoryLimit));
+        }
+        // The extension of the format found makes the reading choose it again.
+        design_ = readDesignBytes(bytes, path.empty() ? "design." + format->extensions.front() : path, name).design;
     } catch (const LoadError& error) {
         throw ThumbnailError(error.what());
     } catch (const std::bad_alloc&) {

@@ -35,7 +35,9 @@ RenderSettings thumbnailSettings(Box box);
 class DesignThumbnail {
 public:
     // Reads the design from the file's bytes, in the format its content
-    // names, else the extension of `path`; messages name the file `name`.
+    // names, else the extension of `path`; with no path (a loader handed the
+    // bytes alone), else the first format that reads them whole. Messages
+    // name the file `name`.
     // The records the file could hold must fit in `memoryLimit`, and so must
     // drawing each thumbnail later. Throws ThumbnailError.
     DesignThumbnail(const std::vector<unsigned char>& bytes, const std::string& path, const std::string& name,

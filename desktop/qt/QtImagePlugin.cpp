@@ -4,6 +4,7 @@
 
 #include "api/Files.h"
 #include "api/Thumbnail.h"
+#include "desktop/DesktopTypes.h"
 
 #include <QFileDevice>
 #include <QImage>
@@ -18,17 +19,40 @@
 
 namespace {
 
+// Formats named by an extension of the MIME package (Qt passes the file's
+// suffix), or by the plugin's own name.
+bool namesDesignFormat(const QByteArray& format)
+{
+    if (format == "draw3d") {
+        return true;
+    }
+    const QByteArray lower = format.toLower();
+    for (const char* const* extension = kDesktopExtensions; *extension != nullptr; ++extension) {
+        if (lower == *extension) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True when the first bytes carry a design format's signature.
+bool hasDesignSignature(QIODevice* device)
+{
+    if (device == nullptr || !device->isOpen() || !device->isReadable()) {
+        return false;
+    }
+    const QByteArray head = device->peek(4096);
+    return findDesignFormat(std::vector<unsigned char>(head.begin(), head.end()), std::string()) != nullptr;
+}
+
 class DesignHandler : public QImageIOHandler {
 public:
     bool canRead() const override
     {
-        if (device() == nullptr) {
-            return false;
+        if (namesDesignFormat(format())) {
+            return true;
         }
-        // The signatures are short: the first bytes tell.
-        const QByteArray head = device()->peek(4096);
-        const std::vector<unsigned char> bytes(head.begin(), head.end());
-        if (findDesignFormat(bytes, std::string()) != nullptr) {
+        if (hasDesignSignature(device())) {
             setFormat("draw3d");
             return true;
         }
@@ -120,16 +144,7 @@ class DesignImagePlugin : public QImageIOPlugin {
 public:
     Capabilities capabilities(QIODevice* device, const QByteArray& format) const override
     {
-        if (format == "draw3d") {
-            return CanRead;
-        }
-        if (device == nullptr || !device->isOpen() || !device->isReadable()) {
-            return {};
-        }
-        const QByteArray head = device->peek(4096);
-        const std::vector<unsigned char> bytes(head.begin(), head.end());
-        const bool named = !format.isEmpty() && findDesignFormat({}, "design." + format.toLower().toStdString());
-        return findDesignFormat(bytes, std::string()) != nullptr || named ? CanRead : Capabilities();
+        return namesDesignFormat(format) || hasDesignSignature(device) ? CanRead : Capabilities();
     }
 
     QImageIOHandler* create(QIODevice* device, const QByteArray& format) const override

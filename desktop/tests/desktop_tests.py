@@ -311,7 +311,7 @@ def check_pixbuf(args):
         env = scratch_environment(scratch, args.prefix)
         install_mime_database(env, args.prefix)
         env["GDK_PIXBUF_MODULE_FILE"] = loaders_cache(scratch, args.build)
-        files = [design for design in designs(scratch, types) if types[os.path.splitext(design)[1][1:].lower()][1]]
+        files = designs(scratch, types)
         script = os.path.join(scratch, "open.py")
         with open(script, "w") as out:
             out.write(PIXBUF_CLIENT)
