@@ -47,6 +47,8 @@ public:
     // its longer side), which callers scale down from.
     Box naturalSize();
 
+    std::size_t stitchCount() const { return design_.stitches.size(); }
+
     // The picture fitted inside the box, drawn on `drawingThreads` threads.
     // Throws ThumbnailError.
     Picture draw(Box box, int drawingThreads = 1);

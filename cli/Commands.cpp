@@ -555,6 +555,8 @@ int runConvert(const Options& options)
 
 namespace {
 
+constexpr std::size_t kStitchesPerThumbnailThread = 20000;
+
 // Where the thumbnail is: a watchdog ends the process while it is still being
 // worked on, never once its output is being written (so that none is cut short).
 enum ThumbnailStage { kWorking, kWriting, kTimedOut };
@@ -601,7 +603,11 @@ int runThumbnail(const Options& options)
         const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
         const std::string path = options.format ? "design." + *options.format : input;
         DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
-        const Picture picture = thumbnail.draw(*options.render.fit, defaultJobs());
+        // Threads pay for themselves from some tens of thousands of stitches;
+        // a folder of small designs is drawn fastest one process a core.
+        const int threads = static_cast<int>(
+            std::clamp<std::size_t>(thumbnail.stitchCount() / kStitchesPerThumbnailThread, 1, defaultJobs()));
+        const Picture picture = thumbnail.draw(*options.render.fit, threads);
         const std::vector<unsigned char> png = encodePng(picture.pixels, picture.density, PngOptions{});
         if (!startWriting()) {
             std::this_thread::sleep_for(std::chrono::hours(1));

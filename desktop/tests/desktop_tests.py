@@ -29,10 +29,12 @@ def fail(message):
     sys.exit(1)
 
 
-def mime_package(prefix, weighted=None):
-    """The installed package: {extension: (type, has magic)}; `weighted`, when
-    given, gets the extensions named with a low weight (shared with other kinds of file)."""
-    root = ET.parse(os.path.join(prefix, "share", "mime", "packages", "draw3d.xml")).getroot()
+def mime_package(prefix, weighted=None, flat=False):
+    """The installed package (or, `flat`, the one in the folder `prefix`):
+    {extension: (type, has magic)}; `weighted`, when given, gets the
+    extensions named with a low weight (shared with other kinds of file)."""
+    folder = prefix if flat else os.path.join(prefix, "share", "mime", "packages")
+    root = ET.parse(os.path.join(folder, "draw3d.xml")).getroot()
     types = {}
     for mime in root.findall(MIME_NS + "mime-type"):
         magic = mime.find(MIME_NS + "magic") is not None
@@ -382,9 +384,17 @@ def check_qt(args):
         print("%d reads through QImageReader; a bad file an error" % checked)
 
 
+def list_designs(args):
+    """Writes the DST into --out and prints every design's path, one a line (for the Windows test)."""
+    types = mime_package(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "mime"), flat=True)
+    for path in designs(args.out, types):
+        print(path)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("check", choices=["mime", "tumbler", "pixbuf", "qt", "tumbler-client"])
+    parser.add_argument("check", choices=["mime", "tumbler", "pixbuf", "qt", "tumbler-client", "designs"])
+    parser.add_argument("--out")
     parser.add_argument("--prefix")
     parser.add_argument("--build")
     parser.add_argument("--qt-reader")
@@ -393,7 +403,7 @@ def main():
     parser.add_argument("files", nargs="*")
     args = parser.parse_intermixed_args()
     {"mime": check_mime, "tumbler": check_tumbler, "pixbuf": check_pixbuf, "qt": check_qt,
-     "tumbler-client": tumbler_client}[args.check](args)
+     "tumbler-client": tumbler_client, "designs": list_designs}[args.check](args)
 
 
 if __name__ == "__main__":
