@@ -17,8 +17,9 @@
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <map>
 #include <optional>
@@ -557,32 +558,53 @@ namespace {
 
 constexpr std::size_t kStitchesPerThumbnailThread = 20000;
 
-// Where the thumbnail is: a watchdog ends the process while it is still being
-// worked on, never once its output is being written (so that none is cut short).
-enum ThumbnailStage { kWorking, kWriting, kTimedOut };
-std::atomic<int> gThumbnailStage{kWorking};
+// A watchdog that ends the process with status 1 and one line once the time
+// limit has passed, unless the output is being written by then (so that none
+// is cut short) or the thumbnail is done.
+class Deadline {
+public:
+    Deadline(double seconds, std::string name) : line_(printableText("draw3d: " + name))
+    {
+        watcher_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stage_ != kWorking; })) {
+                std::fprintf(stderr, "%s: not drawn within the time limit of %g s (see --time-limit)\n",
+                             line_.c_str(), seconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
 
-// Ends the process with status 1 and one line once the time limit has passed.
-void startDeadline(double seconds, const std::string& name)
-{
-    std::thread([seconds, line = printableText("draw3d: " + name)] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
-        int working = kWorking;
-        if (gThumbnailStage.compare_exchange_strong(working, kTimedOut)) {
-            std::fprintf(stderr, "%s: not drawn within the time limit of %g s (see --time-limit)\n", line.c_str(),
-                         seconds);
-            std::fflush(stderr);
-            std::_Exit(1);
+    ~Deadline()
+    {
+        moveTo(kDone);
+        watcher_.join();
+    }
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void startWriting() { moveTo(kWriting); }
+
+private:
+    enum Stage { kWorking, kWriting, kDone };
+
+    void moveTo(Stage stage)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stage_ = stage;
         }
-    }).detach();
-}
+        changed_.notify_all();
+    }
 
-// False when the time has run out already, and the process is ending.
-bool startWriting()
-{
-    int working = kWorking;
-    return gThumbnailStage.compare_exchange_strong(working, kWriting);
-}
+    std::string line_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Stage stage_ = kWorking;
+    std::thread watcher_;
+};
 
 }  // namespace
 
@@ -598,7 +620,7 @@ int runThumbnail(const Options& options)
         reporter.line(name + ": no thumbnail: " + shownPath(output) + " is the input itself");
         return 1;
     }
-    startDeadline(options.timeLimit.value_or(kThumbnailTimeLimit), name);
+    Deadline deadline(options.timeLimit.value_or(kThumbnailTimeLimit), name);
     try {
         const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
         const std::string path = options.format ? "design." + *options.format : input;
@@ -609,9 +631,7 @@ int runThumbnail(const Options& options)
             std::clamp<std::size_t>(thumbnail.stitchCount() / kStitchesPerThumbnailThread, 1, defaultJobs()));
         const Picture picture = thumbnail.draw(*options.render.fit, threads);
         const std::vector<unsigned char> png = encodePng(picture.pixels, picture.density, PngOptions{});
-        if (!startWriting()) {
-            std::this_thread::sleep_for(std::chrono::hours(1));
-        }
+        deadline.startWriting();
         try {
             if (output == kStandardStream) {
                 writeStandardOutput(png);
