@@ -8,7 +8,7 @@
 //   draw3d_thumbnail_bench [--design FILE] [benchmark options]
 #include "bench/SyntheticDesign.h"
 #include "io/Design.h"
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
 
 #include <benchmark/benchmark.h>
 
