@@ -241,7 +241,6 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         gModule = instance;
-        DisableThreadLibraryCalls(instance);
     }
     return TRUE;
 }
