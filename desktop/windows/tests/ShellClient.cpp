@@ -1,7 +1,7 @@
 // Asks for thumbnails the way Explorer does, under Wine:
 //   shell_client registered CLSID EXT...   each .EXT names the handler CLSID
 //   shell_client absent CLSID EXT...       no key of the handler is left
-//   shell_client thumbnail DESIGN EXPECTED.png SIDE
+//   shell_client thumbnail SIDE DESIGN EXPECTED.png [DESIGN EXPECTED.png...]
 // The last finds the handler of the design's extension in the registry (the
 // user's classes first: Wine does not merge them into HKCR as Windows does),
 // creates it (loading the DLL itself when COM does not know a class
@@ -207,7 +207,7 @@ int checkThumbnail(const char* design, const char* expectedPath, UINT side)
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::printf("usage: shell_client registered|absent CLSID EXT... | thumbnail DESIGN EXPECTED.png SIDE\n");
+        std::printf("usage: shell_client registered|absent CLSID EXT... | thumbnail SIDE DESIGN EXPECTED.png...\n");
         return 2;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
@@ -219,8 +219,11 @@ int main(int argc, char** argv)
         status = checkRegistered(wide(argv[2]), argc - 3, argv + 3);
     } else if (mode == "absent") {
         status = checkAbsent(wide(argv[2]), argc - 3, argv + 3);
-    } else if (mode == "thumbnail" && argc == 5) {
-        status = checkThumbnail(argv[2], argv[3], static_cast<UINT>(std::atoi(argv[4])));
+    } else if (mode == "thumbnail" && argc >= 5 && argc % 2 == 1) {
+        status = 0;
+        for (int i = 3; i + 1 < argc; i += 2) {
+            status = checkThumbnail(argv[i], argv[i + 1], static_cast<UINT>(std::atoi(argv[2]))) != 0 ? 1 : status;
+        }
     }
     CoUninitialize();
     return status;
