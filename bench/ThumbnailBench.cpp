@@ -3,7 +3,8 @@
 //   - large: the design given (default: the 176,710-stitch VP3 sample of
 //     DRAW3D_SAMPLES), wall time of one process (target 60 ms);
 //   - folder: 100 generated designs of 10,000 stitches (stitch text), every
-//     process on one core (target 100 thumbnails a second).
+//     process on one core (target 100 thumbnails a second), by wall time and
+//     by the processes' own processor time.
 //
 //   draw3d_thumbnail_bench [--design FILE] [benchmark options]
 #include "bench/SyntheticDesign.h"
@@ -13,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -49,6 +51,15 @@ bool runThumbnail(const std::string& design, const std::string& output)
     }
     int status = 0;
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The processor time of the processes waited for so far, user and system.
+double childrenProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 std::vector<std::string> writeFolder(const fs::path& folder)
@@ -122,6 +133,7 @@ int main(int argc, char** argv)
             }
         }
         sched_setaffinity(0, sizeof one, &one);
+        const double processorBefore = childrenProcessorSeconds();
         for (auto _ : state) {
             for (const std::string& design : designs) {
                 if (!runThumbnail(design, output)) {
@@ -130,9 +142,12 @@ int main(int argc, char** argv)
                 }
             }
         }
+        const double processor = childrenProcessorSeconds() - processorBefore;
         sched_setaffinity(0, sizeof all, &all);
-        state.counters["thumbnails/s"] = benchmark::Counter(
-            static_cast<double>(kFolderDesigns) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+        const double thumbnails = static_cast<double>(kFolderDesigns) * static_cast<double>(state.iterations());
+        state.counters["thumbnails/s"] = benchmark::Counter(thumbnails, benchmark::Counter::kIsRate);
+        // What the core gave the processes: on a busy machine it runs others' work too.
+        state.counters["thumbnails/processor_s"] = processor > 0.0 ? thumbnails / processor : 0.0;
     })->Unit(benchmark::kMillisecond)->UseRealTime();
 
     benchmark::Initialize(&argc, argv);
