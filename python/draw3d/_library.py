@@ -2,11 +2,13 @@
 
 import ctypes
 import os
+import sys
 
 # The library that the package build puts beside this file. DRAW3D_C_LIBRARY
 # names another one instead, such as a build tree's, to test the package
 # against it without installing it.
-_BUNDLED = os.path.join(os.path.dirname(os.path.abspath(__file__)), "libdraw3d_c.so")
+_BUNDLED = os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                        {"win32": "draw3d_c.dll", "darwin": "libdraw3d_c.dylib"}.get(sys.platform, "libdraw3d_c.so"))
 
 
 class Options(ctypes.Structure):
