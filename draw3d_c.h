@@ -287,6 +287,19 @@ DRAW3D_C_API int draw3d_read(const void *bytes, size_t size, const char *file_na
                            char *message, size_t message_size);
 
 /*
+ * Reads a design from the file at path (UTF-8 on every platform, Windows
+ * too), as draw3d_read reads its bytes, with the command's messages: also
+ * "star.dst: cannot open: No such file or directory" when the file cannot be
+ * read, or "star.dst: too large for a design (at most 268,435,456 bytes)" and
+ * DRAW3D_ERROR_FILE then. A thread-colour file beside the design is not read
+ * (draw3d_read_threads gives its colours). path and design must not be NULL;
+ * message may be NULL only when message_size is 0. Returns 0,
+ * DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_FILE, DRAW3D_ERROR_ARGUMENT or
+ * DRAW3D_ERROR_MEMORY.
+ */
+DRAW3D_C_API int draw3d_read_file(const char *path, draw3d_design **design, char *message, size_t message_size);
+
+/*
  * Gives the design the thread colours of a thread-colour file (.col, .edr or
  * .inf, told by file_name's extension; the file is not opened), as the
  * command's --colours does: colour block b is sewn in thread b, the threads

@@ -456,6 +456,40 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
     }
 }
 
+int draw3d_read_file(const char* path, draw3d_design** design, char* message, size_t message_size)
+{
+    if (design != nullptr) {
+        *design = nullptr;
+    }
+    if (path == nullptr || design == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_read_file: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        const std::string name = shownPath(path);
+        std::vector<unsigned char> bytes;
+        try {
+            bytes = readInputFile(path);
+        } catch (const FileError& error) {
+            copyMessage(name + ": " + error.what(), message, message_size);
+            return DRAW3D_ERROR_FILE;
+        }
+        LoadedDesign loaded = readDesignBytes(bytes, path, name);
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const LoadError& error) {
+        copyMessage(error.what(), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, const char* file_name, char* message,
                         size_t message_size)
 {

@@ -541,6 +541,41 @@ static void testWriteDesign(const char *folder)
     draw3d_free(design);
 }
 
+/* A design read from its path: a name beyond ASCII (UTF-8, on Windows too),
+ * a missing file and a file of no design, each with the command's message. */
+static void testReadFile(const char *folder)
+{
+    char path[1024];
+    char missing[1024];
+    char message[256];
+    draw3d_design *design = NULL;
+    draw3d_design *back = (draw3d_design *)&failures;
+
+    makeFolder(folder);
+    snprintf(path, sizeof path, "%s/rose \xc3\xa9t\xc3\xa9.dst", folder);
+    snprintf(missing, sizeof missing, "%s/no such design.dst", folder);
+    CHECK_CODE(draw3d_demo(&design), DRAW3D_OK);
+    CHECK_CODE(draw3d_write_design(design, path, message, sizeof message), DRAW3D_OK);
+    CHECK_CODE(draw3d_read_file(path, &back, message, sizeof message), DRAW3D_OK);
+    CHECK(back != NULL && message[0] == '\0');
+    CHECK(back != NULL && strcmp(draw3d_format_name(back), "DST") == 0);
+    CHECK(back != NULL && draw3d_stitch_count(back) > 0);
+    draw3d_free(back);
+    draw3d_free(design);
+
+    back = (draw3d_design *)&failures;
+    CHECK_CODE(draw3d_read_file(missing, &back, message, sizeof message), DRAW3D_ERROR_FILE);
+    CHECK(back == NULL);
+    CHECK(strncmp(message, missing, strlen(missing)) == 0);
+    CHECK(strstr(message, ": cannot open") != NULL);
+    CHECK_CODE(draw3d_read_file(folder, &back, message, sizeof message), DRAW3D_ERROR_FILE);
+
+    CHECK_CODE(draw3d_read_file(NULL, &back, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_file(path, NULL, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_read_file(path, &back, NULL, 4), DRAW3D_ERROR_ARGUMENT);
+    CHECK(back == NULL);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -550,6 +585,7 @@ int main(int argc, char **argv)
     testTexts();
     testDefaults();
     testRead();
+    testReadFile(argv[1]);
     testWarnings();
     testThreads();
     testRender();

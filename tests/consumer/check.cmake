@@ -34,6 +34,11 @@ run(${WORK_DIR}/installed/consumer)
 run(${WORK_DIR}/installed/consumer_io)
 run(${WORK_DIR}/installed/consumer_look)
 
+# The installed C library exports its C names alone.
+find_program(NM nm REQUIRED)
+run(${CMAKE_COMMAND} -DNM=${NM} -DLIBRARY=${WORK_DIR}/prefix/lib/libdraw3d_c.so
+    -DEXPECTED=${SOURCE_DIR}/tests/capi/draw3d_c.exports -P ${SOURCE_DIR}/tests/capi/CheckExports.cmake)
+
 # No helper header of the library's insides is installed.
 set(include ${WORK_DIR}/prefix/include/draw3d)
 foreach(header draw3d.h draw3d_c.h io/Design.h io/png/PngWriter.h look/Look.h look/LinearLight.h)
@@ -57,19 +62,38 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/examples)
 run(${WORK_DIR}/examples/render_design ${design} ${WORK_DIR}/example_c.png 200)
 run(${WORK_DIR}/examples/render_design_cpp ${design} ${WORK_DIR}/example_cpp.png 200)
 
-# 4. a C program built as C99 with the flags pkg-config gives.
+# 4. a C program built as C99 with the flags pkg-config gives, and a C++ one
+# with those of the readers, which must bind to them and not to the C
+# interface; each with the run path the README tells callers of a prefix
+# outside the loader's path to set.
 find_program(PKG_CONFIG pkg-config REQUIRED)
 find_program(C_COMPILER NAMES cc gcc clang REQUIRED)
+find_program(READELF readelf REQUIRED)
 set(ENV{PKG_CONFIG_PATH} ${WORK_DIR}/prefix/lib/pkgconfig)
-execute_process(COMMAND ${PKG_CONFIG} --cflags --libs draw3d libpng OUTPUT_VARIABLE flags RESULT_VARIABLE result
-    OUTPUT_STRIP_TRAILING_WHITESPACE)
-if(NOT result EQUAL 0)
-    message(FATAL_ERROR "pkg-config knows no draw3d")
-endif()
-separate_arguments(flags UNIX_COMMAND "${flags}")
+function(pkg_config_flags variable)
+    execute_process(COMMAND ${PKG_CONFIG} --cflags --libs ${ARGN} OUTPUT_VARIABLE flags RESULT_VARIABLE result
+        ERROR_VARIABLE error OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT result EQUAL 0)
+        message(FATAL_ERROR "pkg-config ${ARGN}: ${error}")
+    endif()
+    execute_process(COMMAND ${PKG_CONFIG} --variable=libdir ${ARGN} OUTPUT_VARIABLE libdir
+        OUTPUT_STRIP_TRAILING_WHITESPACE)
+    separate_arguments(flags UNIX_COMMAND "${flags} -Wl,-rpath,${libdir}")
+    set(${variable} ${flags} PARENT_SCOPE)
+endfunction()
+pkg_config_flags(flags draw3d-c libpng)
 set(compare ${WORK_DIR}/render_compare)
 run(${C_COMPILER} -std=c99 -pedantic-errors -Wall -Wextra -Werror ${SOURCE_DIR}/tests/capi/RenderCompare.c
-    -o ${compare} ${flags} -Wl,-rpath,${WORK_DIR}/prefix/lib)
+    -o ${compare} ${flags})
+pkg_config_flags(io_flags draw3d-io)
+find_program(CXX_COMPILER NAMES c++ g++ clang++ REQUIRED)
+set(io_program ${WORK_DIR}/pkg_config_io)
+run(${CXX_COMPILER} -std=c++17 ${consumer_src}/io_main.cpp -o ${io_program} ${io_flags})
+run(${io_program})
+execute_process(COMMAND ${READELF} -d ${io_program} OUTPUT_VARIABLE dynamic)
+if(dynamic MATCHES "libdraw3d_c" OR NOT dynamic MATCHES "libdraw3d-io")
+    message(FATAL_ERROR "a program of draw3d-io's flags needs other libraries than draw3d-io's:\n${dynamic}")
+endif()
 set(command ${WORK_DIR}/prefix/bin/draw3d)
 set(cases
     "demo|--size 200x150"
