@@ -266,6 +266,31 @@ DRAW3D_C_API void draw3d_default_options_size(draw3d_options *options, size_t si
 #define draw3d_default_options(options) draw3d_default_options_size((options), sizeof(draw3d_options))
 
 /*
+ * Checks options as draw3d_render does, and says what is wrong in the
+ * command's words: a value the command would refuse gets the command's
+ * message for it, such as "--thread-width: '-1' is not a positive number";
+ * a field that has no option of the command is named by itself, such as
+ * "background: 0x1000000 is not a colour 0xRRGGBB". message holds "" when
+ * the options are good. message may be NULL only when message_size is 0.
+ * Returns 0, DRAW3D_ERROR_ARGUMENT, DRAW3D_ERROR_VERSION or
+ * DRAW3D_ERROR_OPTIONS, the code draw3d_render would give.
+ */
+DRAW3D_C_API int draw3d_check_options(const draw3d_options *options, char *message, size_t message_size);
+
+/*
+ * Reads a colour as the command's options do: "#rgb", "#rrggbb", "rrggbb" or
+ * a colour name of web pages in any case ("navy"); with with_alpha also
+ * "#rgba", "#rrggbbaa", "transparent" and "none", as --background takes.
+ * *color gets 0xAARRGGBB (alpha 0xFF for an opaque colour). A text it does
+ * not take gets the command's message in message, naming option (such as
+ * "--background: 'navi' is not a colour: ..."). option, text and color must
+ * not be NULL; message may be NULL only when message_size is 0. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT or DRAW3D_ERROR_MEMORY.
+ */
+DRAW3D_C_API int draw3d_parse_color(const char *option, const char *text, int with_alpha, uint32_t *color,
+                                  char *message, size_t message_size);
+
+/*
  * Reads a design from the bytes of a file. The format is recognised by
  * content where the file says what it is, otherwise by file_name's extension
  * (file_name is not opened; "" for none), exactly as the command does.

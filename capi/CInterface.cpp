@@ -11,14 +11,19 @@
 #include "io/formats/DesignWriters.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
+#include "io/threads/Palette.h"
 #include "io/threads/ThreadFiles.h"
 
+#include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct draw3d_design {
@@ -209,34 +214,124 @@ bool validView(const draw3d_options& o)
            std::isfinite(o.view_x1 - o.view_x0) && std::isfinite(o.view_y1 - o.view_y0);
 }
 
-// The command's settings for these options, checked as the command checks its
-// arguments. Returns a code.
-int settingsFor(const draw3d_options& o, RenderSettings& settings)
+// A number as the command would have been given it: "-1", "0.5".
+std::string numberText(double value)
 {
-    const std::vector<SharedOption> shared = sharedOptions(o);
-    for (const SharedOption& option : shared) {
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string colourFieldText(uint32_t value)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
+    return text;
+}
+
+// The message for a value the row does not take, in the command's words: "--flag: 'value' is not ...".
+std::string rowMessage(const char* flag, const std::string& value)
+{
+    const OptionRow* row = optionRow(flag);
+    return std::string("--") + flag + ": '" + value + "' is not " + (row != nullptr ? row->expected : "valid");
+}
+
+// Checks the options as the command checks its arguments; a value it does
+// not take gets the command's message for it in why, a field the command has
+// no words for one of its own. Returns a code.
+int checkOptions(const draw3d_options& o, std::string& why)
+{
+    for (const SharedOption& option : sharedOptions(o)) {
         if (option.row->value != OptionValue::Switch && !optionValueInRange(*option.row, option.value)) {
+            const std::string value = numberText(option.value);
+            why = *option.row->flag != '\0'
+                      ? rowMessage(option.row->flag, value)
+                      : std::string(option.row->fields) + ": '" + value + "' is not " + option.row->expected;
             return DRAW3D_ERROR_ARGUMENT;
         }
     }
-    const bool valuesInRange = (!o.has_view || validView(o)) && o.background <= kLargestColour &&
-                               o.palette_count >= 0 && (o.palette_count == 0 || o.palette != nullptr) &&
-                               (o.mask_color <= kLargestColour || o.mask_color == DRAW3D_COLOR_AUTO) &&
-                               o.ghost_color <= kLargestColour && inRowRange("look", o.look) &&
-                               o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
-                               o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
-                               o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
-                               o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
-                               inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
-                               o.background_opacity <= 1.0;
-    if (!valuesInRange) {
+    if (o.has_view && !validView(o)) {
+        const std::string view = numberText(o.view_x0) + "," + numberText(o.view_y0) + "," +
+                                 numberText(o.view_x1) + "," + numberText(o.view_y1);
+        const bool finite = std::isfinite(o.view_x0) && std::isfinite(o.view_y0) && std::isfinite(o.view_x1) &&
+                            std::isfinite(o.view_y1);
+        why = !finite ? rowMessage("view", view)
+              : !(o.view_x1 > o.view_x0 && o.view_y1 > o.view_y0)
+                  ? "--view: '" + view + "' is empty: X1 must be above X0 and Y1 above Y0"
+                  : "--view: '" + view + "' is wider than a number can measure";
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const struct {
+        const char* field;
+        uint32_t value;
+        bool mayBeAuto;
+    } colours[] = {{"background", o.background, false},
+                   {"mask_color", o.mask_color, true},
+                   {"ghost_color", o.ghost_color, false},
+                   {"fabric_color", o.fabric_color, false}};
+    for (const auto& colour : colours) {
+        if (colour.value > kLargestColour && !(colour.mayBeAuto && colour.value == DRAW3D_COLOR_AUTO)) {
+            why = std::string(colour.field) + ": " + colourFieldText(colour.value) +
+                  " is not a colour 0xRRGGBB" + (colour.mayBeAuto ? " or DRAW3D_COLOR_AUTO" : "");
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+    }
+    if (o.palette_count < 0 || (o.palette_count > 0 && o.palette == nullptr)) {
+        why = "palette: " + std::to_string(o.palette_count) + " colours " +
+              (o.palette_count < 0 ? "are not a count" : "and no array of them");
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    const int paletteColours = o.palette_count < kMostPaletteColours ? o.palette_count : kMostPaletteColours;
+    for (int i = 0; i < paletteColours; ++i) {
+        if (o.palette[i] > kLargestColour) {
+            why = "palette: colour " + std::to_string(i + 1) + ", " + colourFieldText(o.palette[i]) +
+                  ", is not a colour 0xRRGGBB";
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+    }
+    if (!inRowRange("look", o.look)) {
+        why = rowMessage("look", numberText(o.look));
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (o.fabric < DRAW3D_FABRIC_NONE || o.fabric > DRAW3D_FABRIC_FELT) {
+        why = rowMessage("fabric", numberText(o.fabric));
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (o.shadow_offset_x < -1000 || o.shadow_offset_x > 1000 || o.shadow_offset_y < -1000 ||
+        o.shadow_offset_y > 1000) {
+        why = rowMessage("shadow-offset", std::to_string(o.shadow_offset_x) + "," + std::to_string(o.shadow_offset_y));
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (!inRowRange("shadow-blur", o.shadow_blur)) {
+        why = rowMessage("shadow-blur", numberText(o.shadow_blur));
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (!inRowRange("shadow-opacity", o.shadow_opacity)) {
+        why = rowMessage("shadow-opacity", numberText(o.shadow_opacity));
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (!(o.background_opacity >= 0.0 && o.background_opacity <= 1.0)) {
+        why = "background_opacity: '" + numberText(o.background_opacity) + "' is not an opacity from 0 to 1";
         return DRAW3D_ERROR_ARGUMENT;
     }
     const bool maskOrGhost = o.mask_mode || o.ghost_mode || o.mask_color != DRAW3D_COLOR_AUTO ||
                              o.ghost_color != kDefaultGhostColour;
     if (o.entry == DRAW3D_ENTRY_CDC && maskOrGhost) {
+        why = "--mask, --ghost, --mask-color and --ghost-color need --entry build";
         return DRAW3D_ERROR_OPTIONS;
     }
+    return DRAW3D_OK;
+}
+
+// The command's settings for these options, checked as the command checks its
+// arguments. Returns a code.
+int settingsFor(const draw3d_options& o, RenderSettings& settings)
+{
+    std::string why;
+    if (const int code = checkOptions(o, why)) {
+        return code;
+    }
+    const std::vector<SharedOption> shared = sharedOptions(o);
     if (o.has_view) {
         settings.view = View{o.view_x0, o.view_y0, o.view_x1, o.view_y1};
     }
@@ -248,9 +343,6 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     }
     const int colours = o.palette_count < kMostPaletteColours ? o.palette_count : kMostPaletteColours;
     for (int i = 0; i < colours; ++i) {
-        if (o.palette[i] > kLargestColour) {
-            return DRAW3D_ERROR_ARGUMENT;
-        }
         settings.threads.emplace_back(colourOf(o.palette[i]));
     }
     for (const SharedOption& option : shared) {
@@ -420,6 +512,60 @@ void draw3d_default_options_size(draw3d_options* options, size_t size)
     const draw3d_options defaults = defaultOptions();
     copyFields(&defaults, options, size);
     options->struct_size = static_cast<int>(size);
+}
+
+int draw3d_check_options(const draw3d_options* options, char* message, size_t message_size)
+{
+    if (options == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_check_options: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        copyMessage(draw3d_error_text(code), message, message_size);
+        return code;
+    }
+    try {
+        std::string why;
+        const int code = checkOptions(known, why);
+        copyMessage(why, message, message_size);
+        return code;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    }
+}
+
+int draw3d_parse_color(const char* option, const char* text, int with_alpha, uint32_t* color, char* message,
+                       size_t message_size)
+{
+    if (option == nullptr || text == nullptr || color == nullptr || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_parse_color: a NULL argument", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        const std::string_view given(text);
+        std::optional<ColourWithAlpha> parsed;
+        if (with_alpha) {
+            parsed = given == "none" ? ColourWithAlpha{GColor(0, 0, 0), 0} : parseColourWithAlpha(given);
+        } else if (const std::optional<GColor> plain = parseColour(given)) {
+            parsed = ColourWithAlpha{*plain, 255};
+        }
+        if (!parsed) {
+            // The command's words for the options that take colours.
+            const std::string expected = with_alpha ? optionRow("background")->expected
+                                                    : std::string("a colour: ") + kColourForms;
+            copyMessage(std::string(option) + ": '" + text + "' is not " + expected, message, message_size);
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        *color = static_cast<uint32_t>(parsed->alpha) << 24 | static_cast<uint32_t>(parsed->colour.red()) << 16 |
+                 static_cast<uint32_t>(parsed->colour.green()) << 8 | parsed->colour.blue();
+        copyMessage(std::string(), message, message_size);
+        return DRAW3D_OK;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    }
 }
 
 int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_design** design, char* message,

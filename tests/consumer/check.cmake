@@ -76,7 +76,8 @@ function(pkg_config_flags variable)
     if(NOT result EQUAL 0)
         message(FATAL_ERROR "pkg-config ${ARGN}: ${error}")
     endif()
-    execute_process(COMMAND ${PKG_CONFIG} --variable=libdir ${ARGN} OUTPUT_VARIABLE libdir
+    list(GET ARGN 0 library)
+    execute_process(COMMAND ${PKG_CONFIG} --variable=libdir ${library} OUTPUT_VARIABLE libdir
         OUTPUT_STRIP_TRAILING_WHITESPACE)
     separate_arguments(flags UNIX_COMMAND "${flags} -Wl,-rpath,${libdir}")
     set(${variable} ${flags} PARENT_SCOPE)
