@@ -12,6 +12,7 @@ package calls the library's C interface (draw3d_c), which it carries.
 
 import contextlib
 import ctypes
+import errno
 import math
 import numbers
 import operator
@@ -42,6 +43,8 @@ _TOO_LARGE = f"too large for a design (at most {_MOST_INPUT_BYTES:,} bytes)"
 # The thread-colour files the command takes from beside a design without
 # colours, in the order it looks for them.
 _THREAD_FILE_EXTENSIONS = ("col", "edr", "inf")
+# What messages call a design given as bytes without a name, as the command calls standard input.
+_NAMELESS = "standard input"
 
 
 class Draw3dError(Exception):
@@ -56,10 +59,45 @@ class Draw3dError(Exception):
         self.code = code
 
 
+_ERROR_FILE = 8
+_FILE_ERRORS = {}
+
+
+def _file_error(error, message):
+    """The file system's error as what Python raises for it (FileNotFoundError, PermissionError, OSError ...),
+    with its errno, strerror and filename, the command's message and a Draw3dError too."""
+    base = type(error) if isinstance(error, OSError) else OSError
+    kind = _FILE_ERRORS.get(base)
+    if kind is None:
+        def __init__(self, text, error_number, reason, filename):
+            base.__init__(self, error_number, reason, filename)
+            self.code = _ERROR_FILE
+            self._message = text
+
+        kind = type(base.__name__, (Draw3dError, base), {
+            "__init__": __init__, "__str__": lambda self: self._message, "__module__": base.__module__})
+        _FILE_ERRORS[base] = kind
+    return kind(message, getattr(error, "errno", None), getattr(error, "strerror", None),
+                getattr(error, "filename", None))
+
+
 def _check(code, context=None):
     if code != 0:
         text = _library.error_text(code)
         raise Draw3dError(f"{context}: {text}" if context else text, code)
+
+
+# The codes of options that the library refuses, for which it says what is wrong.
+_OPTION_CODES = (1, 2, 6)
+
+
+def _check_drawing(code, struct):
+    """_check for a call given options: a refused option gets the command's message for it."""
+    if code in _OPTION_CODES:
+        message = ctypes.create_string_buffer(_MESSAGE_SIZE)
+        if _lib.draw3d_check_options(ctypes.byref(struct), message, _MESSAGE_SIZE) != 0 and message.value:
+            raise Draw3dError(_text(message.value), code)
+    _check(code)
 
 
 class Design:
@@ -171,6 +209,25 @@ class Design:
             raise Draw3dError(_text(message.value) or _library.error_text(code), code)
         return [line for line in _text(message.value).split("\n") if line]
 
+    def to_pil(self, width=None, height=None, scale=None, **options):
+        """The design painted as render paints it, as a PIL (Pillow) image in RGBA mode."""
+        from PIL import Image
+
+        picture = render(self, width, height, scale, **options)
+        height, width = picture.shape[:2]
+        return Image.frombuffer("RGBA", (width, height), bytes(picture), "raw", "RGBA", 0, 1)
+
+    def _repr_png_(self):
+        """A notebook's picture of the design: a PNG 400 pixels wide, as the command draws it."""
+        import tempfile
+
+        picture = render(self, width=400)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "design.png")
+            save_png(picture, path)
+            with open(path, "rb") as file:
+                return file.read()
+
     def __repr__(self):
         try:
             with self._use() as handle:
@@ -204,10 +261,10 @@ def _file_bytes(path):
             if stat.S_ISREG(mode) and status.st_size > _MOST_INPUT_BYTES:
                 raise Draw3dError(f"{path}: is {status.st_size:,} bytes, {_TOO_LARGE}")
             data = file.read(_MOST_INPUT_BYTES + 1)
-    except IsADirectoryError:
-        raise Draw3dError(f"{path}: is a folder, not a design file") from None
+    except IsADirectoryError as error:
+        raise _file_error(error, f"{path}: is a folder, not a design file") from None
     except OSError as error:
-        raise Draw3dError(f"{path}: cannot open: {error.strerror or error}") from error
+        raise _file_error(error, f"{path}: cannot open: {error.strerror or error}") from None
     if len(data) > _MOST_INPUT_BYTES:
         raise Draw3dError(f"{path}: is more than {_MOST_INPUT_BYTES:,} bytes, {_TOO_LARGE}")
     return data
@@ -232,6 +289,16 @@ def _side_thread_file(path):
     return None
 
 
+def _stream_name(source, name):
+    """The name a design of bytes goes by: the one given, a file object's own, or the command's for standard input."""
+    if name is None:
+        name = getattr(source, "name", None)
+        if not isinstance(name, (str, bytes, os.PathLike)):
+            return _NAMELESS
+    name = os.fspath(name)
+    return (os.fsdecode(name) if isinstance(name, bytes) else name) or _NAMELESS
+
+
 def read(source, name=None, colours=None):
     """Reads a design: from a file's path, or from its bytes.
 
@@ -246,9 +313,18 @@ def read(source, name=None, colours=None):
     Raises Draw3dError with the command's message, such as
     "star.dst: read as DST: too short to hold the 512-byte DST header (at byte 3)".
     """
-    if isinstance(source, (bytes, bytearray, memoryview)):
-        data = bytes(source)
-        name = "" if name is None else os.fspath(name)
+    if isinstance(source, (bytes, bytearray, memoryview)) or hasattr(source, "read"):
+        if hasattr(source, "read"):
+            data = source.read(_MOST_INPUT_BYTES + 1)
+            if isinstance(data, str):
+                raise TypeError("read() needs a file opened in binary mode ('rb'), not one of text")
+            if len(data) > _MOST_INPUT_BYTES:
+                raise Draw3dError(f"{_stream_name(source, name)}: is more than {_MOST_INPUT_BYTES:,} bytes, "
+                                  f"{_TOO_LARGE}")
+            data = bytes(data)
+        else:
+            data = bytes(source)
+        name = _stream_name(source, name)
         path = None
     else:
         path = os.fspath(source)
@@ -303,17 +379,25 @@ def from_pyembroidery(pattern):
 
 
 # Keyword options: each a field of draw3d_options, or a few fields together.
+def _flag_of(key):
+    """The command's option for a keyword: thread_width is --thread-width."""
+    return "--" + key.replace("_", "-")
+
+
+def _parse_colour(text, key, with_alpha):
+    """0xAARRGGBB of a colour as the command reads it ("#rgb", "#rrggbb", a name, ...), or its message."""
+    colour = ctypes.c_uint32()
+    message = ctypes.create_string_buffer(_MESSAGE_SIZE)
+    code = _lib.draw3d_parse_color(_flag_of(key).encode("utf-8"), text.encode("utf-8", "replace"), int(with_alpha),
+                                   ctypes.byref(colour), message, _MESSAGE_SIZE)
+    if code != 0:
+        raise ValueError(_text(message.value) or _library.error_text(code))
+    return colour.value
+
+
 def _colour(value, key):
     if isinstance(value, str):
-        text = value[1:] if value.startswith("#") else None
-        if text is not None and len(text) == 3:
-            text = "".join(c + c for c in text)
-        if text is None or len(text) != 6:
-            raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}")
-        try:
-            return int(text, 16)
-        except ValueError:
-            raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}") from None
+        return _parse_colour(value, key, False) & 0xFFFFFF
     number = _integer(value, key)
     if not 0 <= number <= 0xFFFFFF:
         raise ValueError(f"{key}: a colour is 0x000000 to 0xFFFFFF, not {value!r}")
@@ -371,12 +455,17 @@ def _set_view(options, value, key, keep):
 
 
 def _set_background(options, value, key, keep):
-    if value is None or value == "none":
+    if value is None:
         options.transparent = 1
         return
-    if isinstance(value, str) and value.startswith("#") and len(value) == 9:
-        options.background = _colour(value[:7], key)
-        options.background_opacity = int(value[7:], 16) / 255.0
+    if isinstance(value, str):
+        colour = _parse_colour(value, key, True)
+        alpha = colour >> 24
+        if alpha == 0:
+            options.transparent = 1
+            return
+        options.background = colour & 0xFFFFFF
+        options.background_opacity = alpha / 255.0
         return
     options.background = _colour(value, key)
 
@@ -492,8 +581,9 @@ def _picture_size(handle, struct, width, height, scale):
             raise ValueError(f"render(): scale is pixels per millimetre, above 0, not {scale!r}")
         picture_width, picture_height = ctypes.c_int(), ctypes.c_int()
         view = (ctypes.c_double * 4)()
-        _check(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, per_mm, ctypes.byref(picture_width),
-                                        ctypes.byref(picture_height), view))
+        _check_drawing(_lib.draw3d_picture_size(handle, ctypes.byref(struct), wanted, per_mm,
+                                                ctypes.byref(picture_width), ctypes.byref(picture_height), view),
+                       struct)
         struct.has_view = 1
         struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1 = view
         width, height = picture_width.value, picture_height.value
@@ -548,7 +638,7 @@ def render(design, width=None, height=None, scale=None, **options):
             picture = Pixels(width, height)
             pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
             address = ctypes.addressof(pixels)
-        _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+        _check_drawing(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4), struct)
     return picture
 
 
@@ -592,4 +682,18 @@ def save_png(picture, path, width=None, height=None):
             address = ctypes.addressof(keep)
         stride = width * 4
     code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
+    if code == _ERROR_FILE:
+        # The library keeps the cause to itself; the folder shows the usual ones.
+        folder = os.path.dirname(os.path.abspath(path))
+        cause = None
+        if not os.path.isdir(folder):
+            cause = OSError(errno.ENOENT, os.strerror(errno.ENOENT), folder)
+        elif not os.access(folder, os.W_OK):
+            cause = OSError(errno.EACCES, os.strerror(errno.EACCES), folder)
+        if cause is not None:
+            raise _file_error(cause, f"{path}: cannot write: {cause.strerror}")
     _check(code, path)
+
+
+def __dir__():
+    return __all__

@@ -82,6 +82,9 @@ def _declare(lib):
         "draw3d_write_png": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t]),
         "draw3d_write_design": (c_int, [c_void_p, c_char_p, c_char_p, c_size_t]),
         "draw3d_error_text": (c_char_p, [c_int]),
+        "draw3d_check_options": (c_int, [options, c_char_p, c_size_t]),
+        "draw3d_parse_color": (c_int, [c_char_p, c_char_p, c_int, ctypes.POINTER(ctypes.c_uint32), c_char_p,
+                                       c_size_t]),
         "draw3d_version": (c_char_p, []),
     }
     for name, (result, arguments) in signatures.items():

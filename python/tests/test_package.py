@@ -40,3 +40,25 @@ def test_every_public_name_is_documented():
             assert getattr(draw3d, name).__doc__, name
     for name in ("info", "warnings", "close"):
         assert getattr(draw3d.Design, name).__doc__, name
+
+
+def test_the_namespace_is_the_public_names():
+    import draw3d
+
+    assert set(dir(draw3d)) == set(draw3d.__all__)
+    for name in draw3d.__all__:
+        assert hasattr(draw3d, name)
+
+
+def test_pictures_for_pillow_and_notebooks():
+    import draw3d
+
+    design = draw3d.demo()
+    png = design._repr_png_()
+    assert png[:8] == b"\x89PNG\r\n\x1a\n"
+    picture = draw3d.render(design, width=400)
+    assert int.from_bytes(png[16:20], "big") == 400 and int.from_bytes(png[20:24], "big") == picture.shape[0]
+    pytest.importorskip("PIL")
+    image = design.to_pil(120, 90)
+    assert image.mode == "RGBA" and image.size == (120, 90)
+    assert image.tobytes() == bytes(draw3d.render(design, 120, 90))

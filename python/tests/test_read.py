@@ -130,3 +130,33 @@ def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
     assert len(coloured.info["threads"]) == 3 and coloured.warnings == []
     with pytest.raises(draw3d.Draw3dError, match="threads.col"):
         draw3d.read(path, colours=tmp_path / "threads.col")
+
+
+def test_file_system_errors_are_python_s_own_with_the_command_s_message(command, tmp_path):
+    import errno
+
+    missing = tmp_path / "missing.dst"
+    with pytest.raises(FileNotFoundError) as raised:
+        draw3d.read(missing)
+    assert raised.value.errno == errno.ENOENT and raised.value.filename == str(missing)
+    assert isinstance(raised.value, draw3d.Draw3dError)
+    assert str(raised.value) == command("info", missing)[2].strip().removeprefix("draw3d: ")
+    with pytest.raises(IsADirectoryError):
+        draw3d.read(tmp_path)
+
+
+def test_file_objects_and_path_likes(tmp_path):
+    import io
+
+    path = tmp_path / "square.txt"
+    path.write_bytes(b"units=10\n0 0\n40 0\n40 40\n0 40\n0 0\n")
+    with open(path, "rb") as file:
+        from_file = draw3d.read(file)
+    from_stream = draw3d.read(io.BytesIO(path.read_bytes()), name="square.txt")
+    from_path = draw3d.read(path)
+    assert from_file.info == from_stream.info == from_path.info
+    with pytest.raises(TypeError, match="binary"):
+        draw3d.read(io.StringIO("0 0\n"))
+    # Bytes without a name are called what the command calls standard input.
+    with pytest.raises(draw3d.Draw3dError, match="^standard input: "):
+        draw3d.read(b"abc")
