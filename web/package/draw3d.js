@@ -56,20 +56,9 @@ function camelCase(name) {
   return name.replace(/_([a-z0-9])/g, (_, letter) => letter.toUpperCase());
 }
 
-function colourNumber(value, what) {
-  if (typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 0xffffff) {
-    return { rgb: value, alpha: 255 };
-  }
-  if (typeof value === 'string') {
-    let hex = value.trim().toLowerCase();
-    if (/^#[0-9a-f]{3}$/.test(hex)) {
-      hex = '#' + hex[1] + hex[1] + hex[2] + hex[2] + hex[3] + hex[3];
-    }
-    if (/^#[0-9a-f]{6}([0-9a-f]{2})?$/.test(hex)) {
-      return { rgb: parseInt(hex.slice(1, 7), 16), alpha: hex.length === 9 ? parseInt(hex.slice(7), 16) : 255 };
-    }
-  }
-  throw new Error(`${what}: not a colour: ${String(value)} (use #rrggbb)`);
+// The command's option for a JavaScript name: ghostColor is --ghost-color.
+function flagOf(name) {
+  return '--' + name.replace(/[A-Z]/g, (letter) => '-' + letter.toLowerCase());
 }
 
 function choice(table, value, what) {
@@ -151,6 +140,14 @@ class Draw3d {
    */
   render(bytes, fileName = '', settings = {}) {
     const { width, height, pixelsPerMm, ...options } = settings;
+    for (const [what, value] of [['width', width], ['height', height]]) {
+      if (value !== undefined && !(Number.isInteger(value) && value >= 1)) {
+        throw new Error(`--${what}: '${String(value)}' is not a positive whole number`);
+      }
+    }
+    if (pixelsPerMm !== undefined && !(typeof pixelsPerMm === 'number' && Number.isFinite(pixelsPerMm) && pixelsPerMm > 0)) {
+      throw new Error(`--scale: '${String(pixelsPerMm)}' is not a positive number`);
+    }
     return this.#withDesign(bytes, fileName, (design) => this.#withOptions(options, (optionsPointer) => {
       const m = this.module;
       let size = [width, height];
@@ -176,7 +173,7 @@ class Draw3d {
         throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
       }
       try {
-        this.#check(m._draw3d_render(design, optionsPointer, w, h, pixels, w * 4));
+        this.#checkDrawing(m._draw3d_render(design, optionsPointer, w, h, pixels, w * 4), optionsPointer);
         const data = new Uint8ClampedArray(bytesNeeded);
         data.set(m.HEAPU8.subarray(pixels, pixels + bytesNeeded));
         this.#check(m._draw3d_view(design, optionsPointer, w, h, pixels));
@@ -192,7 +189,8 @@ class Draw3d {
     const m = this.module;
     const out = m._malloc(8 + 32);
     try {
-      this.#check(m._draw3d_picture_size(design, optionsPointer, width, pixelsPerMm, out, out + 4, out + 8));
+      this.#checkDrawing(m._draw3d_picture_size(design, optionsPointer, width, pixelsPerMm, out, out + 4, out + 8),
+        optionsPointer);
       return {
         width: m.HEAP32[out >> 2],
         height: m.HEAP32[(out + 4) >> 2],
@@ -206,6 +204,54 @@ class Draw3d {
   #check(code) {
     if (code !== 0) {
       throw new Error(this.module.UTF8ToString(this.module._draw3d_error_text(code)));
+    }
+  }
+
+  // #check for a call given options: a refused option gets the command's message for it.
+  #checkDrawing(code, optionsPointer) {
+    if (code === 1 || code === 2 || code === 6) {
+      const m = this.module;
+      const size = 1024;
+      const message = m._malloc(size);
+      try {
+        if (m._draw3d_check_options(optionsPointer, message, size) !== 0 && m.HEAPU8[message] !== 0) {
+          throw new Error(m.UTF8ToString(message));
+        }
+      } finally {
+        m._free(message);
+      }
+    }
+    this.#check(code);
+  }
+
+  // { rgb, alpha } of a colour as the command reads it ("#rgb", "#rrggbb", a name, ...), or its message.
+  #colour(value, name, withAlpha = false) {
+    if (typeof value === 'number' && Number.isInteger(value) && value >= 0 && value <= 0xffffff) {
+      return { rgb: value, alpha: 255 };
+    }
+    if (typeof value !== 'string') {
+      throw new Error(`${flagOf(name)}: '${String(value)}' is not a colour: a string or 0xRRGGBB`);
+    }
+    const m = this.module;
+    const flag = flagOf(name);
+    const flagLength = m.lengthBytesUTF8(flag) + 1;
+    const textLength = m.lengthBytesUTF8(value) + 1;
+    const size = 1024;
+    const block = m._malloc(4 + flagLength + textLength + size);
+    if (block === 0) {
+      throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+    }
+    try {
+      m.stringToUTF8(flag, block + 4, flagLength);
+      m.stringToUTF8(value, block + 4 + flagLength, textLength);
+      const message = block + 4 + flagLength + textLength;
+      if (m._draw3d_parse_color(block + 4, block + 4 + flagLength, withAlpha ? 1 : 0, block, message, size) !== 0) {
+        throw new Error(m.UTF8ToString(message));
+      }
+      const colour = m.HEAPU32[block >> 2];
+      return { rgb: colour & 0xffffff, alpha: colour >>> 24 };
+    } finally {
+      m._free(block);
     }
   }
 
@@ -258,13 +304,13 @@ class Draw3d {
     const at = pointer + field.offset;
     if (field.kind === KIND_DOUBLE) {
       if (typeof value !== 'number' || !Number.isFinite(value)) {
-        throw new Error(`${name}: not a number: ${String(value)}`);
+        throw new Error(`${flagOf(name)}: '${String(value)}' is not a number`);
       }
       m.HEAPF64[at >> 3] = value;
     } else if (field.kind === KIND_INT || field.kind === KIND_UNSIGNED || field.kind === KIND_POINTER) {
       const number = typeof value === 'boolean' ? Number(value) : value;
       if (typeof number !== 'number' || !Number.isInteger(number)) {
-        throw new Error(`${name}: not a whole number: ${String(value)}`);
+        throw new Error(`${flagOf(name)}: '${String(value)}' is not a whole number`);
       }
       if (field.kind === KIND_INT) {
         m.HEAP32[at >> 2] = number;
@@ -290,19 +336,21 @@ class Draw3d {
           ['viewX0', 'viewY0', 'viewX1', 'viewY1'].forEach((field, i) => this.#set(pointer, field, value[i]));
           break;
         case 'background':
-          if (value === 'none' || value === 'transparent') {
-            this.#set(pointer, 'transparent', 1);
-          } else {
-            const { rgb, alpha } = colourNumber(value, name);
-            this.#set(pointer, 'background', rgb);
-            this.#set(pointer, 'backgroundOpacity', Math.round(alpha) / 255);
+          {
+            const { rgb, alpha } = this.#colour(value, name, true);
+            if (alpha === 0) {
+              this.#set(pointer, 'transparent', 1);
+            } else {
+              this.#set(pointer, 'background', rgb);
+              this.#set(pointer, 'backgroundOpacity', alpha / 255);
+            }
           }
           break;
         case 'palette': {
           if (!Array.isArray(value)) {
             throw new Error('palette: a list of colours');
           }
-          const colours = value.map((colour) => colourNumber(colour, name).rgb);
+          const colours = value.map((colour) => this.#colour(colour, name).rgb);
           if (colours.length > 0) {
             palette = this.module._malloc(colours.length * 4);
             this.module.HEAPU32.set(colours, palette >> 2);
@@ -313,11 +361,11 @@ class Draw3d {
         }
         case 'maskColor':
         case 'ghostColor':
-          this.#set(pointer, name, value === 'auto' ? COLOR_AUTO : colourNumber(value, name).rgb);
+          this.#set(pointer, name, value === 'auto' ? COLOR_AUTO : this.#colour(value, name).rgb);
           break;
         case 'fabricColor':
           this.#set(pointer, 'hasFabricColor', 1);
-          this.#set(pointer, name, colourNumber(value, name).rgb);
+          this.#set(pointer, name, this.#colour(value, name).rgb);
           break;
         case 'seed':
           this.#set(pointer, 'hasSeed', 1);

@@ -16,7 +16,10 @@ if (!existsSync(command)) {
 
 // The designs the project ships, and the real files of DRAW3D_SAMPLES when it is set.
 export function designFiles() {
-  const files = readdirSync(join(root, 'examples', 'designs')).map((name) => join(root, 'examples', 'designs', name));
+  // Only the designs: a picture the tour leaves beside them is none.
+  const files = readdirSync(join(root, 'examples', 'designs'))
+    .filter((name) => name.endsWith('.txt'))
+    .map((name) => join(root, 'examples', 'designs', name));
   const samples = process.env.DRAW3D_SAMPLES;
   if (samples && existsSync(samples)) {
     for (const name of readdirSync(samples).sort()) {

@@ -5,7 +5,7 @@ import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { designFiles, differingPixels, dist, nativeError, nativePicture } from './native.mjs';
+import { designFiles, differingPixels, dist, nativeError, nativePicture, root } from './native.mjs';
 
 const { load } = await import(pathToFileURL(join(dist, 'draw3d.js')).href);
 const d3 = await load();
@@ -94,4 +94,34 @@ test('bad files and bad options throw Errors with the command messages', () => {
   assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, threadWidth: -1 }), Error);
   assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, noSuchOption: 1 }), /unknown option/);
   assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, background: 'reddish' }), /not a colour/);
+});
+
+test('one table of option values: the answers of the command, word for word', () => {
+  const cases = JSON.parse(readFileSync(join(root, 'tests', 'data', 'option-answers.json'), 'utf8'));
+  const camel = (name) => name.replace(/_([a-z0-9])/g, (_, letter) => letter.toUpperCase());
+  const bytes = readFileSync(join(root, 'examples', 'designs', 'star.txt'));
+  for (const { option, field, value, answer } of cases) {
+    const run = () => d3.render(bytes, 'star.txt', { width: 40, height: 30, [camel(field)]: value });
+    if (answer === null) {
+      run();
+    } else {
+      assert.throws(run, { message: answer }, `${option} ${value}`);
+    }
+  }
+});
+
+test('picture sizes and numbers are checked, not taken as something else', () => {
+  const bytes = readFileSync(join(root, 'examples', 'designs', 'star.txt'));
+  for (const [settings, message] of [
+    [{ width: 0 }, "--width: '0' is not a positive whole number"],
+    [{ width: Number.NaN }, "--width: 'NaN' is not a positive whole number"],
+    [{ width: 'abc' }, "--width: 'abc' is not a positive whole number"],
+    [{ width: 10.7 }, "--width: '10.7' is not a positive whole number"],
+    [{ width: 10, height: -3 }, "--height: '-3' is not a positive whole number"],
+    [{ pixelsPerMm: -1 }, "--scale: '-1' is not a positive number"],
+    [{ width: 10, height: 10, minThreadPx: 2.5 }, "--min-thread-px: '2.5' is not a whole number"],
+    [{ width: 10, height: 10, threadWidth: 'abc' }, "--thread-width: 'abc' is not a number"],
+  ]) {
+    assert.throws(() => d3.render(bytes, 'star.txt', settings), { message }, JSON.stringify(settings));
+  }
 });
