@@ -14,10 +14,10 @@
 #include "io/threads/Palette.h"
 #include "io/threads/ThreadFiles.h"
 
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -217,9 +217,15 @@ bool validView(const draw3d_options& o)
 // A number as the command would have been given it: "-1", "0.5".
 std::string numberText(double value)
 {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::string("?");
+    // The fewest digits that give the number back (std::to_chars of a double is not in every library yet).
+    char text[40];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, value);
+        if (std::strtod(text, nullptr) == value) {
+            break;
+        }
+    }
+    return text;
 }
 
 std::string colourFieldText(uint32_t value)
