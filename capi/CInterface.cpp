@@ -219,6 +219,10 @@ std::string numberText(double value)
 {
     // The fewest digits that give the number back (std::to_chars of a double is not in every library yet).
     char text[40];
+    if (value == std::floor(value) && std::fabs(value) < 1e15) {
+        std::snprintf(text, sizeof text, "%.0f", value);
+        return text;
+    }
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(text, sizeof text, "%.*g", digits, value);
         if (std::strtod(text, nullptr) == value) {
