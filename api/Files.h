@@ -57,6 +57,12 @@ bool sameFile(const std::string& a, const std::string& b);
 // when it is not there.
 std::string resolvedFolder(const std::string& folder);
 
+// The regular file whose name is the path's last part with its ASCII letters
+// in any case, in the path's folder: the path itself when it is one, "" for
+// none (the first by name when several differ only in case). On Windows,
+// whose file systems ignore case, the path when it is a regular file.
+std::string fileInAnyCase(const std::string& path);
+
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
 bool standardOutputIsTerminal();

@@ -3,10 +3,12 @@
 
 #include "api/Paths.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -502,4 +504,39 @@ void makeDirectory(const std::string& path)
     if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectory(path))) {
         throw systemError("cannot make the folder");
     }
+}
+
+std::string fileInAnyCase(const std::string& path)
+{
+    if (isRegularFile(path)) {
+        return path;
+    }
+    const std::size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+        return text;
+    };
+    const std::string wanted = lower(name);
+    DIR* listing = ::opendir(folder.c_str());
+    if (listing == nullptr) {
+        return std::string();
+    }
+    std::vector<std::string> found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (lower(entry->d_name) == wanted) {
+            found.emplace_back(entry->d_name);
+        }
+    }
+    ::closedir(listing);
+    std::sort(found.begin(), found.end());
+    for (const std::string& entry : found) {
+        const std::string candidate = slash == std::string::npos ? entry : folder + entry;
+        if (isRegularFile(candidate)) {
+            return candidate;
+        }
+    }
+    return std::string();
 }

@@ -5,8 +5,6 @@
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 
-#include <cctype>
-
 namespace {
 
 // The threads of a thread file; throws DesignError and FileError.
@@ -16,7 +14,7 @@ ThreadList readThreadFile(const std::string& path)
 }
 
 // The thread file beside a design: its name with the extension replaced, in
-// lower or upper case.
+// any case ("GEO.COL" beside "geo.dst").
 std::string sideThreadFile(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
@@ -25,15 +23,9 @@ std::string sideThreadFile(const std::string& path)
                                  ? path
                                  : path.substr(0, dot);
     for (const ThreadFileFormat& format : threadFileFormats()) {
-        std::string upper = format.extension;
-        for (char& c : upper) {
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        }
-        for (const std::string& extension : {std::string(format.extension), upper}) {
-            const std::string candidate = stem + "." + extension;
-            if (isRegularFile(candidate)) {
-                return candidate;
-            }
+        const std::string found = fileInAnyCase(stem + "." + format.extension);
+        if (!found.empty()) {
+            return found;
         }
     }
     return std::string();

@@ -447,3 +447,8 @@ void makeDirectory(const std::string& path)
         }
     }
 }
+
+std::string fileInAnyCase(const std::string& path)
+{
+    return isRegularFile(path) ? path : std::string();
+}

@@ -282,10 +282,19 @@ def _side_thread_file(path):
     stem, extension = os.path.splitext(path)
     if not extension:
         stem = path
+    folder, base = os.path.split(stem)
+    try:
+        entries = sorted(os.listdir(folder or "."))
+    except OSError:
+        entries = []
     for ending in _THREAD_FILE_EXTENSIONS:
-        for candidate in (f"{stem}.{ending}", f"{stem}.{ending.upper()}"):
-            if os.path.isfile(candidate):
-                return candidate
+        wanted = f"{base}.{ending}"
+        if os.path.isfile(os.path.join(folder, wanted)):
+            return os.path.join(folder, wanted)
+        # Whatever the case of its name ("GEO.COL" beside "geo.dst"), as the command finds it.
+        for entry in entries:
+            if entry.lower() == wanted.lower() and os.path.isfile(os.path.join(folder, entry)):
+                return os.path.join(folder, entry)
     return None
 
 

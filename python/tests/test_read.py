@@ -160,3 +160,13 @@ def test_file_objects_and_path_likes(tmp_path):
     # Bytes without a name are called what the command calls standard input.
     with pytest.raises(draw3d.Draw3dError, match="^standard input: "):
         draw3d.read(b"abc")
+
+
+def test_the_colour_file_beside_is_found_whatever_its_case(command, tmp_path):
+    design = tmp_path / "geo.txt"
+    design.write_bytes(COLOURLESS.read_bytes())
+    (tmp_path / "GEO.COL").write_bytes(THREAD_FILE.read_bytes())
+    _, out, _ = command("info", design)
+    assert f"colours from: {tmp_path / 'GEO.COL'}" in out
+    threads = draw3d.read(design).info["threads"]
+    assert threads and threads[0][0] == "#c8102e"

@@ -48,6 +48,21 @@ TEST(ThreadFileCommand, AColourFileOfTheSameNameBesideAColourlessDesignGivesItsC
     EXPECT_TRUE(fileExists(scratch.path("rose.png")));
 }
 
+TEST(ThreadFileCommand, TheColourFileBesideIsFoundWhateverTheCaseOfItsName)
+{
+    for (const char* side : {"geo.col", "GEO.COL", "Geo.Col", "geo.INF"}) {
+        ScratchFolder scratch;
+        const std::string design = scratch.write("geo.dst", twoBlockDst());
+        const bool inf = std::string(side).find("INF") != std::string::npos;
+        scratch.write(side, inf ? std::string("") : std::string("2\n1,200,16,46\n2,31,95,191\n"));
+        const CommandResult info = runDraw3d({"info", design}, scratch.folder());
+        EXPECT_EQ(info.status, 0) << info.err;
+        // An empty .inf is found and passed over with a warning; a .col gives its colours.
+        EXPECT_NE((inf ? info.err : info.out).find(asNamed(scratch.path(side))), std::string::npos)
+            << side << "\n" << info.out << info.err;
+    }
+}
+
 TEST(ThreadFileCommand, ADesignWithItsOwnColoursKeepsThemUnlessAsked)
 {
     ScratchFolder scratch;
