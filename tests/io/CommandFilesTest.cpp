@@ -114,7 +114,7 @@ TEST(CommandFiles, EachCaseEndsWithItsStatusMessageAndFiles)
          {"render", "d1/x.txt", "d2/x.txt", "-o", "out"}, {}, 0, "draw3d: 2 of 2 designs rendered\n",
          {"d1/", "d1/x.txt", "d2/", "d2/x.txt", "out/", "out/d1-x.txt.png", "out/d2-x.txt.png"}},
         {"a name that runs out of folders keeps the shorter name",
-         withText({{"a/", ""}, {"a/x.txt", kSquare}, {"x.txt", kSquare}, {"x.exp", "\x14\x14"}}),
+         withText({{"a/", ""}, {"a/x.txt", kSquare}, {"x.txt", kSquare}, {"x.exp", "\x14\x14\x14\x14"}}),
          {"render", "a/x.txt", "x.txt", "x.exp", "-o", "out"}, {}, 0, "draw3d: 3 of 3 designs rendered\n",
          {"a/", "a/x.txt", "out/", "out/a-x.txt.png", "out/x.exp.png", "out/x.txt.png", "x.exp", "x.txt"}},
         {"one design given twice is refused before anything is drawn", withText({{"x.txt", kSquare}}),

@@ -186,6 +186,9 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
         terminalName = ::ptsname(terminal_);
         capture_.write("stdout", std::string());
     }
+    if (!setting.outputFile.empty()) {
+        capture_.write("stdout", std::string());
+    }
     int pipeEnds[2] = {-1, -1};
     if (setting.inputThroughPipe && ::pipe(pipeEnds) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -201,8 +204,9 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     if (pid_ == 0) {
         // Only calls that are safe between fork and exec.
         const int in = setting.inputThroughPipe ? pipeEnds[0] : ::open(inPath.c_str(), O_RDONLY);
-        const int out = setting.outputToTerminal ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
-                                                 : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int out = setting.outputToTerminal    ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
+                        : !setting.outputFile.empty() ? ::open(setting.outputFile.c_str(), O_WRONLY)
+                                                      : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
             ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {

@@ -41,6 +41,7 @@ struct CommandSetting {
     bool inputThroughPipe = false;     // else a regular file
     std::size_t zerosAfterInput = 0;   // through the pipe after the input
     bool outputToTerminal = false;     // standard output a terminal, else a file
+    std::string outputFile;            // standard output this file (/dev/full, say), else one captured
     long long fileSizeLimit = -1;      // bytes, when not negative
     bool oneProcessOnly = false;       // no thread can be started (as an ordinary user)
 };
