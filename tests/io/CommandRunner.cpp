@@ -159,13 +159,22 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     }
     argv.push_back(nullptr);
     std::vector<std::string> environment;
+    auto given = [&](const std::string& entry) {
+        for (const std::string& own : setting.environment) {
+            if (own.compare(0, own.find('=') + 1, entry, 0, own.find('=') + 1) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         // The leak checker needs a thread of its own, which the thread limit refuses.
-        if (setting.oneProcessOnly && std::string(*entry).rfind("ASAN_OPTIONS=", 0) == 0) {
+        if ((setting.oneProcessOnly && std::string(*entry).rfind("ASAN_OPTIONS=", 0) == 0) || given(*entry)) {
             continue;
         }
         environment.emplace_back(*entry);
     }
+    environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     if (setting.oneProcessOnly) {
         environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
         ::chmod(folder.c_str(), 0777);

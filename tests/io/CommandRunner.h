@@ -44,6 +44,7 @@ struct CommandSetting {
     std::string outputFile;            // standard output this file (/dev/full, say), else one captured
     long long fileSizeLimit = -1;      // bytes, when not negative
     bool oneProcessOnly = false;       // no thread can be started (as an ordinary user)
+    std::vector<std::string> environment;  // NAME=VALUE, in place of any of the same name
 };
 
 // Runs the draw3d command with these arguments in the folder, standard input
