@@ -258,6 +258,9 @@ TEST(CommandFiles, ABatchGoesOnWithTheThreadsItCanStart)
         scratch.write(name, kSquare);
         arguments.push_back(name);
     }
+    if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     CommandSetting setting;
     setting.oneProcessOnly = true;
     const CommandResult result = runDraw3d(arguments, scratch.folder(), setting);
@@ -283,6 +286,9 @@ TEST(CommandFiles, APictureWithoutTheThreadsItAsksForIsTheSame)
     std::vector<std::string> asked = common;
     asked.insert(asked.end(), {"-j", "4", "-o", "asked.png"});
     ASSERT_EQ(runDraw3d(alone, scratch.folder()).status, 0);
+    if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     CommandSetting setting;
     setting.oneProcessOnly = true;
     const CommandResult result = runDraw3d(asked, scratch.folder(), setting);
@@ -304,6 +310,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
             const std::string name = "d" + std::to_string(i) + ".txt";
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
+        }
+        if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !c.threads && !why.empty()) {
+            GTEST_SKIP() << "the case without threads: " << why;
         }
         CommandSetting setting;
         setting.oneProcessOnly = !c.threads;

@@ -142,6 +142,58 @@ void feedPipe(int fd, std::vector<unsigned char> input, std::size_t zeros)
 
 }  // namespace
 
+namespace {
+
+// A user of this run's own, whom no other process can count against its limit.
+uid_t userOfThisRun()
+{
+    return static_cast<uid_t>(200000 + ::getpid() % 100000);
+}
+
+}  // namespace
+
+std::string whyOneProcessCannotRun(const std::string& folder)
+{
+    if (::getuid() != 0) {
+        return std::string();
+    }
+    // As the run itself opens it.
+    ::chmod(folder.c_str(), 0777);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return "cannot start a process";
+    }
+    if (pid == 0) {
+        const int nowhere = ::open("/dev/null", O_RDWR);
+        if (nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0 || ::dup2(nowhere, STDERR_FILENO) < 0 ||
+            ::setgid(65534) != 0 || ::setuid(userOfThisRun()) != 0) {
+            ::_exit(125);
+        }
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        char* const argv[] = {const_cast<char*>(DRAW3D_COMMAND), const_cast<char*>("--version"), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0) {
+        return std::string();
+    }
+    const std::string asUser = "as root the test runs the command as another user (the process limit binds only "
+                               "ordinary users), who ";
+    if (code == 126) {
+        return asUser + "cannot enter the folder " + folder + "; give TMPDIR a folder others can enter";
+    }
+    if (code == 125) {
+        return "cannot become another user";
+    }
+    return asUser + "cannot run " + std::string(DRAW3D_COMMAND) +
+           " (a folder on its way, or of its libraries, is closed to others); build in a folder others can enter";
+}
+
 RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
                                const CommandSetting& setting)
 {
@@ -205,7 +257,7 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     // Writing to a pipe the command has closed must fail, not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const uid_t ownUser = static_cast<uid_t>(200000 + ::getpid() % 100000);
+    const uid_t ownUser = userOfThisRun();
     pid_ = ::fork();
     if (pid_ < 0) {
         throw std::runtime_error("cannot run " + words.front());

@@ -47,6 +47,11 @@ struct CommandSetting {
     std::vector<std::string> environment;  // NAME=VALUE, in place of any of the same name
 };
 
+// Why the command cannot be run in the folder with oneProcessOnly: as root
+// it runs as another user, who may not reach the command or the folder (a
+// clone inside a folder only its owner can enter). Empty when it can.
+std::string whyOneProcessCannotRun(const std::string& folder);
+
 // Runs the draw3d command with these arguments in the folder, standard input
 // empty unless told otherwise. A run that takes over a minute is ended (status -1).
 CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
