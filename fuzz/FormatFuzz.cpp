@@ -5,7 +5,7 @@
 
 #include "fuzz/FuzzInput.h"
 #include "io/Design.h"
-#include "io/ThreadFiles.h"
+#include "io/threads/ThreadFiles.h"
 
 #include <algorithm>
 #include <string>
