@@ -198,15 +198,18 @@ void checkPictureExtension(const std::string& output)
 // it in, always so when it ends in a slash); with several it names a folder.
 // Pictures go beside their inputs otherwise. Inputs whose pictures would meet
 // in one file keep more of their names, and a batch where that is not enough
-// is refused before anything is drawn. Throws UsageError.
-std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output)
+// is refused before anything is drawn. `designs` counts what the command
+// line names, wildcard patterns that matched nothing too, as a shell would
+// have left them. Throws UsageError.
+std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
+                                      std::size_t designs)
 {
     const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
     if (standardInputs > 1) {
         throw UsageError("standard input (-) can be read only once");
     }
     if (output == std::string(kStandardStream)) {
-        if (inputs.size() > 1) {
+        if (designs > 1) {
             throw UsageError("-o -: several designs cannot all go to standard output");
         }
         if (standardOutputIsTerminal()) {
@@ -214,7 +217,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         }
         return {kStandardStream};
     }
-    const bool toFolder = output && (endsWithSeparator(*output) || isDirectory(*output) || inputs.size() > 1);
+    const bool toFolder = output && (endsWithSeparator(*output) || isDirectory(*output) || designs > 1);
     if (standardInputs > 0 && !(output && !toFolder)) {
         throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
     }
@@ -222,7 +225,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         checkPictureExtension(*output);
         return {*output};
     }
-    if (output && inputs.size() > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
+    if (output && designs > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
         lowerCaseExtension(*output) == "png") {
         throw UsageError("-o " + shownPath(*output) + ": with several designs -o names a folder, not a picture");
     }
@@ -436,7 +439,7 @@ int runRender(const Options& options)
     if (!reportUnmatched(expanded, reporter)) {
         return 1;
     }
-    const std::vector<std::string> outputs = picturePaths(inputs, options.output);
+    const std::vector<std::string> outputs = picturePaths(inputs, options.output, count + expanded.unmatched.size());
     // Without -j the budget decides how many designs are worked on at once;
     // an explicit -j is obeyed, with a warning when the designs need more.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
@@ -496,7 +499,7 @@ int runDemo(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::string output = picturePaths({"demo"}, options.output).front();
+    const std::string output = picturePaths({"demo"}, options.output, 1).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;

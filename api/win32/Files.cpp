@@ -6,8 +6,6 @@
 
 #include <windows.h>
 
-#include <aclapi.h>
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -368,35 +366,25 @@ constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDE
 // Gives the new file the older one's security descriptor, before any byte
 // is in it, as replacing the file in place would have kept it: who may read
 // it stays as it was. The owner and group go with it where this user may set them.
-DWORD takeSecurityFrom(const std::wstring& older, HANDLE file)
+DWORD takeSecurityFrom(const std::wstring& older, const std::wstring& file)
 {
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    PSID owner = nullptr;
-    PSID group = nullptr;
-    PACL access = nullptr;
-    DWORD error = GetNamedSecurityInfoW(older.c_str(), SE_FILE_OBJECT,
-                                        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
-                                            DACL_SECURITY_INFORMATION,
-                                        &owner, &group, &access, nullptr, &descriptor);
-    if (error != ERROR_SUCCESS) {
-        return error;
+    const SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(older.c_str(), wanted, nullptr, 0, &size);
+    if (size == 0) {
+        return GetLastError();
     }
-    SECURITY_DESCRIPTOR_CONTROL control = 0;
-    DWORD revision = 0;
-    GetSecurityDescriptorControl(descriptor, &control, &revision);
-    const SECURITY_INFORMATION inheritance = (control & SE_DACL_PROTECTED) != 0
-                                                 ? PROTECTED_DACL_SECURITY_INFORMATION
-                                                 : UNPROTECTED_DACL_SECURITY_INFORMATION;
-    error = SetSecurityInfo(file, SE_FILE_OBJECT,
-                            OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION |
-                                inheritance,
-                            owner, group, access, nullptr);
-    if (error != ERROR_SUCCESS) {
-        error = SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inheritance, nullptr, nullptr,
-                                access, nullptr);
+    std::vector<unsigned char> descriptor(size);
+    if (!GetFileSecurityW(older.c_str(), wanted, descriptor.data(), size, &size)) {
+        return GetLastError();
     }
-    LocalFree(descriptor);
-    return error;
+    // Whole, as the older file has it: its inherited entries and whether it takes any.
+    if (SetFileSecurityW(file.c_str(), wanted, descriptor.data()) ||
+        SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data())) {
+        return ERROR_SUCCESS;
+    }
+    return GetLastError();
 }
 
 bool takeAttributesFrom(DWORD attributes, HANDLE file)
@@ -416,12 +404,12 @@ void replaceFile(const std::string& path, const std::vector<unsigned char>& byte
     const bool older = olderAttributes != INVALID_FILE_ATTRIBUTES;
     const Temporary temporary(temporaryName(path));
     // Shared for deletion, so that an interruption can remove it while it is being written.
-    Handle file(CreateFileW(temporary.name().c_str(), GENERIC_WRITE | READ_CONTROL | WRITE_DAC | WRITE_OWNER,
-                            FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    Handle file(CreateFileW(temporary.name().c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         throw systemError("cannot create a file in the folder");
     }
-    DWORD error = older ? takeSecurityFrom(target, file.get()) : ERROR_SUCCESS;
+    DWORD error = older ? takeSecurityFrom(target, temporary.name()) : ERROR_SUCCESS;
     bool ok = error == ERROR_SUCCESS && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) &&
               (!older || takeAttributesFrom(olderAttributes, file.get()));
     error = ok || error != ERROR_SUCCESS ? error : GetLastError();
