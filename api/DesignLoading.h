@@ -1,7 +1,7 @@
 #pragma once
 
 #include "io/Design.h"
-#include "io/ThreadFiles.h"
+#include "io/threads/ThreadFiles.h"
 
 #include <stdexcept>
 #include <string>

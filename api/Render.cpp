@@ -2,7 +2,7 @@
 
 #include "api/DesignMeasure.h"
 #include "api/Paths.h"
-#include "io/Palette.h"
+#include "io/threads/Palette.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "api/RenderSettings.h"
 #include "io/Design.h"
-#include "io/PngWriter.h"
+#include "io/png/PngWriter.h"
 #include "platform/DrawBuffer.h"
 
 #include <optional>

@@ -9,7 +9,7 @@
 #include "cli/Commands.h"
 #include "cli/Options.h"
 #include "io/Design.h"
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,7 +4,7 @@
 // level 6), as the command wrote its pictures before. The file's size is
 // reported against the default-compressed one.
 #include "bench/BenchCases.h"
-#include "io/PngWriter.h"
+#include "io/png/PngWriter.h"
 
 #include <png.h>
 

@@ -14,8 +14,8 @@
 
 #ifdef DRAW3D_BENCH_HAS_READERS
 #include "io/Design.h"
-#include "io/Palette.h"
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
+#include "io/threads/Palette.h"
 
 #include <unistd.h>
 

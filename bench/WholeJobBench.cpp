@@ -7,7 +7,7 @@
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "io/Design.h"
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,9 +5,9 @@
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/Render.h"
-#include "io/ColourBlocks.h"
-#include "io/PngWriter.h"
-#include "io/ThreadFiles.h"
+#include "io/png/PngWriter.h"
+#include "io/threads/ColourBlocks.h"
+#include "io/threads/ThreadFiles.h"
 
 #include <climits>
 #include <cmath>

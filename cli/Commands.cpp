@@ -2,17 +2,17 @@
 
 #include "api/DemoDesign.h"
 #include "api/DesignLoading.h"
-#include "api/MemoryBudget.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
+#include "api/MemoryBudget.h"
+#include "api/Paths.h"
 #include "api/Render.h"
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
-#include "api/Paths.h"
 #include "io/Design.h"
-#include "io/Palette.h"
-#include "io/PngWriter.h"
-#include "io/TextFormat.h"
+#include "io/formats/TextFormat.h"
+#include "io/png/PngWriter.h"
+#include "io/threads/Palette.h"
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>

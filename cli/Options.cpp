@@ -3,7 +3,7 @@
 #include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "io/Design.h"
-#include "io/Palette.h"
+#include "io/threads/Palette.h"
 
 #include <charconv>
 #include <cmath>

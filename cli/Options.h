@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api/RenderSettings.h"
-#include "io/PngWriter.h"
+#include "io/png/PngWriter.h"
 
 #include <cstdint>
 #include <optional>

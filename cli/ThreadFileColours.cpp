@@ -2,8 +2,8 @@
 
 #include "api/Files.h"
 #include "api/Paths.h"
-#include "io/ColourBlocks.h"
-#include "io/ThreadFiles.h"
+#include "io/threads/ColourBlocks.h"
+#include "io/threads/ThreadFiles.h"
 
 #include <cctype>
 

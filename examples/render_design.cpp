@@ -8,8 +8,8 @@
 // width around it; WIDTH defaults to 512 pixels.
 #include <draw3d.h>
 #include <io/Design.h>
-#include <io/Palette.h>
-#include <io/PngWriter.h>
+#include <io/png/PngWriter.h>
+#include <io/threads/Palette.h>
 
 #include <algorithm>
 #include <cstdio>

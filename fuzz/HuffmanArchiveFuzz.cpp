@@ -2,7 +2,7 @@
 // most the limit asked for, and a problem is placed inside the data.
 
 #include "fuzz/FuzzInput.h"
-#include "io/HuffmanArchive.h"
+#include "io/records/HuffmanArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

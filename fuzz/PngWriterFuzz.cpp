@@ -3,7 +3,7 @@
 // size, the same density and the same bytes in every pixel.
 
 #include "fuzz/FuzzInput.h"
-#include "io/PngWriter.h"
+#include "io/png/PngWriter.h"
 
 #include <png.h>
 

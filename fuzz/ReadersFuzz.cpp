@@ -4,8 +4,8 @@
 
 #include "fuzz/FuzzInput.h"
 #include "io/Design.h"
-#include "io/TextFormat.h"
-#include "io/ThreadFiles.h"
+#include "io/formats/TextFormat.h"
+#include "io/threads/ThreadFiles.h"
 
 #include <string>
 #include <vector>

@@ -36,7 +36,7 @@ run(${WORK_DIR}/installed/consumer_look)
 
 # No helper header of the library's insides is installed.
 set(include ${WORK_DIR}/prefix/include/draw3d)
-foreach(header draw3d.h draw3d_c.h io/Design.h io/PngWriter.h look/Look.h look/LinearLight.h)
+foreach(header draw3d.h draw3d_c.h io/Design.h io/png/PngWriter.h look/Look.h look/LinearLight.h)
     if(NOT EXISTS ${include}/${header})
         message(FATAL_ERROR "${header} is not installed")
     endif()

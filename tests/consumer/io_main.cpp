@@ -2,13 +2,13 @@
 // shared library: each must be exported, and its exceptions must be caught
 // by type here.
 #include <draw3d.h>
-#include <io/ColourBlocks.h>
 #include <io/Design.h>
-#include <io/Palette.h>
-#include <io/PngWriter.h>
-#include <io/TextFormat.h>
-#include <io/ThreadCharts.h>
-#include <io/ThreadFiles.h>
+#include <io/formats/TextFormat.h>
+#include <io/png/PngWriter.h>
+#include <io/threads/ColourBlocks.h>
+#include <io/threads/Palette.h>
+#include <io/threads/ThreadCharts.h>
+#include <io/threads/ThreadFiles.h>
 
 #include <cstdio>
 #include <string>

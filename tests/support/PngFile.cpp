@@ -1,6 +1,6 @@
 #include "support/GoldenImage.h"
 
-#include "io/PngWriter.h"
+#include "io/png/PngWriter.h"
 
 #include <png.h>
 
