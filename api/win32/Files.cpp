@@ -217,13 +217,17 @@ void watchForEndOfSession()
     }
 }
 
-// Upper case as the file system folds names (the system's own table, not a language's).
-std::wstring folded(std::wstring name)
+// Upper case as file names are compared: the same in every language (no
+// Turkish dotted I), one character for one.
+std::wstring folded(const std::wstring& name)
 {
-    if (!name.empty()) {
-        CharUpperBuffW(name.data(), static_cast<DWORD>(name.size()));
+    std::wstring upper(name.size(), L'\0');
+    if (name.empty() || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(),
+                                      static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
+                                      nullptr, nullptr, 0) != static_cast<int>(name.size())) {
+        return name;
     }
-    return name;
+    return upper;
 }
 
 // Whether the name matches the pattern: * stands for any run of characters, ? for any one.
