@@ -174,6 +174,9 @@ constexpr const wchar_t* kEndSessionWindowClass = L"draw3d end of session";
             DeleteFileW(name.c_str());
         }
     }
+    // At once, as _exit would: no library's detach code, which could wait
+    // for a lock held by a thread that is stopped mid-write.
+    TerminateProcess(GetCurrentProcess(), status);
     ExitProcess(status);
 }
 

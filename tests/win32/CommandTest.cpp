@@ -462,6 +462,7 @@ TEST(CommandOnWindows, TheEndOfTheSessionEndsABatchLeavingNoTemporaryFile)
         Sleep(10);
     }
     EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
+    // The command ends while it handles the message: no answer comes.
     SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
     const Result result = command.wait();
     EXPECT_EQ(result.status, 129u) << result.err;
