@@ -152,7 +152,10 @@ public:
                     auto* wanted = reinterpret_cast<Search*>(parameter);
                     DWORD owner = 0;
                     GetWindowThreadProcessId(window, &owner);
-                    if (owner == wanted->process) {
+                    // The system gives the thread windows of its own (for input methods) too.
+                    wchar_t name[64] = L"";
+                    GetClassNameW(window, name, 64);
+                    if (owner == wanted->process && std::wstring(name) == L"draw3d end of session") {
                         wanted->found = window;
                         return FALSE;
                     }
