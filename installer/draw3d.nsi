@@ -74,7 +74,7 @@ SectionEnd
 Section "Thumbnails of designs in Explorer" SectionShell
     SetOutPath "$INSTDIR\bin"
     File "${SHELL_DLL}"
-    ExecWait '"$SYSDIR\regsvr32.exe" /s /n /i:user "$INSTDIR\bin\draw3d-shell.dll"' $0
+    ExecWait '"$SYSDIR\regsvr32.exe" /s "$INSTDIR\bin\draw3d-shell.dll"' $0
     ${If} $0 == 0
         WriteRegDWORD HKCU "${OWN_KEY}" "ShellRegistered" 1
     ${Else}
@@ -95,7 +95,7 @@ FunctionEnd
 Section "Uninstall"
     ReadRegDWORD $0 HKCU "${OWN_KEY}" "ShellRegistered"
     ${If} $0 == 1
-        ExecWait '"$SYSDIR\regsvr32.exe" /s /u /n /i:user "$INSTDIR\bin\draw3d-shell.dll"'
+        ExecWait '"$SYSDIR\regsvr32.exe" /s /u "$INSTDIR\bin\draw3d-shell.dll"'
     ${EndIf}
     Delete /REBOOTOK "$INSTDIR\bin\draw3d-shell.dll"
 
