@@ -1,4 +1,5 @@
 #include "io/formats/FormatReaders.h"
+#include "io/records/ByteReader.h"
 #include "io/records/MachineRecords.h"
 
 #include <cstring>
@@ -44,11 +45,6 @@ EscapedRecord decodeEmd(const unsigned char* record, std::size_t available)
     default:
         return {MachineRecord{Command::Unknown}, 2};
     }
-}
-
-int signedWord(const unsigned char* bytes)
-{
-    return static_cast<short>(bytes[0] | bytes[1] << 8);
 }
 
 EscapedRecord decodeBro(const unsigned char* record, std::size_t available)
