@@ -4,6 +4,8 @@
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
+#include "api/OptionFields.h"
+#include "api/OptionTable.h"
 #include "api/Render.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
@@ -33,7 +35,6 @@ namespace {
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
-constexpr int kMostThreads = 1024;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -79,27 +80,93 @@ draw3d_options defaultOptions()
 // Where each field of the options lies. A caller's struct may be shorter than
 // this library's: only the fields that lie wholly within its size are its own.
 struct FieldSpan {
+    const char* name;
     size_t offset;
     size_t length;
+    OptionFieldKind kind;
 };
 
-#define DRAW3D_FIELD(field) FieldSpan{offsetof(draw3d_options, field), sizeof(draw3d_options::field)}
-constexpr FieldSpan kOptionFields[] = {
-    DRAW3D_FIELD(struct_size),      DRAW3D_FIELD(has_view),          DRAW3D_FIELD(view_x0),
-    DRAW3D_FIELD(view_y0),          DRAW3D_FIELD(view_x1),           DRAW3D_FIELD(view_y1),
-    DRAW3D_FIELD(background),       DRAW3D_FIELD(transparent),       DRAW3D_FIELD(palette),
-    DRAW3D_FIELD(palette_count),    DRAW3D_FIELD(entry),             DRAW3D_FIELD(thread_width),
-    DRAW3D_FIELD(min_thread_px),    DRAW3D_FIELD(max_thread_px),     DRAW3D_FIELD(flat_thread_px),
-    DRAW3D_FIELD(flat_when_thin),   DRAW3D_FIELD(max_stitch_length), DRAW3D_FIELD(jumps_per_trim),
-    DRAW3D_FIELD(jumps_as_sequins), DRAW3D_FIELD(random_variation),  DRAW3D_FIELD(has_seed),
-    DRAW3D_FIELD(seed),             DRAW3D_FIELD(mask_mode),         DRAW3D_FIELD(mask_color),
-    DRAW3D_FIELD(ghost_mode),       DRAW3D_FIELD(ghost_color),       DRAW3D_FIELD(margin),
-    DRAW3D_FIELD(look),             DRAW3D_FIELD(supersample),       DRAW3D_FIELD(fabric),
-    DRAW3D_FIELD(has_fabric_color), DRAW3D_FIELD(fabric_color),      DRAW3D_FIELD(shadow),
-    DRAW3D_FIELD(shadow_offset_x),  DRAW3D_FIELD(shadow_offset_y),   DRAW3D_FIELD(shadow_blur),
-    DRAW3D_FIELD(shadow_opacity),   DRAW3D_FIELD(background_opacity), DRAW3D_FIELD(threads),
-};
+#define DRAW3D_FIELD(field, kind) \
+    FieldSpan{#field, offsetof(draw3d_options, field), sizeof(draw3d_options::field), OptionFieldKind::kind},
+constexpr FieldSpan kOptionFields[] = {DRAW3D_OPTION_FIELDS(DRAW3D_FIELD)};
 #undef DRAW3D_FIELD
+
+// Every byte of the struct belongs to a field of the list, but for the
+// padding the next field's alignment asks for.
+constexpr bool fieldsCoverTheStruct()
+{
+    size_t end = 0;
+    for (const FieldSpan& field : kOptionFields) {
+        if (field.offset < end || field.offset - end >= field.length) {
+            return false;
+        }
+        end = field.offset + field.length;
+    }
+    return end == sizeof(draw3d_options);
+}
+static_assert(fieldsCoverTheStruct(), "DRAW3D_OPTION_FIELDS lists every field of draw3d_options in order");
+
+const FieldSpan* fieldNamed(const std::string& name)
+{
+    for (const FieldSpan& field : kOptionFields) {
+        if (name == field.name) {
+            return &field;
+        }
+    }
+    return nullptr;
+}
+
+// A field's value as a number.
+double fieldValue(const draw3d_options& options, const FieldSpan& field)
+{
+    const unsigned char* at = reinterpret_cast<const unsigned char*>(&options) + field.offset;
+    switch (field.kind) {
+    case OptionFieldKind::Int: {
+        int value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case OptionFieldKind::Double: {
+        double value = 0.0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case OptionFieldKind::Unsigned: {
+        uint32_t value = 0;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    case OptionFieldKind::Pointer:
+        break;
+    }
+    return 0.0;
+}
+
+// The options that the command and this interface read alike, each from the
+// one field of its row, with the field's value.
+struct SharedOption {
+    const OptionRow* row;
+    double value;
+};
+
+std::vector<SharedOption> sharedOptions(const draw3d_options& o)
+{
+    std::vector<SharedOption> shared;
+    for (const OptionRow& row : optionTable()) {
+        if (row.apply != nullptr) {
+            const FieldSpan* field = fieldNamed(row.fields);
+            shared.push_back({&row, field != nullptr ? fieldValue(o, *field) : 0.0});
+        }
+    }
+    return shared;
+}
+
+// A row's range, for the fields that this interface reads by its own rule.
+bool inRowRange(const char* flag, double value)
+{
+    const OptionRow* row = optionRow(flag);
+    return row != nullptr && optionValueInRange(*row, value);
+}
 
 // Copies the fields that lie wholly within the first size bytes.
 void copyFields(const void* from, void* to, size_t size)
@@ -144,23 +211,22 @@ bool validView(const draw3d_options& o)
 // arguments. Returns a code.
 int settingsFor(const draw3d_options& o, RenderSettings& settings)
 {
+    const std::vector<SharedOption> shared = sharedOptions(o);
+    for (const SharedOption& option : shared) {
+        if (option.row->value != OptionValue::Switch && !optionValueInRange(*option.row, option.value)) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+    }
     const bool valuesInRange = (!o.has_view || validView(o)) && o.background <= kLargestColour &&
                                o.palette_count >= 0 && (o.palette_count == 0 || o.palette != nullptr) &&
-                               (o.entry == DRAW3D_ENTRY_BUILD || o.entry == DRAW3D_ENTRY_CDC) &&
-                               std::isfinite(o.thread_width) && o.thread_width > 0.0 && o.min_thread_px >= 0 &&
-                               o.max_thread_px >= 0 && o.flat_thread_px >= 0 && o.max_stitch_length >= 1 &&
-                               o.jumps_per_trim >= 0 && o.jumps_per_trim <= 32767 &&
                                (o.mask_color <= kLargestColour || o.mask_color == DRAW3D_COLOR_AUTO) &&
-                               o.ghost_color <= kLargestColour && o.margin >= DRAW3D_MARGIN_AUTO &&
-                               (o.look == DRAW3D_LOOK_EXACT || o.look == DRAW3D_LOOK_REALISTIC) &&
-                               o.supersample >= DRAW3D_SUPERSAMPLE_AUTO && o.supersample <= kMaxSupersample &&
+                               o.ghost_color <= kLargestColour && inRowRange("look", o.look) &&
                                o.fabric >= DRAW3D_FABRIC_NONE && o.fabric <= DRAW3D_FABRIC_FELT &&
                                o.fabric_color <= kLargestColour && o.shadow_offset_x >= -1000 &&
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
-                               o.shadow_offset_y <= 1000 && o.shadow_blur >= 0 && o.shadow_blur <= kMostShadowBlur &&
-                               o.shadow_opacity >= 0.0 && o.shadow_opacity <= 1.0 &&
-                               o.background_opacity >= 0.0 && o.background_opacity <= 1.0 && o.threads >= 1 &&
-                               o.threads <= kMostThreads;
+                               o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
+                               inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
+                               o.background_opacity <= 1.0;
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -185,31 +251,20 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
         }
         settings.threads.emplace_back(colourOf(o.palette[i]));
     }
-    settings.entry = o.entry == DRAW3D_ENTRY_CDC ? Entry::DeviceContext : Entry::Build;
-    settings.param.threadWidth = o.thread_width;
-    settings.param.minThreadPixels = o.min_thread_px;
-    settings.param.maxThreadPixels = o.max_thread_px;
-    settings.param.flatThreadPixels = o.flat_thread_px;
-    settings.param.flatWhenThin = o.flat_when_thin != 0;
-    settings.param.maxStitchLength = o.max_stitch_length;
-    settings.param.numJumpsPerTrim = o.jumps_per_trim;
-    settings.param.jumpsAsSequins = o.jumps_as_sequins != 0;
-    settings.param.repeatableVariation = o.random_variation == 0;
+    for (const SharedOption& option : shared) {
+        if (option.row->value != OptionValue::Switch || option.value != 0.0) {
+            option.row->apply(settings, option.value);
+        }
+    }
     if (o.has_seed) {
         settings.seed = o.seed;
     }
-    // Ghost mode changes what mask mode draws, and so brings it along.
-    settings.maskMode = o.mask_mode != 0 || o.ghost_mode != 0;
-    settings.ghostMode = o.ghost_mode != 0;
     if (o.mask_color != DRAW3D_COLOR_AUTO) {
         settings.maskColour = colourOf(o.mask_color);
     }
     if (o.ghost_color != kDefaultGhostColour) {
         settings.ghostColour = colourOf(o.ghost_color);
     }
-    settings.margin = o.margin;
-    settings.supersample = o.supersample;
-    settings.drawingThreads = o.threads;
     if (o.fabric != DRAW3D_FABRIC_NONE) {
         const Weave weave = o.fabric == DRAW3D_FABRIC_TWILL  ? Weave::Twill
                             : o.fabric == DRAW3D_FABRIC_FELT ? Weave::Felt
@@ -705,7 +760,7 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 {
     const bool density = x_per_metre != 0 || y_per_metre != 0;
     if ((density && (x_per_metre < 1 || y_per_metre < 1)) || compression < DRAW3D_COMPRESSION_FAST ||
-        compression > DRAW3D_COMPRESSION_SMALL || threads < 1 || threads > kMostThreads) {
+        compression > DRAW3D_COMPRESSION_SMALL || !optionValueInRange(*optionRowOfField("threads"), threads)) {
         return DRAW3D_ERROR_ARGUMENT;
     }
     const PngCompression compressions[] = {PngCompression::Fast, PngCompression::Default, PngCompression::Small};

@@ -49,6 +49,19 @@ void Reporter::clearProgress()
     }
 }
 
+int usableCores()
+{
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : static_cast<int>(cores);
+}
+
+JobShare shareJobs(int jobsGiven, std::size_t designs)
+{
+    const int jobs = jobsGiven > 0 ? jobsGiven : usableCores();
+    const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(designs, static_cast<std::size_t>(jobs)));
+    return JobShare{jobs, std::max(1, jobs / static_cast<int>(atOnce))};
+}
+
 std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
                           Reporter& reporter)
 {

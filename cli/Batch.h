@@ -29,6 +29,21 @@ private:
     bool showProgress_;
 };
 
+// The cores this process may run on, 1 at least.
+int usableCores();
+
+// How a batch's jobs are shared out: how many there are, and the
+// threads that draw and compress each picture.
+struct JobShare {
+    int jobs;  // -j, or one per usable core
+    int threadsPerPicture;
+};
+
+// The share for -j (0: one job per usable core) and this many designs: one
+// design per job while there are as many designs, and the jobs left over draw
+// and compress one picture together.
+JobShare shareJobs(int jobsGiven, std::size_t designs);
+
 // Runs task(0) .. task(count - 1) on up to `jobs` threads (each thread taking
 // the next index in turn) and returns how many tasks returned false. When the
 // system refuses more threads, fewer run, with a warning.

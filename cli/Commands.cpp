@@ -20,7 +20,6 @@
 #include <map>
 #include <optional>
 #include <set>
-#include <thread>
 
 namespace {
 
@@ -113,21 +112,6 @@ std::vector<ThreadProperty> paletteOption(const std::optional<std::string>& pale
         const std::string where = error.line() > 0 ? ":" + std::to_string(error.line()) : std::string();
         throw UsageError("--palette: " + *palette + where + ": " + error.what());
     }
-}
-
-int defaultJobs()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
-// The jobs are shared out: one design per job while there are as many
-// designs, and the jobs left over draw and compress one picture together.
-PngOptions pngOptions(const Options& options, std::size_t designs)
-{
-    const int jobs = options.jobs > 0 ? options.jobs : defaultJobs();
-    const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(designs, static_cast<std::size_t>(jobs)));
-    return PngOptions{options.compression, std::max(1, jobs / static_cast<int>(atOnce))};
 }
 
 bool endsWithSlash(const std::string& path)
@@ -289,12 +273,13 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
-bool writePicture(Design& design, const RenderSettings& settings, const PngOptions& png, const std::string& name,
+// The threads that draw the picture compress it too.
+bool writePicture(Design& design, const RenderSettings& settings, PngCompression compression, const std::string& name,
                   const std::string& output, Reporter& reporter)
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeOutput(output, encodePng(picture.pixels, picture.density, png));
+        writeOutput(output, encodePng(picture.pixels, picture.density, PngOptions{compression, settings.drawingThreads}));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
@@ -430,8 +415,8 @@ int runRender(const Options& options)
         const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
         budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
     }
-    const PngOptions png = pngOptions(options, count);
-    settings.drawingThreads = png.threads;
+    const JobShare jobs = shareJobs(options.jobs, count);
+    settings.drawingThreads = jobs.threadsPerPicture;
     auto renderOne = [&](std::size_t i) {
         const std::string& input = options.inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
@@ -460,11 +445,10 @@ int runRender(const Options& options)
             return false;
         }
         warnOverBudget(budget, options, reporter);
-        return writePicture(loaded->design, settings, png, shownPath(input), outputs[i], reporter);
+        return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
     };
     warnOverBudget(budget, options, reporter);
-    const std::size_t failures = runInParallel(count, options.jobs > 0 ? options.jobs : defaultJobs(), renderOne,
-                                               reporter);
+    const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
     if (count > 1) {
         reporter.line(std::to_string(count - failures) + " of " + std::to_string(count) + " designs rendered" +
@@ -489,9 +473,8 @@ int runDemo(const Options& options)
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
-    const PngOptions png = pngOptions(options, 1);
-    settings.drawingThreads = png.threads;
-    return writePicture(design, settings, png, "demo", output, reporter) ? 0 : 1;
+    settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
+    return writePicture(design, settings, options.compression, "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)

@@ -1,6 +1,7 @@
 #include "cli/Options.h"
 
 #include "api/MemoryBudget.h"
+#include "api/OptionTable.h"
 #include "api/Paths.h"
 #include "io/Design.h"
 #include "io/threads/Palette.h"
@@ -11,16 +12,6 @@
 #include <limits>
 
 namespace {
-
-enum CommandMask : unsigned {
-    ForRender = 1u << 0,
-    ForDemo = 1u << 1,
-    ForInfo = 1u << 2,
-    ForConvert = 1u << 3,
-    ForShapes = 1u << 4,
-    ForDrawing = ForRender | ForDemo,
-    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes,
-};
 
 struct CommandName {
     const char* name;
@@ -67,12 +58,6 @@ int positiveInt(const std::string& option, const std::string& text)
     return static_cast<int>(wholeNumber(option, text, 1, std::numeric_limits<int>::max(), "a positive whole number"));
 }
 
-int pixelCount(const std::string& option, const std::string& text)
-{
-    return static_cast<int>(
-        wholeNumber(option, text, 0, std::numeric_limits<int>::max(), "a whole number of pixels, 0 or more"));
-}
-
 double positiveReal(const std::string& option, const std::string& text)
 {
     const double value = realNumber(option, text, "a positive number");
@@ -105,18 +90,16 @@ void parseBackground(const std::string& option, const std::string& text, RenderS
     }
 }
 
-// Most jobs at once: far more than any machine has cores.
-constexpr long long kMostJobs = 1024;
-
-int jobCount(const std::string& option, const std::string& text)
+int jobCount(const OptionRow& row, const std::string& option, const std::string& text)
 {
+    const long long most = static_cast<long long>(row.highest);
     long long value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (stop == end && !text.empty() && (error == std::errc::result_out_of_range || value > kMostJobs)) {
-        throw UsageError(option + ": '" + text + "' is too large: at most " + withThousands(kMostJobs) + " jobs");
+    if (stop == end && !text.empty() && (error == std::errc::result_out_of_range || value > most)) {
+        throw UsageError(option + ": '" + text + "' is too large: at most " + withThousands(most) + " jobs");
     }
-    return static_cast<int>(wholeNumber(option, text, 1, kMostJobs, "a positive whole number"));
+    return static_cast<int>(wholeNumber(option, text, 1, most, row.expected));
 }
 
 std::string formatExtensions()
@@ -190,14 +173,6 @@ View parseView(const std::string& option, const std::string& text)
     return view;
 }
 
-int supersampling(const std::string& option, const std::string& text)
-{
-    if (text == "auto") {
-        return kAutoSupersample;
-    }
-    return static_cast<int>(wholeNumber(option, text, 1, kMaxSupersample, "1 to 4 or auto"));
-}
-
 Fabric parseFabric(const std::string& option, const std::string& text)
 {
     const struct {
@@ -253,166 +228,131 @@ void checkOneSize(const RenderSettings& render)
     }
 }
 
-using Handler = std::function<void(Options&, const std::string& option, const std::string& value)>;
-
-struct OptionSpec {
-    const char* longName;
-    char shortName;  // 0: none
-    bool takesValue;
-    unsigned commands;
-    Handler handle;
-};
-
-const std::vector<OptionSpec>& optionSpecs()
+// A value as its row reads it: a switch is 1, a choice its index.
+double rowValue(const OptionRow& row, const std::string& option, const std::string& text)
 {
-    static const std::vector<OptionSpec> specs = {
-        {"output", 'o', true, ForDrawing, [](Options& o, auto&, auto& v) { o.output = v; }},
-        {"jobs", 'j', true, ForRender, [](Options& o, auto& n, auto& v) { o.jobs = jobCount(n, v); }},
-        {"memory-limit", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+    switch (row.value) {
+    case OptionValue::Switch:
+        return 1.0;
+    case OptionValue::WholeNumber:
+        if (row.autoWord[0] != '\0' && text == row.autoWord) {
+            return row.autoValue;
+        }
+        return static_cast<double>(wholeNumber(option, text, static_cast<long long>(row.lowest),
+                                               static_cast<long long>(row.highest), row.expected));
+    case OptionValue::RealNumber: {
+        const double value = realNumber(option, text, row.expected);
+        if (!optionValueInRange(row, value)) {
+            throw UsageError(optionValueError(option, text, row.expected));
+        }
+        return value;
+    }
+    case OptionValue::Choice: {
+        const std::vector<std::string> words = optionChoices(row);
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (text == words[i]) {
+                return static_cast<double>(i);
+            }
+        }
+        throw UsageError(optionValueError(option, text, row.expected));
+    }
+    case OptionValue::Special:
+        break;
+    }
+    throw std::logic_error("--" + std::string(row.flag) + " is read by its own rule");
+}
+
+using Handler = std::function<void(Options&, const OptionRow& row, const std::string& option, const std::string& value)>;
+
+// What the command does with the options that the settings' own rule of
+// their row does not carry out alone.
+const std::vector<std::pair<std::string, Handler>>& commandHandlers()
+{
+    static const std::vector<std::pair<std::string, Handler>> handlers = {
+        {"output", [](Options& o, auto&, auto&, auto& v) { o.output = v; }},
+        {"jobs", [](Options& o, auto& row, auto& n, auto& v) { o.jobs = jobCount(row, n, v); }},
+        {"memory-limit",
+         [](Options& o, auto& row, auto& n, auto& v) {
              o.memoryLimit = parseMemorySize(v);
              if (!o.memoryLimit) {
-                 throw UsageError(optionValueError(n, v, "a size such as 4G, 512M or 200000000"));
+                 throw UsageError(optionValueError(n, v, row.expected));
              }
          }},
-        {"format", 0, true, ForRender | ForInfo | ForConvert,
-         [](Options& o, auto& n, auto& v) { o.format = formatOption(n, v); }},
-        {"palette", 0, true, ForDrawing, [](Options& o, auto&, auto& v) { o.palette = v; }},
-        {"colours", 0, true, ForRender | ForInfo, [](Options& o, auto&, auto& v) { o.colours = v; }},
-        {"strict", 0, false, ForRender | ForInfo | ForConvert, [](Options& o, auto&, auto&) { o.strict = true; }},
-        {"size", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+        {"format", [](Options& o, auto&, auto& n, auto& v) { o.format = formatOption(n, v); }},
+        {"palette", [](Options& o, auto&, auto&, auto& v) { o.palette = v; }},
+        {"colours", [](Options& o, auto&, auto&, auto& v) { o.colours = v; }},
+        {"strict", [](Options& o, auto&, auto&, auto&) { o.strict = true; }},
+        {"size",
+         [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
              parseSize(n, v, o.render);
          }},
-        {"width", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+        {"width",
+         [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
              o.render.width = positiveInt(n, v);
          }},
-        {"scale", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+        {"scale",
+         [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
              o.render.pixelsPerMillimetre = positiveReal(n, v);
          }},
-        {"view", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.view = parseView(n, v); }},
-        {"background", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+        {"view", [](Options& o, auto&, auto& n, auto& v) { o.render.view = parseView(n, v); }},
+        {"background",
+         [](Options& o, auto&, auto& n, auto& v) {
              parseBackground(n, v, o.render);
              o.lookGiven.ground = true;
          }},
-        {"margin", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.margin = v == "auto" ? kAutoMargin : pixelCount(n, v); }},
-        {"look", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             if (v != "exact" && v != "realistic") {
-                 throw UsageError(optionValueError(n, v, "exact or realistic"));
-             }
-             o.realistic = v == "realistic";
-         }},
-        {"supersample", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             o.render.supersample = supersampling(n, v);
+        {"look", [](Options& o, auto& row, auto& n, auto& v) { o.realistic = rowValue(row, n, v) == 1.0; }},
+        {"supersample",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             row.apply(o.render, rowValue(row, n, v));
              o.lookGiven.supersample = true;
          }},
-        {"fabric", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
+        {"fabric",
+         [](Options& o, auto&, auto& n, auto& v) {
              o.render.fabric = parseFabric(n, v);
              o.lookGiven.ground = true;
          }},
-        {"shadow", 0, false, ForDrawing, [](Options& o, auto&, auto&) { shadowOf(o); }},
-        {"shadow-offset", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
-        {"shadow-blur", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             shadowOf(o).blur =
-                 static_cast<int>(wholeNumber(n, v, 0, kMostShadowBlur, "a blur of 0 to 100 pixels"));
+        {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"shadow-offset", [](Options& o, auto&, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
+        {"shadow-blur",
+         [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).blur = static_cast<int>(rowValue(row, n, v)); }},
+        {"shadow-opacity", [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).opacity = rowValue(row, n, v); }},
+        {"compression",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const PngCompression levels[] = {PngCompression::Fast, PngCompression::Default, PngCompression::Small};
+             o.compression = levels[static_cast<int>(rowValue(row, n, v))];
          }},
-        {"shadow-opacity", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             const double opacity = realNumber(n, v, "an opacity from 0 to 1");
-             if (!(opacity >= 0.0 && opacity <= 1.0)) {
-                 throw UsageError(optionValueError(n, v, "an opacity from 0 to 1"));
-             }
-             shadowOf(o).opacity = opacity;
-         }},
-        {"compression", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             if (v == "fast") {
-                 o.compression = PngCompression::Fast;
-             } else if (v == "default") {
-                 o.compression = PngCompression::Default;
-             } else if (v == "small") {
-                 o.compression = PngCompression::Small;
-             } else {
-                 throw UsageError(optionValueError(n, v, "fast, default or small"));
-             }
-         }},
-        {"entry", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             if (v == "build") {
-                 o.render.entry = Entry::Build;
-             } else if (v == "cdc") {
-                 o.render.entry = Entry::DeviceContext;
-             } else {
-                 throw UsageError(optionValueError(n, v, "build or cdc"));
-             }
-         }},
-        {"thread-width", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.param.threadWidth = positiveReal(n, v); }},
-        {"min-thread-px", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.param.minThreadPixels = pixelCount(n, v); }},
-        {"max-thread-px", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.param.maxThreadPixels = pixelCount(n, v); }},
-        {"flat-thread-px", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.param.flatThreadPixels = pixelCount(n, v); }},
-        {"flat-when-thin", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.param.flatWhenThin = true; }},
-        {"random-variation", 0, false, ForDrawing,
-         [](Options& o, auto&, auto&) { o.render.param.repeatableVariation = false; }},
-        {"seed", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) {
-             o.render.seed = static_cast<unsigned>(
-                 wholeNumber(n, v, 0, std::numeric_limits<unsigned>::max(), "a whole number, 0 or more"));
-         }},
-        {"max-stitch-length", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.param.maxStitchLength = positiveInt(n, v); }},
-        {"jumps-per-trim", 0, true, ForDrawing | ForInfo,
-         [](Options& o, auto& n, auto& v) {
-             o.render.param.numJumpsPerTrim = static_cast<int>(wholeNumber(n, v, 0, 32767, "a count 0..32767"));
-         }},
-        {"jumps-as-sequins", 0, false, ForDrawing | ForInfo,
-         [](Options& o, auto&, auto&) { o.render.param.jumpsAsSequins = true; }},
-        {"mask-color", 0, true, ForDrawing, [](Options& o, auto& n, auto& v) { o.render.maskColour = colour(n, v); }},
-        {"ghost-color", 0, true, ForDrawing,
-         [](Options& o, auto& n, auto& v) { o.render.ghostColour = colour(n, v); }},
-        {"mask", 0, false, ForDrawing, [](Options& o, auto&, auto&) { o.render.maskMode = true; }},
-        {"ghost", 0, false, ForDrawing,
-         [](Options& o, auto&, auto&) {
-             // Ghost mode changes what mask mode draws; alone it would change nothing.
-             o.render.ghostMode = true;
-             o.render.maskMode = true;
-         }},
-        {"help", 'h', false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Help; }},
-        {"version", 0, false, ForAny, [](Options& o, auto&, auto&) { o.command = Command::Version; }},
+        {"seed",
+         [](Options& o, auto& row, auto& n, auto& v) { o.render.seed = static_cast<unsigned>(rowValue(row, n, v)); }},
+        {"mask-color", [](Options& o, auto&, auto& n, auto& v) { o.render.maskColour = colour(n, v); }},
+        {"ghost-color", [](Options& o, auto&, auto& n, auto& v) { o.render.ghostColour = colour(n, v); }},
+        {"help", [](Options& o, auto&, auto&, auto&) { o.command = Command::Help; }},
+        {"version", [](Options& o, auto&, auto&, auto&) { o.command = Command::Version; }},
     };
-    return specs;
+    return handlers;
 }
 
-const OptionSpec* findLong(const std::string& name)
+void handleOption(Options& options, const OptionRow& row, const std::string& option, const std::string& value)
 {
-    for (const OptionSpec& spec : optionSpecs()) {
-        if (name == spec.longName) {
-            return &spec;
+    for (const auto& [flag, handler] : commandHandlers()) {
+        if (flag == row.flag) {
+            handler(options, row, option, value);
+            return;
         }
     }
-    return nullptr;
+    if (row.apply == nullptr) {
+        throw std::logic_error(option + " has neither a rule of the command nor one of the settings");
+    }
+    row.apply(options.render, rowValue(row, option, value));
 }
 
-const OptionSpec* findShort(char name)
+const OptionRow* findShort(char name)
 {
-    for (const OptionSpec& spec : optionSpecs()) {
-        if (spec.shortName != 0 && spec.shortName == name) {
-            return &spec;
+    for (const OptionRow& row : optionTable()) {
+        if (row.shortFlag != 0 && row.shortFlag == name) {
+            return &row;
         }
     }
     return nullptr;
@@ -491,13 +431,13 @@ Options parseOptions(const std::vector<std::string>& arguments)
             onlyFiles = true;
             continue;
         }
-        const OptionSpec* spec = nullptr;
+        const OptionRow* spec = nullptr;
         std::string name;
         std::optional<std::string> value;
         if (argument[1] == '-') {
             const std::size_t equals = argument.find('=');
             name = argument.substr(0, equals);
-            spec = findLong(name.substr(2));
+            spec = optionRow(name.substr(2));
             if (equals != std::string::npos) {
                 value = argument.substr(equals + 1);
             }
@@ -514,15 +454,16 @@ Options parseOptions(const std::vector<std::string>& arguments)
         if ((spec->commands & command->mask) == 0) {
             throw UsageError(std::string(command->name) + ": " + name + " does not apply");
         }
-        if (spec->takesValue && !value) {
+        const bool takesValue = spec->value != OptionValue::Switch;
+        if (takesValue && !value) {
             if (i + 1 >= arguments.size()) {
                 throw UsageError(name + " needs a value");
             }
             value = arguments[++i];
-        } else if (!spec->takesValue && value) {
+        } else if (!takesValue && value) {
             throw UsageError(name + " takes no value");
         }
-        spec->handle(options, name, value.value_or(std::string()));
+        handleOption(options, *spec, name, value.value_or(std::string()));
         if (options.command == Command::Help || options.command == Command::Version) {
             return options;
         }
@@ -582,74 +523,15 @@ input formats, known by their content or else by their extension:
     text += formatList();
     text += R"(
 options for render and demo:
-  -o, --output PATH       the picture (default: the input's name with .png;
-                          demo.png), or a folder (a name ending in /, or any
-                          name with several designs; made when missing)
-  -j, --jobs N            designs rendered at once (default: one per core, as
-                          many as fit in the memory limit); jobs left over
-                          share the work of each picture
-  --memory-limit SIZE     memory for the designs and pictures being worked on
-                          at once, e.g. 4G (default: half of this machine's)
-  --compression fast|default|small
-                          how hard the PNG is compressed: fast (default), the
-                          usual zlib level, or smallest file (slowest)
-  --palette FILE|LIST     thread colours: a file of 'COLOUR [name]' lines or a
-                          list 'COLOUR,COLOUR,...', repeated as needed (default:
-                          the file's own threads, else a set of distinct ones)
-  --size WxH              picture size in pixels (default: 1024 on the longer side)
-  --width W               picture width; the height follows the design (or --size)
-  --scale PX_PER_MM       pixels per millimetre of the design (or --size)
-  --view X0,Y0,X1,Y1      the part of the design to draw, design units
-                          (default: all of it)
-  --background COLOUR     the colour under the thread: #rgb, #rrggbb,
-                          #rrggbbaa, a colour name, or none (default #ffffff)
-  --entry build|cdc       draw through a renderer on a buffer (default build)
-                          or through the device-context entry
-  --margin PX|auto        room around the design, pixels; auto (default): a
-                          hundredth of the picture's longer side
-  --look exact|realistic  exact (default): the renderer's own pixels; realistic:
-                          --supersample auto (at least 2), --shadow and a light linen
-  --supersample N|auto    draw N times larger (1 to 4) and average in linear
-                          light; auto: as the thread needs for its true width
-                          (default 1)
-  --fabric NAME|COLOUR    a woven ground instead of the background: linen,
-                          twill or felt, NAME:#rrggbb, or #rrggbb (linen)
-                          (default: none)
-  --shadow                a soft shadow under the thread (default off)
-  --shadow-offset DX,DY   its offset, pixels (default 2,3)
-  --shadow-blur PX        how far its edge spreads, pixels (default 4)
-  --shadow-opacity F      its opacity, 0 to 1 (default 0.35)
-  --thread-width UNITS    thread width in design units (default 5)
-  --min-thread-px N       least thread width on screen (default 2)
-  --max-thread-px N       greatest thread width on screen (default 20)
-  --flat-thread-px N      width up to which thin thread may be flat (default 9)
-  --flat-when-thin        draw thin thread flat (default off)
-  --random-variation      vary thread lightness at random, not by position
-                          (default off)
-  --seed N                start of the random variation (default: the runtime's)
-  --max-stitch-length N   longest stitch drawn, design units (default: any)
-  --jumps-per-trim N      jumps in a row that cut the thread (default 3; 0: never)
-  --jumps-as-sequins      jumps inside a sequin run drop sequins (default off)
-  --mask                  every thread pixel in the mask colour (default off)
-  --mask-color COLOUR     the mask colour (default: black on a light
-                          background, white on a dark or transparent one)
-  --ghost                 the thread shaded in the ghost colour, implies --mask
-                          (default off)
-  --ghost-color COLOUR    the ghost colour (default #808080)
-
+)";
+    text += optionHelp(OptionSection::Drawing);
+    text += R"(
 options for render, info and convert:
-  --format EXT            read input as if named .EXT, for standard input
-                          (default: by content, else by the file's extension)
-  --colours FILE          (render, info) thread colours from a .col, .edr or
-                          .inf file, one a colour block (default: such a file
-                          of the design's name beside a design without colours)
-  --strict                a warning (a design cut short, a bad record) is a
-                          failure (default off)
-  --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts
-
-  -h, --help              this text
-  --version               the version
-
+)";
+    text += optionHelp(OptionSection::Reading);
+    text += "  --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts\n\n";
+    text += optionHelp(OptionSection::General);
+    text += R"(
 Colours are #rgb, #rrggbb or a colour name such as navy or crimson.
 exit status: 0 every design rendered, 1 some design failed, 2 usage error,
 128 + N when ended by signal N (130 for Ctrl-C); no temporary file is left.

@@ -21,15 +21,18 @@ _draw3d()
         return
     fi
 
-    # Options as the help lists them: "  -o, --output PATH", "  --mask".
-    local line options=() valued=()
+    # Options as the help lists them: "  -o, --output PATH", "  --mask", with
+    # the names of their values.
+    local line options=() short
+    local -A values=()
     while IFS= read -r line; do
         if [[ $line =~ ^\ +(-[a-z],\ )?(--[a-z-]+)(\ ([^ -][^ ]*))? ]]; then
             options+=("${BASH_REMATCH[2]}")
-            [[ -n ${BASH_REMATCH[1]} ]] && options+=("${BASH_REMATCH[1]%, }")
+            short=${BASH_REMATCH[1]%, }
+            [[ -n $short ]] && options+=("$short")
             if [[ -n ${BASH_REMATCH[4]} ]]; then
-                valued+=("${BASH_REMATCH[2]}")
-                [[ -n ${BASH_REMATCH[1]} ]] && valued+=("${BASH_REMATCH[1]%, }")
+                values[${BASH_REMATCH[2]}]=${BASH_REMATCH[4]}
+                [[ -n $short ]] && values[$short]=${BASH_REMATCH[4]}
             fi
         fi
     done < <(_draw3d_help "$program")
@@ -37,21 +40,28 @@ _draw3d()
     local extensions
     extensions=$(_draw3d_help "$program" | grep -o '(\.[^)]*)' | tr -d '().' | tr '\n' ' ')
 
-    local option
-    for option in "${valued[@]}"; do
-        if [[ $prev == "$option" ]]; then
-            case $prev in
-            --compression) mapfile -t COMPREPLY < <(compgen -W "fast default small" -- "$cur") ;;
-            --entry) mapfile -t COMPREPLY < <(compgen -W "build cdc" -- "$cur") ;;
-            --look) mapfile -t COMPREPLY < <(compgen -W "exact realistic" -- "$cur") ;;
-            --format) mapfile -t COMPREPLY < <(compgen -W "$extensions" -- "$cur") ;;
-            --fabric) mapfile -t COMPREPLY < <(compgen -W "linen twill felt" -- "$cur") ;;
-            --background) mapfile -t COMPREPLY < <(compgen -W "none transparent white black" -- "$cur") ;;
-            -o | --output | --palette | --colours) mapfile -t COMPREPLY < <(compgen -f -- "$cur") ;;
-            esac
-            return
-        fi
-    done
+    if [[ -n ${values[$prev]-} ]]; then
+        local value=${values[$prev]} word words=()
+        case $prev in
+        --format) words=($extensions) ;;
+        # Values the help describes in words rather than names.
+        --fabric) words=(linen twill felt) ;;
+        --background) words=(none transparent white black) ;;
+        *)
+            if [[ $value == *FILE* || $value == *PATH* ]]; then
+                mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+                return
+            fi
+            # A choice, such as fast|default|small: its words in lower case.
+            local IFS='|'
+            for word in $value; do
+                [[ $word =~ ^[a-z]+$ ]] && words+=("$word")
+            done
+            ;;
+        esac
+        mapfile -t COMPREPLY < <(compgen -W "${words[*]}" -- "$cur")
+        return
+    fi
 
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "${options[*]}" -- "$cur" | sort -u)

@@ -24,7 +24,7 @@ complete_words()
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
     COMPREPLY=()
     _draw3d
-    printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
+    ((${#COMPREPLY[@]})) && printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' '
 }
 expect()
 {
@@ -44,6 +44,11 @@ expect "--shadow --shadow-blur --shadow-offset --shadow-opacity " draw3d render 
 expect "-o " draw3d render -o
 expect "--jobs --jumps-as-sequins --jumps-per-trim " draw3d render --j
 expect "build cdc " draw3d render --entry ''
+expect "default " draw3d demo --compression d
+expect "auto " draw3d render --margin ''
+expect "twill " draw3d render --fabric t
+expect "star.dst " draw3d render --colours st
+expect "" draw3d render --size ''
 expect "dsb dst dsz " draw3d info --format ds
 expect "designs/ moon.PES square.txt star.dst " draw3d render ''
 expect "notes.doc " draw3d render --palette no

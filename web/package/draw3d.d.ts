@@ -13,6 +13,10 @@ export interface RenderOptions {
   view?: [number, number, number, number];
   /** '#rrggbb', '#rrggbbaa', or 'none' / 'transparent' (--background); default white. */
   background?: Colour;
+  /** Transparent instead of the background colour, as background 'none'. */
+  transparent?: boolean;
+  /** How opaque the background colour is, 0 to 1, as the aa of '#rrggbbaa'. */
+  backgroundOpacity?: number;
   /** Thread colours instead of the design's own, repeated over its colour indices (--palette). */
   palette?: Colour[];
   /** Draw through a renderer on a buffer (default) or the device-context entry (--entry). */

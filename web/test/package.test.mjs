@@ -42,6 +42,17 @@ test('options reach the picture as the command options do', () => {
   }
 });
 
+test('the options that draw3d.d.ts declares are the ones render takes', () => {
+  const declaration = readFileSync(join(dist, 'draw3d.d.ts'), 'utf8');
+  const body = declaration.match(/export interface RenderOptions \{([^}]*)\}/)[1];
+  const declared = [...body.matchAll(/^\s+(\w+)\?:/gm)].map((found) => found[1]).sort();
+  // The module's fields by name, those that several fields carry together
+  // under one option, and the picture's size.
+  const parts = /^(has[A-Z]\w*|view[XY][01]|paletteCount)$/;
+  const taken = [...d3.fields.keys()].filter((name) => !parts.test(name));
+  assert.deepEqual(declared, [...taken, 'view', 'width', 'height', 'pixelsPerMm'].sort());
+});
+
 test('a width alone gives the command --width picture', () => {
   const file = join(designFiles()[0], '..', 'star.txt');
   const expected = nativePicture(file, ['--width', '120']);
