@@ -4,10 +4,15 @@
 #include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
 {
+    if (record.remark != nullptr && std::find(remarked_.begin(), remarked_.end(), record.remark) == remarked_.end()) {
+        remarked_.push_back(record.remark);
+        warnings_.push_back(std::string(record.remark) + " (first at byte " + std::to_string(offset) + ")");
+    }
     try {
         apply(record, offset);
     } catch (const BadRecord& fault) {
@@ -23,6 +28,7 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
     const bool moves = dx != 0 || dy != 0;
     switch (record.command) {
     case Command::Stitch:
+        changeToChosenNeedle(offset);
         cursor_.add(dx, dy, VStitch::Normal, offset);
         sewn_ = true;
         break;
@@ -36,12 +42,14 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
         addControl(cursor_, dx, dy, VStitch::Stop, offset);
         break;
     case Command::ColourChange:
+        changeToChosenNeedle(offset);
         addColourChange(cursor_, dx, dy, static_cast<unsigned char>(cursor_.colour + 1), offset);
         break;
     case Command::Needle:
         selectNeedle(record.needle, dx, dy, offset);
         break;
     case Command::End:
+        changeToChosenNeedle(offset);
         addControl(cursor_, dx, dy, VStitch::EndRewind, offset);
         ended_ = true;
         break;
@@ -58,11 +66,11 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
 void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
 {
     const unsigned char colour = static_cast<unsigned char>(needle - 1);
-    if (sewn_ && colour != cursor_.colour) {
-        addColourChange(cursor_, dx, dy, colour, offset);
-        return;
-    }
-    if (!sewn_) {
+    if (sewn_) {
+        // The change waits for the next stitch (or the end), so that needles
+        // chosen one after another with nothing sewn between them make one change.
+        chosenNeedleColour_ = colour;
+    } else {
         cursor_.colour = colour;
         cursor_.stitches.recolourAll(colour);
     }
@@ -71,9 +79,18 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
 }
 
+void MachineDesign::changeToChosenNeedle(std::size_t offset)
+{
+    if (chosenNeedleColour_ && *chosenNeedleColour_ != cursor_.colour) {
+        addColourChange(cursor_, 0, 0, *chosenNeedleColour_, offset);
+    }
+    chosenNeedleColour_.reset();
+}
+
 void MachineDesign::stitchAt(long long x, long long y, std::size_t offset)
 {
     try {
+        changeToChosenNeedle(offset);
         addAt(cursor_, x, y, VStitch::Normal, offset);
         sewn_ = true;
     } catch (const BadRecord& fault) {
@@ -96,6 +113,13 @@ void MachineDesign::stopAt(const BadRecord& fault)
 
 Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd)
 {
+    if (!stopped_) {
+        try {
+            changeToChosenNeedle(offset);
+        } catch (const BadRecord& fault) {
+            stopAt(fault);
+        }
+    }
     if (!sewn_) {
         throwNothingRead(fault_, DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
                                              DesignError::Where::Byte, dataStart_));
@@ -156,6 +180,7 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
                                EscapeDecoder decode, MachineDesign& design)
 {
     EscapedRecord decoded{MachineRecord{MachineRecord::Command::Unknown}, 0};
+    std::optional<std::size_t> unknownAt;
     const auto escapedSize = [&](const unsigned char* record, std::size_t available) -> std::size_t {
         if (record[0] != escape) {
             return 0;
@@ -170,10 +195,13 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
     const auto escaped = [&](const unsigned char* record, std::size_t offset) {
         if (decoded.record.command == MachineRecord::Command::Unknown) {
             design.stopAt(unknownRecord(UnknownNaming{}, record, 2, offset));
+            unknownAt = offset;
             return false;
         }
         design.add(decoded.record, offset);
         return !design.over();
     };
-    return readEscapedRecords(bytes, start, bytes.size(), escapedSize, stitch, escaped);
+    const std::size_t end = readEscapedRecords(bytes, start, bytes.size(), escapedSize, stitch, escaped);
+    // Reading stops at an unknown record, not after it.
+    return unknownAt.value_or(end);
 }
