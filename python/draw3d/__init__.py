@@ -100,6 +100,10 @@ def _check_drawing(code, struct):
     _check(code)
 
 
+# Only this module makes a Design, around a design the library has made.
+_MADE_HERE = object()
+
+
 class Design:
     """A design as read: its stitches, threads and the reader's warnings, held by the library.
 
@@ -107,9 +111,9 @@ class Design:
     the object goes away, or at once by close() or a with block.
     """
 
-    def __init__(self, handle, format_name=None, warnings=()):
-        if not handle:
-            raise ValueError("Design needs a design of the library; use draw3d.read, demo or from_pyembroidery")
+    def __init__(self, handle, format_name=None, warnings=(), *, _made=None):
+        if _made is not _MADE_HERE or not handle:
+            raise TypeError("draw3d.Design is not made directly; use draw3d.read, demo or from_pyembroidery")
         self._handle = ctypes.c_void_p(handle)
         self._format = format_name
         self._own_warnings = list(warnings)
@@ -128,6 +132,10 @@ class Design:
 
     def __enter__(self):
         return self
+
+    def __reduce_ex__(self, protocol):
+        # A copy would share the library's design and free it twice.
+        raise TypeError("a draw3d.Design cannot be copied or pickled; read the design again")
 
     def __exit__(self, *exc):
         self.close()
@@ -241,10 +249,18 @@ def _text(raw):
     return raw.decode("utf-8", "replace") if raw else ""
 
 
+def _c_path(name, what="name"):
+    """A name as the library takes it: a C string, which a NUL would cut short."""
+    encoded = os.fsencode(name)
+    if b"\0" in encoded:
+        raise ValueError(f"{what}: {name!r} holds a NUL character, which no file name can")
+    return encoded
+
+
 def _read_bytes(data, name):
     handle = ctypes.c_void_p()
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
-    code = _lib.draw3d_read(data, len(data), os.fsencode(name), ctypes.byref(handle), message, _MESSAGE_SIZE)
+    code = _lib.draw3d_read(data, len(data), _c_path(name), ctypes.byref(handle), message, _MESSAGE_SIZE)
     if code != 0:
         raise Draw3dError(_text(message.value) or _library.error_text(code), code)
     return handle.value
@@ -272,7 +288,7 @@ def _file_bytes(path):
 
 def _give_threads(handle, data, name):
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
-    code = _lib.draw3d_read_threads(handle, data, len(data), os.fsencode(name), message, _MESSAGE_SIZE)
+    code = _lib.draw3d_read_threads(handle, data, len(data), _c_path(name, "colours"), message, _MESSAGE_SIZE)
     if code != 0:
         raise Draw3dError(_text(message.value) or _library.error_text(code), code)
 
@@ -341,7 +357,7 @@ def read(source, name=None, colours=None):
             path = os.fsdecode(path)
         data = _file_bytes(path)
         name = path if name is None else os.fspath(name)
-    design = Design(_read_bytes(data, name))
+    design = Design(_read_bytes(data, name), _made=_MADE_HERE)
     if colours is not None:
         colours = os.fsdecode(os.fspath(colours))
         _give_threads(design._handle, _file_bytes(colours), colours)
@@ -359,7 +375,7 @@ def demo():
     """The design shipped inside the draw3d command (draw3d demo): a flower in satin, fill and running stitch."""
     handle = ctypes.c_void_p()
     _check(_lib.draw3d_demo(ctypes.byref(handle)))
-    return Design(handle.value)
+    return Design(handle.value, _made=_MADE_HERE)
 
 
 def from_pyembroidery(pattern):
@@ -384,7 +400,7 @@ def from_pyembroidery(pattern):
     warnings = []
     if left_out:
         warnings.append(f"{left_out} records of commands that draw nothing here were left out")
-    return Design(_read_bytes(text, "pattern.txt"), "pyembroidery", warnings)
+    return Design(_read_bytes(text, "pattern.txt"), "pyembroidery", warnings, _made=_MADE_HERE)
 
 
 # Keyword options: each a field of draw3d_options, or a few fields together.
@@ -395,6 +411,8 @@ def _flag_of(key):
 
 def _parse_colour(text, key, with_alpha):
     """0xAARRGGBB of a colour as the command reads it ("#rgb", "#rrggbb", a name, ...), or its message."""
+    if "\0" in text:
+        raise ValueError(f"{_flag_of(key)}: {text!r} holds a NUL character, which no colour can")
     colour = ctypes.c_uint32()
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
     code = _lib.draw3d_parse_color(_flag_of(key).encode("utf-8"), text.encode("utf-8", "replace"), int(with_alpha),
@@ -690,7 +708,7 @@ def save_png(picture, path, width=None, height=None):
             keep = (ctypes.c_char * view.nbytes).from_buffer(view)
             address = ctypes.addressof(keep)
         stride = width * 4
-    code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
+    code = _lib.draw3d_write_png(_c_path(path, "path"), address, width, height, stride)
     if code == _ERROR_FILE:
         # The library keeps the cause to itself; the folder shows the usual ones.
         folder = os.path.dirname(os.path.abspath(path))
