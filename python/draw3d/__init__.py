@@ -43,8 +43,6 @@ _TOO_LARGE = f"too large for a design (at most {_MOST_INPUT_BYTES:,} bytes)"
 # The thread-colour files the command takes from beside a design without
 # colours, in the order it looks for them.
 _THREAD_FILE_EXTENSIONS = ("col", "edr", "inf")
-# What messages call a design given as bytes without a name, as the command calls standard input.
-_NAMELESS = "standard input"
 
 
 class Draw3dError(Exception):
@@ -315,13 +313,13 @@ def _side_thread_file(path):
 
 
 def _stream_name(source, name):
-    """The name a design of bytes goes by: the one given, a file object's own, or the command's for standard input."""
+    """The name a design of bytes goes by: the one given, a file object's own, or none ("")."""
     if name is None:
         name = getattr(source, "name", None)
         if not isinstance(name, (str, bytes, os.PathLike)):
-            return _NAMELESS
+            return ""
     name = os.fspath(name)
-    return (os.fsdecode(name) if isinstance(name, bytes) else name) or _NAMELESS
+    return os.fsdecode(name) if isinstance(name, bytes) else name
 
 
 def read(source, name=None, colours=None):

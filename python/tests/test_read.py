@@ -181,9 +181,9 @@ def test_file_objects_and_path_likes(tmp_path):
     assert from_file.info == from_stream.info == from_path.info
     with pytest.raises(TypeError, match="binary"):
         draw3d.read(io.StringIO("0 0\n"))
-    # Bytes without a name are called what the command calls standard input.
-    with pytest.raises(draw3d.Draw3dError, match="^standard input: "):
-        draw3d.read(b"abc")
+    # A stream without a name is bytes without one.
+    with pytest.raises(draw3d.Draw3dError, match="^unknown format: its content does not say"):
+        draw3d.read(io.BytesIO(b"abc"))
 
 
 def test_the_colour_file_beside_is_found_whatever_its_case(command, tmp_path):
