@@ -22,18 +22,37 @@ _draw3d()
     fi
 
     # Options as the help lists them: "  -o, --output PATH", "  --mask", with
-    # the names of their values.
-    local line options=() short
+    # the names of their values; only those of the sections for this command
+    # ("options for render, info and convert:"), and those of no section.
+    local command=${COMP_WORDS[1]} line head item name section=any options=() short
     local -A values=()
     while IFS= read -r line; do
-        if [[ $line =~ ^\ +(-[a-z],\ )?(--[a-z-]+)(\ ([^ -][^ ]*))? ]]; then
-            options+=("${BASH_REMATCH[2]}")
-            short=${BASH_REMATCH[1]%, }
-            [[ -n $short ]] && options+=("$short")
-            if [[ -n ${BASH_REMATCH[4]} ]]; then
-                values[${BASH_REMATCH[2]}]=${BASH_REMATCH[4]}
-                [[ -n $short ]] && values[$short]=${BASH_REMATCH[4]}
-            fi
+        if [[ $line =~ ^options\ for\ (.*):$ ]]; then
+            section=" ${BASH_REMATCH[1]//,/} "
+            section=${section// and / }
+            continue
+        fi
+        if [[ -z $line ]]; then
+            section=any
+            continue
+        fi
+        [[ $section == any || $section == *" $command "* ]] || continue
+        [[ $line =~ ^\ +- ]] || continue
+        # The names before the description: "-o, --output PATH", "--jumps-per-trim N, --jumps-as-sequins".
+        head=${line#"${line%%[! ]*}"}
+        head=${head%%  *}
+        local IFS=','
+        for item in $head; do
+            item=${item# }
+            name=${item%% *}
+            [[ $name =~ ^-{1,2}[a-z][a-z-]*$ ]] || continue
+            options+=("$name")
+            [[ $item == *" "* ]] && values[$name]=${item#* }
+        done
+        unset IFS
+        # A short name shares its long name's value: "-o, --output PATH".
+        if [[ $head =~ ^(-[a-z]),\ (--[a-z-]+)(\ (.+))?$ && -n ${BASH_REMATCH[4]} ]]; then
+            values[${BASH_REMATCH[1]}]=${BASH_REMATCH[4]}
         fi
     done < <(_draw3d_help "$program")
 
@@ -66,6 +85,21 @@ _draw3d()
     if [[ $cur == -* ]]; then
         mapfile -t COMPREPLY < <(compgen -W "${options[*]}" -- "$cur" | sort -u)
         return
+    fi
+
+    # The output of convert and thumbnail, their second file: any name.
+    if [[ $command == convert || $command == thumbnail ]]; then
+        local index files=0
+        for ((index = 2; index < COMP_CWORD; ++index)); do
+            if [[ ${COMP_WORDS[index]} != -* && -z ${values[${COMP_WORDS[index - 1]}]-} ]] ||
+                [[ ${COMP_WORDS[index]} == - ]]; then
+                files=$((files + 1))
+            fi
+        done
+        if ((files >= 1)); then
+            mapfile -t COMPREPLY < <(compgen -f -- "$cur")
+            return
+        fi
     fi
 
     # Design files by their extensions, in either case, and folders to look in.

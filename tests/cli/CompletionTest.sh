@@ -52,4 +52,14 @@ expect "" draw3d render --size ''
 expect "dsb dst dsz " draw3d info --format ds
 expect "designs/ moon.PES square.txt star.dst " draw3d render ''
 expect "notes.doc " draw3d render --palette no
+# Each command's own options: none of drawing after info, thumbnail's own size.
+expect "" draw3d info --backg
+expect "--background " draw3d render --backg
+expect "--format " draw3d info --form
+expect "--time-limit " draw3d thumbnail --time
+expect "" draw3d render --time
+expect "--jumps-as-sequins --jumps-per-trim " draw3d info --jum
+# convert's output is a new file of any name, not a design to read.
+expect "notes.doc " draw3d convert star.dst no
+expect "" draw3d convert no
 exit $((failures > 0))
