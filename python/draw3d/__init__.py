@@ -20,11 +20,15 @@ import os
 import stat
 import threading
 import weakref
+from typing import Any, BinaryIO, Dict, List, Optional, Tuple, Union
 
 from . import _library
 from ._library import lib as _lib
 from ._pattern import PatternError as _PatternError
 from ._pattern import pattern_text as _pattern_text
+
+# A path as the functions take it: str, bytes or os.PathLike.
+_PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
 __all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
            "__version__"]
@@ -52,7 +56,7 @@ class Draw3dError(Exception):
     C interface's DRAW3D_ERROR_ code (0 for errors found before calling it).
     """
 
-    def __init__(self, message, code=0):
+    def __init__(self, message: str, code: int = 0) -> None:
         super().__init__(message)
         self.code = code
 
@@ -121,21 +125,21 @@ class Design:
         self._users = 0
         self._closing = False
 
-    def close(self):
+    def close(self) -> None:
         """Frees the library's copy of the design (once calls on other threads are done); it cannot be used again."""
         with self._lock:
             self._closing = True
             if self._users == 0:
                 self._free()
 
-    def __enter__(self):
+    def __enter__(self) -> "Design":
         return self
 
     def __reduce_ex__(self, protocol):
         # A copy would share the library's design and free it twice.
         raise TypeError("a draw3d.Design cannot be copied or pickled; read the design again")
 
-    def __exit__(self, *exc):
+    def __exit__(self, *exc: object) -> None:
         self.close()
 
     @contextlib.contextmanager
@@ -154,7 +158,7 @@ class Design:
                     self._free()
 
     @property
-    def info(self):
+    def info(self) -> Dict[str, Any]:
         """What draw3d info tells: a dict of format, stitches, colour_changes, threads and extent.
 
         format is the reader's short name ("DST"; "" for the built-in design,
@@ -189,13 +193,13 @@ class Design:
         }
 
     @property
-    def warnings(self):
+    def warnings(self) -> List[str]:
         """The reader's warnings (a file cut short, say) and any about its colours, each a sentence."""
         with self._use() as handle:
             found = [_text(_lib.draw3d_warning(handle, i)) for i in range(_lib.draw3d_warning_count(handle))]
         return found + self._own_warnings
 
-    def save(self, path):
+    def save(self, path: _PathLike) -> List[str]:
         """Writes the design as a file for an embroidery machine, or as stitch text, as "draw3d convert" does.
 
         The format is told by the path's extension: .dst, .exp, .jef, .pes
@@ -215,7 +219,8 @@ class Design:
             raise Draw3dError(_text(message.value) or _library.error_text(code), code)
         return [line for line in _text(message.value).split("\n") if line]
 
-    def to_pil(self, width=None, height=None, scale=None, **options):
+    def to_pil(self, width: Optional[int] = None, height: Optional[int] = None, scale: Optional[float] = None,
+               **options: Any) -> Any:
         """The design painted as render paints it, as a PIL (Pillow) image in RGBA mode."""
         from PIL import Image
 
@@ -223,7 +228,7 @@ class Design:
         height, width = picture.shape[:2]
         return Image.frombuffer("RGBA", (width, height), bytes(picture), "raw", "RGBA", 0, 1)
 
-    def _repr_png_(self):
+    def _repr_png_(self) -> bytes:
         """A notebook's picture of the design: a PNG 400 pixels wide, as the command draws it."""
         import tempfile
 
@@ -322,7 +327,8 @@ def _stream_name(source, name):
     return os.fsdecode(name) if isinstance(name, bytes) else name
 
 
-def read(source, name=None, colours=None):
+def read(source: Union[_PathLike, bytes, bytearray, memoryview, BinaryIO], name: Optional[_PathLike] = None,
+         colours: Optional[_PathLike] = None) -> Design:
     """Reads a design: from a file's path, or from its bytes.
 
     read("star.dst") reads the file; read(data, name="star.dst") reads bytes,
@@ -369,14 +375,14 @@ def read(source, name=None, colours=None):
     return design
 
 
-def demo():
+def demo() -> Design:
     """The design shipped inside the draw3d command (draw3d demo): a flower in satin, fill and running stitch."""
     handle = ctypes.c_void_p()
     _check(_lib.draw3d_demo(ctypes.byref(handle)))
     return Design(handle.value, _made=_MADE_HERE)
 
 
-def from_pyembroidery(pattern):
+def from_pyembroidery(pattern: Any) -> Design:
     """A design from a pyembroidery pattern, or any object with its .stitches and .threadlist.
 
     .stitches holds records [x, y, command] at absolute positions in 0.1 mm
@@ -570,13 +576,13 @@ class Pixels(bytearray):
     A bytearray with width, height and shape (height, width, 4) beside it.
     """
 
-    def __init__(self, width, height):
+    def __init__(self, width: int, height: int) -> None:
         super().__init__(width * height * 4)
         self.width = width
         self.height = height
 
     @property
-    def shape(self):
+    def shape(self) -> Tuple[int, int, int]:
         """(height, width, 4), as a numpy picture's."""
         return (self.height, self.width, 4)
 
@@ -624,7 +630,8 @@ def _picture_size(handle, struct, width, height, scale):
     return width, height
 
 
-def render(design, width=None, height=None, scale=None, **options):
+def render(design: Design, width: Optional[int] = None, height: Optional[int] = None, scale: Optional[float] = None,
+           **options: Any) -> Any:
     """Paints a design: a numpy uint8 array of shape (height, width, 4), RGBA, not premultiplied.
 
     With width and height, the pixels of "draw3d render FILE --size WxH"
@@ -667,7 +674,7 @@ def render(design, width=None, height=None, scale=None, **options):
     return picture
 
 
-def save_png(picture, path, width=None, height=None):
+def save_png(picture: Any, path: _PathLike, width: Optional[int] = None, height: Optional[int] = None) -> None:
     """Writes RGBA pixels as an 8-bit PNG file (RGB when every pixel is opaque), as the command writes its pictures.
 
     picture is what render gives (a numpy array of shape (height, width, 4),
@@ -720,5 +727,5 @@ def save_png(picture, path, width=None, height=None):
     _check(code, path)
 
 
-def __dir__():
+def __dir__() -> List[str]:
     return __all__
