@@ -20,7 +20,7 @@ import os
 import stat
 import threading
 import weakref
-from typing import Any, BinaryIO, Dict, List, Optional, Tuple, Union
+from typing import Any, BinaryIO, List, Optional, Tuple, Union
 
 from . import _library
 from ._library import lib as _lib
@@ -30,7 +30,7 @@ from ._pattern import pattern_text as _pattern_text
 # A path as the functions take it: str, bytes or os.PathLike.
 _PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
 
-__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
+__all__ = ["Draw3dError", "Design", "Info", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
            "__version__"]
 
 __version__ = _lib.draw3d_version().decode("ascii")
@@ -106,6 +106,19 @@ def _check_drawing(code, struct):
 _MADE_HERE = object()
 
 
+class Info(dict):
+    """Design.info: a dict whose keys are its attributes too (info.stitches is info["stitches"])."""
+
+    def __getattr__(self, key: str) -> Any:
+        try:
+            return self[key]
+        except KeyError:
+            raise AttributeError(f"the design's info has no {key!r}") from None
+
+    def __dir__(self) -> List[str]:
+        return sorted(set(super().__dir__()) | set(self))
+
+
 class Design:
     """A design as read: its stitches, threads and the reader's warnings, held by the library.
 
@@ -158,8 +171,9 @@ class Design:
                     self._free()
 
     @property
-    def info(self) -> Dict[str, Any]:
-        """What draw3d info tells: a dict of format, stitches, colour_changes, threads and extent.
+    def info(self) -> Info:
+        """What draw3d info tells: an Info (a dict, its keys attributes too) of format, stitches, colour_changes,
+        threads and extent.
 
         format is the reader's short name ("DST"; "" for the built-in design,
         "pyembroidery" for a pattern); stitches the number of stitch records;
@@ -184,13 +198,13 @@ class Design:
         extent = (ctypes.c_int * 4)()
         _check(_lib.draw3d_extent(handle, ctypes.byref(options), extent))
         format_name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
-        return {
+        return Info({
             "format": format_name,
             "stitches": _lib.draw3d_stitch_count(handle),
             "colour_changes": _lib.draw3d_colour_change_count(handle),
             "threads": threads,
             "extent": tuple(extent),
-        }
+        })
 
     @property
     def warnings(self) -> List[str]:

@@ -62,3 +62,13 @@ def test_pictures_for_pillow_and_notebooks():
     image = design.to_pil(120, 90)
     assert image.mode == "RGBA" and image.size == (120, 90)
     assert image.tobytes() == bytes(draw3d.render(design, 120, 90))
+
+
+def test_info_by_attribute():
+    import draw3d
+
+    info = draw3d.demo().info
+    assert info.stitches == info["stitches"] > 0 and info.extent == info["extent"]
+    assert "colour_changes" in dir(info)
+    with pytest.raises(AttributeError, match="no 'size'"):
+        info.size
