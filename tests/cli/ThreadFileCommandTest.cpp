@@ -58,7 +58,7 @@ TEST(ThreadFileCommand, TheColourFileBesideIsFoundWhateverTheCaseOfItsName)
         const CommandResult info = runDraw3d({"info", design}, scratch.folder());
         EXPECT_EQ(info.status, 0) << info.err;
         // An empty .inf is found and passed over with a warning; a .col gives its colours.
-        EXPECT_NE((inf ? info.err : info.out).find(asNamed(scratch.path(side))), std::string::npos)
+        EXPECT_NE(asNamed(inf ? info.err : info.out).find(asNamed(scratch.path(side))), std::string::npos)
             << side << "\n" << info.out << info.err;
     }
 }
