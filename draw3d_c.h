@@ -115,6 +115,9 @@ enum {
 /* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
 #define DRAW3D_MARGIN_AUTO (-1)
 
+/* draw3d_options.until_stitch and until_block: every stitch. */
+#define DRAW3D_WHOLE_DESIGN (-1)
+
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
 #define DRAW3D_COLOR_AUTO 0xFFFFFFFFu
@@ -247,6 +250,16 @@ typedef struct draw3d_options {
        reserved is not read; it keeps the struct a multiple of 8 bytes. */
     int threads;
     int reserved;
+
+    /* The design as sewn up to a point, in the frame of the whole design:
+       its first until_stitch stitch records (0 or more, --until), or its
+       records up to the end of colour block until_block (from 1,
+       --until-block; a block ends before its colour change record, the last
+       with the design). DRAW3D_WHOLE_DESIGN (default) for all of it; set at
+       most one. A range past the design's end gives DRAW3D_ERROR_OPTIONS,
+       and so does one with DRAW3D_ENTRY_CDC. */
+    int until_stitch;
+    int until_block;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

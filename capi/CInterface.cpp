@@ -27,8 +27,9 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, reserved) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, until_block) + sizeof(int) == sizeof(draw3d_options),
               "no padding after the last field of the options");
+static_assert(DRAW3D_WHOLE_DESIGN == kWholeDesign, "the whole design is the same value on both sides");
 
 namespace {
 
@@ -74,6 +75,8 @@ draw3d_options defaultOptions()
     options.shadow_opacity = shadow.opacity;
     options.background_opacity = settings.backgroundAlpha / 255.0;
     options.threads = settings.drawingThreads;
+    options.until_stitch = settings.untilStitch;
+    options.until_block = settings.untilBlock;
     return options;
 }
 
@@ -226,7 +229,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
                                inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
-                               o.background_opacity <= 1.0;
+                               o.background_opacity <= 1.0 &&
+                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN);
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
