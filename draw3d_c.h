@@ -381,6 +381,34 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
                              unsigned char *rgba, ptrdiff_t stride);
 
 /*
+ * The design as it is sewn, frame after frame, each drawn on from the frame
+ * before instead of from the start: a sequence of frames costs about one
+ * picture of the whole design and the pixels of each frame. Frame `end` is
+ * exactly the picture draw3d_render gives with until_stitch = end and the
+ * same options, width and height; until_stitch and until_block of the
+ * options are not read.
+ *
+ * draw3d_frames_start: arguments as for draw3d_render; random_variation is
+ * refused with DRAW3D_ERROR_OPTIONS (the C runtime's rand() would be held
+ * from one call to the next). On success *frames is a new sequence, to be
+ * released with draw3d_frames_free before the design; on failure NULL.
+ *
+ * draw3d_frames_render: paints the design as sewn up to its first end stitch
+ * records into rgba (laid out as for draw3d_render, at the sequence's width
+ * and height). end runs from draw3d_frames_drawn (what the last frame drew)
+ * to draw3d_stitch_count; an end outside that is DRAW3D_ERROR_ARGUMENT. A
+ * sequence is used by one thread at a time; after DRAW3D_ERROR_MEMORY or
+ * DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
+ */
+typedef struct draw3d_frames draw3d_frames;
+DRAW3D_C_API int draw3d_frames_start(const draw3d_design *design, const draw3d_options *options, int width,
+                                     int height, draw3d_frames **frames);
+DRAW3D_C_API int draw3d_frames_render(draw3d_frames *frames, size_t end, unsigned char *rgba, ptrdiff_t stride);
+DRAW3D_C_API size_t draw3d_frames_drawn(const draw3d_frames *frames);
+/* Releases a sequence; NULL is allowed. */
+DRAW3D_C_API void draw3d_frames_free(draw3d_frames *frames);
+
+/*
  * The picture the command makes without --size: with width above 0, that
  * width and the height that follows the design (--width); else with
  * pixels_per_mm above 0 (and finite), that many pixels a millimetre

@@ -505,6 +505,9 @@ int SewingFrames::drawn() const
 Picture SewingFrames::pictureUntil(int end)
 {
     Drawing& d = *drawing_;
+    if (!d.continued->ready()) {
+        throw memoryError(d.plan.drawn);
+    }
     try {
         d.continued->drawUntil(end);
         DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());

@@ -24,6 +24,12 @@ struct draw3d_design {
     const char* formatName;
 };
 
+struct draw3d_frames {
+    SewingFrames frames;
+    int width;
+    int height;
+};
+
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
@@ -396,6 +402,21 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
 }
 #endif
 
+// A picture's pixels as the caller's RGBA rows.
+void copyPixels(const Picture& picture, unsigned char* rgba, ptrdiff_t stride)
+{
+    const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+    for (int y = 0; y < picture.pixels.getHeight(); ++y) {
+        unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < picture.pixels.getWidth(); ++x, ++pixel, out += 4) {
+            out[0] = pixel->red;
+            out[1] = pixel->green;
+            out[2] = pixel->blue;
+            out[3] = pixel->alpha;
+        }
+    }
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -608,19 +629,67 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
-        const Picture picture = renderDesign(readOnly(design), settings);
-        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
-        for (int y = 0; y < height; ++y) {
-            unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x, ++pixel, out += 4) {
-                out[0] = pixel->red;
-                out[1] = pixel->green;
-                out[2] = pixel->blue;
-                out[3] = pixel->alpha;
-            }
-        }
+        copyPixels(renderDesign(readOnly(design), settings), rgba, stride);
         return DRAW3D_OK;
     });
+}
+
+int draw3d_frames_start(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                        draw3d_frames** frames)
+{
+    if (frames != nullptr) {
+        *frames = nullptr;
+    }
+    if (design == nullptr || frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = pictureSettings(known, width, height, settings)) {
+            return code;
+        }
+        // The runtime's rand would be held from one call to the next.
+        if (!settings.param.repeatableVariation) {
+            return DRAW3D_ERROR_OPTIONS;
+        }
+        *frames = new draw3d_frames{SewingFrames(readOnly(design), settings), width, height};
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba, ptrdiff_t stride)
+{
+    if (frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, frames->width, frames->height, stride)) {
+        return code;
+    }
+    if (end < static_cast<size_t>(frames->frames.drawn()) ||
+        end > static_cast<size_t>(frames->frames.stitchCount())) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        copyPixels(frames->frames.pictureUntil(static_cast<int>(end)), rgba, stride);
+        return DRAW3D_OK;
+    });
+}
+
+size_t draw3d_frames_drawn(const draw3d_frames* frames)
+{
+    return frames == nullptr ? 0 : static_cast<size_t>(frames->frames.drawn());
+}
+
+void draw3d_frames_free(draw3d_frames* frames)
+{
+    delete frames;
 }
 
 int draw3d_view(const draw3d_design* design, const draw3d_options* options, int width, int height, double view[4])
