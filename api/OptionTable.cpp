@@ -258,7 +258,8 @@ const std::vector<OptionRow>& optionTable()
             OptionSection::Animation)
             .real(0.0, 1000.0, true, "a number above 0, up to 1000"),
         Row("duration", 0, "", "SECONDS", "frames / fps",
-            "how long the sewing takes, instead of --fps\n(pauses and the hold not counted)",
+            "how long the sewing takes, instead of --fps (pauses\n"
+            "and the hold not counted; default: frames / fps)",
             ForAnimate, OptionSection::Animation)
             .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
         Row("pause-at-colour", 0, "", "SECONDS", "0",
