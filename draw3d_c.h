@@ -348,6 +348,16 @@ DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t inde
    counts them; 0 for NULL. */
 DRAW3D_C_API size_t draw3d_colour_change_count(const draw3d_design *design);
 
+/* Colour block `block` of the design (from 0; there are
+   draw3d_colour_change_count + 1): where it ends, as a count of stitch
+   records (before its colour change record; the last block ends with the
+   design: until_block = block + 1 draws up to there), and the colour index
+   its stitches are sewn in (its first record's), which names a thread of
+   draw3d_thread where the design carries that many. end and colour may each
+   be NULL. Returns 0, or DRAW3D_ERROR_ARGUMENT for a NULL design or a block
+   past the last, writing nothing. */
+DRAW3D_C_API int draw3d_colour_block(const draw3d_design *design, size_t block, size_t *end, int *colour);
+
 /* Thread index of those the design carries (see draw3d_thread_count): its
    colour as 0xRRGGBB, its name and its chart code ("" where the file gives
    none; the texts live as long as the design). colour, name and code may

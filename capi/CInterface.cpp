@@ -567,6 +567,28 @@ size_t draw3d_colour_change_count(const draw3d_design* design)
     return changes;
 }
 
+int draw3d_colour_block(const draw3d_design* design, size_t block, size_t* end, int* colour)
+{
+    if (design == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        const std::vector<int> ends = colourBlockEnds(design->design.stitches);
+        if (block >= ends.size()) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        const size_t start = block == 0 ? 0 : static_cast<size_t>(ends[block - 1]);
+        if (end != nullptr) {
+            *end = static_cast<size_t>(ends[block]);
+        }
+        if (colour != nullptr) {
+            const std::vector<VStitch>& stitches = design->design.stitches;
+            *colour = start < stitches.size() ? stitches[start].getColor() : 0;
+        }
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_thread(const draw3d_design* design, size_t index, uint32_t* colour, const char** name, const char** code)
 {
     if (design == nullptr || index >= design->design.threads.size()) {
