@@ -6,7 +6,9 @@
 #include "api/Files.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
+#include "api/Paths.h"
 #include "api/Render.h"
+#include "io/formats/DesignWriters.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
@@ -487,6 +489,11 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
         return DRAW3D_ERROR_ARGUMENT;
     }
     const std::string name(file_name);
+    if (size > kMaxInputBytes) {
+        copyMessage(name + ": is " + std::to_string(size) + " bytes, too large for a thread-colour file", message,
+                    message_size);
+        return DRAW3D_ERROR_DESIGN;
+    }
     try {
         const auto* first = static_cast<const unsigned char*>(bytes);
         const ThreadList list = readThreadFileBytes(std::vector<unsigned char>(first, first + size), name);
@@ -865,6 +872,50 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 }
 #endif
 
+int draw3d_write_design(const draw3d_design* design, const char* path, char* message, size_t message_size)
+{
+    if (design == nullptr || path == nullptr || path[0] == '\0' || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_write_design: a NULL argument or an empty path", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        const DesignWriter* writer = findDesignWriter(path);
+        if (writer == nullptr) {
+            copyMessage(std::string(path) + ": not a file that designs are written in (" + designWriterExtensions() +
+                            ")",
+                        message, message_size);
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        std::vector<std::string> warnings;
+        std::vector<unsigned char> bytes;
+        try {
+            bytes = writer->write(design->design, stemPart(path), warnings);
+        } catch (const DesignError& error) {
+            copyMessage(std::string(path) + ": not converted to " + writer->name + ": " + error.what(), message,
+                        message_size);
+            return DRAW3D_ERROR_DESIGN;
+        }
+        try {
+            writeOutputFile(path, bytes);
+        } catch (const FileError& error) {
+            copyMessage(std::string(path) + ": " + error.what(), message, message_size);
+            return DRAW3D_ERROR_FILE;
+        }
+        std::string text;
+        for (const std::string& warning : warnings) {
+            text += warning + "\n";
+        }
+        copyMessage(text, message, message_size);
+        return DRAW3D_OK;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 const char* draw3d_error_text(int code)
 {
     switch (code) {
@@ -877,7 +928,7 @@ const char* draw3d_error_text(int code)
     case DRAW3D_ERROR_TOO_LARGE:
         return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all)";
     case DRAW3D_ERROR_STRIDE:
-        return "the stride is shorter than a row of pixels";
+        return "the stride is shorter than a row of pixels, or so long that the rows run past the end of memory";
     case DRAW3D_ERROR_DESIGN:
         return "not a design that can be read";
     case DRAW3D_ERROR_OPTIONS:

@@ -159,6 +159,12 @@ static void testRead(void)
     CHECK(small[0] == '\0');
     CHECK_CODE(draw3d_read(nothing, 0, "empty.txt", &design, NULL, 0), DRAW3D_ERROR_DESIGN);
     CHECK(design == NULL);
+    /* Without a name the message does not start with an empty one. */
+    CHECK_CODE(draw3d_read(nothing, 0, "", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "unknown format: its content does not say", 40) == 0);
+    /* Sizes past the largest design are refused before any byte is read. */
+    CHECK_CODE(draw3d_read(nothing, SIZE_MAX, "huge.dst", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strstr(message, "too large") != NULL);
 
     CHECK_CODE(draw3d_read(squareText, strlen(squareText), "square.txt", &design, message, sizeof message),
                DRAW3D_OK);
@@ -194,6 +200,9 @@ static void testThreads(void)
     CHECK(strncmp(message, "t.txt: not a thread-colour file", 31) == 0);
     CHECK_CODE(draw3d_read_threads(design, "x\n", 2, "t.col", message, sizeof message), DRAW3D_ERROR_DESIGN);
     CHECK(strncmp(message, "t.col: ", 7) == 0 && strstr(message, "(at line 1)") != NULL);
+    CHECK_CODE(draw3d_read_threads(design, colours, SIZE_MAX, "huge.col", message, sizeof message),
+               DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "huge.col: is ", 13) == 0 && strstr(message, "too large") != NULL);
     CHECK(draw3d_thread_count(design) == 0 && draw3d_warning_count(design) == 0);
 
     CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", message, sizeof message), DRAW3D_OK);
@@ -268,6 +277,9 @@ static void testRender(void)
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, -STRIDE), DRAW3D_ERROR_STRIDE);
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, PTRDIFF_MAX), DRAW3D_ERROR_STRIDE);
+    /* Its text names both ways a stride can be wrong. */
+    CHECK(strstr(draw3d_error_text(DRAW3D_ERROR_STRIDE), "shorter than a row") != NULL &&
+          strstr(draw3d_error_text(DRAW3D_ERROR_STRIDE), "past the end of memory") != NULL);
     CHECK(pixelsUntouched());
 
     BAD_OPTION(bad.struct_size = 0, DRAW3D_ERROR_VERSION);
@@ -486,6 +498,61 @@ static void testWritePng(const char *folder)
     }
 }
 
+static void testWriteDesign(const char *folder)
+{
+    const unsigned char older[] = "an older design";
+    char path[1024];
+    char missing[1024];
+    char other[1024];
+    char message[256];
+    FILE *file;
+    draw3d_design *design = NULL;
+    draw3d_design *back = NULL;
+    unsigned char bytes[8192];
+    size_t size;
+
+    makeFolder(folder);
+    snprintf(path, sizeof path, "%s/design.dst", folder);
+    snprintf(missing, sizeof missing, "%s/no such folder/design.dst", folder);
+    snprintf(other, sizeof other, "%s/design.xyz", folder);
+    file = fopen(path, "wb");
+    CHECK(file != NULL);
+    if (file == NULL) {
+        return;
+    }
+    fwrite(older, 1, sizeof older, file);
+    fclose(file);
+
+    CHECK_CODE(draw3d_demo(&design), DRAW3D_OK);
+    CHECK_CODE(draw3d_write_design(NULL, path, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, NULL, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, "", message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, path, NULL, 1), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, other, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK(strstr(message, ".dst") != NULL);
+    CHECK_CODE(draw3d_write_design(design, missing, message, sizeof message), DRAW3D_ERROR_FILE);
+    CHECK(fileHolds(path, older, sizeof older));
+
+    /* The demo's sequins cannot go into a PES file; DST holds them. */
+    snprintf(other, sizeof other, "%s/design.PES", folder);
+    CHECK_CODE(draw3d_write_design(design, other, message, sizeof message), DRAW3D_OK);
+    CHECK(strstr(message, "sequin") != NULL);
+    CHECK_CODE(draw3d_write_design(design, path, message, sizeof message), DRAW3D_OK);
+    CHECK(message[0] == '\0');
+    file = fopen(path, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        size = fread(bytes, 1, sizeof bytes, file);
+        fclose(file);
+        CHECK(size > 512 && size < sizeof bytes && memcmp(bytes, "LA:", 3) == 0);
+        CHECK_CODE(draw3d_read(bytes, size, path, &back, message, sizeof message), DRAW3D_OK);
+        CHECK(draw3d_colour_change_count(back) == draw3d_colour_change_count(design));
+        CHECK(draw3d_thread_count(back) == draw3d_colour_change_count(design) + 1);
+        draw3d_free(back);
+    }
+    draw3d_free(design);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -501,6 +568,7 @@ int main(int argc, char **argv)
     testPictureSize();
     testDensity();
     testWritePng(argv[1]);
+    testWriteDesign(argv[1]);
     if (failures > 0) {
         fprintf(stderr, "%d checks failed\n", failures);
         return 1;

@@ -232,6 +232,14 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "draw3d: a.png: not rendered: the picture a.png would replace the input a.png\n"},
         {"a text that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"convert", "a.txt", "./a.txt"}, 1,
          "draw3d: a.txt: not converted: ./a.txt is the input itself\n"},
+        {"a design wider than PES reaches", {{"wide.txt", text("units=10\n-32000 0\n32000 0\n")}},
+         {"convert", "wide.txt", "wide.pes"}, 1,
+         "draw3d: wide.txt: not converted to PES: the design reaches 32000 tenths of a millimetre from the origin, "
+         "beyond the format's 16383\n"},
+        {"sequins in a format without them, under --strict",
+         {{"s.txt", text("0 0\n10 0 seqstart\n20 0 drop\n30 0 seqend\n")}}, {"convert", "--strict", "s.txt", "s.exp"},
+         1, "draw3d: s.exp: failed under --strict: EXP holds no sequins: each sequin is written as a stitch where it "
+            "drops\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -357,8 +365,8 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},
         {{"render"}, "render: no design file given"},
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
-        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file (or -)"},
-        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file or - (standard output), not a.png"},
+        {{"convert", "a.txt"}, "convert: expected an input design and an output file: .txt, .dst, .exp, .jef, .pes or -"},
+        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt, .dst, .exp, .jef or .pes file or - (standard output), not a.png"},
         {{"paint", "a.txt"},
          "unknown command 'paint' (commands: render, demo, shapes, info, convert, thumbnail, animate)"},
         {{"render", "a.txt", "--until", "-1"}, "--until: '-1' is not a whole number of stitch records, 0 or more, or all"},
@@ -618,6 +626,26 @@ TEST(Command, ConvertWritesTextThatRendersTheSame)
     EXPECT_EQ(readBytes(scratch.path("from-dst.png")), readBytes(scratch.path("from-txt.png")));
 }
 
+TEST(Command, ConvertWritesMachineFilesByTheOutputsExtension)
+{
+    ScratchFolder scratch;
+    scratch.write("design.dst", goldenDst());
+    for (const char* format : {"DST", "EXP", "JEF", "PES"}) {
+        std::string name = std::string("copy.") + format;
+        const CommandResult converted = runDraw3d({"convert", "design.dst", name}, scratch.folder());
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        // The design's sequin run is DST's own; the other formats sew a stitch where each would drop.
+        EXPECT_EQ(converted.err, std::string(format) == "DST"
+                                     ? ""
+                                     : "draw3d: " + name + ": warning: " + format +
+                                           " holds no sequins: each sequin is written as a stitch where it drops\n");
+        const CommandResult info = runDraw3d({"info", name}, scratch.folder());
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out.rfind(name + ": " + format + ", ", 0), 0u) << info.out;
+        EXPECT_NE(info.out.find("colour changes: 1,"), std::string::npos) << info.out;
+    }
+}
+
 TEST(Command, ShapesListsTheBuiltInShapes)
 {
     ScratchFolder scratch;
@@ -655,6 +683,45 @@ TEST(Command, HelpAndVersion)
     const CommandResult version = runDraw3d({"--version"}, scratch.folder());
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("draw3d ", 0), 0u);
+}
+
+#if !defined(_WIN32)
+// What these commands print is all they do: a full disk fails them.
+TEST(Command, PrintingToAFullDiskFails)
+{
+    ScratchFolder scratch;
+    scratch.write("a.txt", std::string("0 0\n40 0\n40 40\n"));
+    CommandSetting full;
+    full.outputFile = "/dev/full";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"shapes"}, {"info", "a.txt"}}) {
+        const CommandResult result = runDraw3d(arguments, scratch.folder(), full);
+        EXPECT_EQ(result.status, 1) << arguments.front();
+        EXPECT_EQ(result.err, "draw3d: standard output: cannot write: No space left on device\n") << arguments.front();
+    }
+}
+#endif
+
+TEST(Command, ADesignWithNothingSewnWarnsAndFailsUnderStrict)
+{
+    ScratchFolder scratch;
+    scratch.write("jumps.dst", DstBytes().add(40, 0, Record::Jump).add(0, 40, Record::Jump).end().bytes);
+    const std::string what = "jumps.dst: %s: nothing in it is sewn (no stitch leaves thread, no sequin is dropped); "
+                             "its picture is the background alone\n";
+    auto line = [&](const char* kind) { return "draw3d: " + what.substr(0, what.find("%s")) + kind + what.substr(what.find("%s") + 2); };
+    const CommandResult plain = runDraw3d({"render", "jumps.dst", "--size", "20x20"}, scratch.folder());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, line("warning"));
+    const DrawBuffer picture = readPngForTest(scratch.path("jumps.png"));
+    for (int i = 0; i < picture.getWidth() * picture.getHeight(); ++i) {
+        const _DRAWRGBAQUAD pixel = picture.getPixels()[i];
+        ASSERT_TRUE(pixel.red == 255 && pixel.green == 255 && pixel.blue == 255) << "the ground alone, at " << i;
+    }
+    ::remove(scratch.path("jumps.png").c_str());
+    const CommandResult strict = runDraw3d({"render", "jumps.dst", "--strict"}, scratch.folder());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, line("failed under --strict"));
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"jumps.dst"});
 }
 
 }  // namespace
