@@ -398,7 +398,7 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
  * picture of the whole design and the pixels of each frame. Frame `end` is
  * exactly the picture draw3d_render gives with until_stitch = end and the
  * same options, width and height; until_stitch and until_block of the
- * options are not read.
+ * options are checked as draw3d_render checks them but not used.
  *
  * draw3d_frames_start: arguments as for draw3d_render; random_variation is
  * refused with DRAW3D_ERROR_OPTIONS (the C runtime's rand() would be held

@@ -105,7 +105,7 @@ const std::vector<OptionRow>& optionTable()
         Row("memory-limit", 0, "", "SIZE", "half of this machine's",
             "memory for the designs and pictures being worked on\n"
             "at once, e.g. 4G (default: half of this machine's)",
-            ForDrawing | ForThumbnail, kDrawing)
+            ForRender | ForDemo | ForThumbnail, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
         Row("compression", 0, "", "fast|default|small", "fast",
             "how hard the PNG is compressed: fast (default), the\n"
