@@ -407,8 +407,12 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
  *
  * draw3d_frames_render: paints the design as sewn up to its first end stitch
  * records into rgba (laid out as for draw3d_render, at the sequence's width
- * and height). end runs from draw3d_frames_drawn (what the last frame drew)
- * to draw3d_stitch_count; an end outside that is DRAW3D_ERROR_ARGUMENT. A
+ * and height), 0 to draw3d_stitch_count. An end below the last frame's
+ * (draw3d_frames_drawn) is drawn on from the nearest of the places the
+ * sequence keeps to go back to: up to 8, evenly over the stitches, as many
+ * as copies of the drawing fit in 64 MiB (a picture too large for one is
+ * drawn from the start again). An end past the stitch count is
+ * DRAW3D_ERROR_ARGUMENT. A
  * sequence is used by one thread at a time; after DRAW3D_ERROR_MEMORY or
  * DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
  */

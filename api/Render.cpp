@@ -442,6 +442,9 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     }
 }
 
+// Places to go back to, at most: an eighth of the stitches is drawn again at most.
+constexpr std::size_t kMostPlaces = 8;
+
 struct SewingFrames::Drawing {
     Drawing(Design& design, const RenderSettings& settings)
         : plan(planFor(design, settings)), density(densityOf(plan.frame, design)),
@@ -466,9 +469,54 @@ struct SewingFrames::Drawing {
     _DRAW3DPARAM param;
     std::unique_lock<std::mutex> randomLock;
     std::unique_ptr<ContinuedDrawing> continued;
+
+    // A place to go back to: the drawing's mark and its pixels then.
+    struct Place {
+        std::shared_ptr<const ContinuedDrawingMark> mark;
+        DrawBuffer pixels{0, 0};
+    };
+    // Place k, once made, is at stitch k * count / places.size().
+    std::vector<Place> places;
+
+    int placeAt(std::size_t k) const
+    {
+        return static_cast<int>(static_cast<long long>(stitches.size()) * static_cast<long long>(k) /
+                                static_cast<long long>(places.size()));
+    }
+    void keepPlace(std::size_t k)
+    {
+        Place& place = places[k];
+        place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
+        std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
+        place.mark = continued->mark();
+    }
+    // Draws on to `end`, keeping the places passed on the way.
+    void drawOn(int end)
+    {
+        for (std::size_t k = 1; k < places.size() && placeAt(k) <= end; ++k) {
+            if (!places[k].mark && placeAt(k) >= continued->drawn()) {
+                continued->drawUntil(placeAt(k));
+                keepPlace(k);
+            }
+        }
+        continued->drawUntil(end);
+    }
+    // Back to the last place at or before `end`.
+    void goBack(int end)
+    {
+        std::size_t k = places.size() - 1;
+        while (k > 0 && (!places[k].mark || placeAt(k) > end)) {
+            --k;
+        }
+        const Place& place = places[k];
+        std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
+                  buffer.getPixels());
+        continued->resume(*place.mark);
+    }
 };
 
-SewingFrames::SewingFrames(Design& design, const RenderSettings& settings) : settings_(settings)
+SewingFrames::SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory)
+    : settings_(settings)
 {
     if (settings.entry == Entry::DeviceContext) {
         throw RenderError("drawing up to a stitch needs the renderer's entry (--entry build)",
@@ -480,6 +528,12 @@ SewingFrames::SewingFrames(Design& design, const RenderSettings& settings) : set
     const DrawingPlan plan = planFor(design, settings);
     try {
         drawing_ = std::make_unique<Drawing>(design, settings);
+        const std::size_t placeBytes = drawing_->buffer.pixelCount() * sizeof(_DRAWRGBAQUAD);
+        const std::size_t places = std::min<std::size_t>(kMostPlaces, placesMemory / placeBytes);
+        if (places > 0) {
+            drawing_->places.resize(places);
+            drawing_->keepPlace(0);
+        }
     } catch (const std::bad_alloc&) {
         throw memoryError(plan.drawn);
     }
@@ -497,6 +551,11 @@ int SewingFrames::stitchCount() const
     return static_cast<int>(drawing_->stitches.size());
 }
 
+bool SewingFrames::goesBack() const
+{
+    return !drawing_->places.empty();
+}
+
 int SewingFrames::drawn() const
 {
     return drawing_->continued->drawn();
@@ -509,7 +568,10 @@ Picture SewingFrames::pictureUntil(int end)
         throw memoryError(d.plan.drawn);
     }
     try {
-        d.continued->drawUntil(end);
+        if (end < d.continued->drawn() && !d.places.empty()) {
+            d.goBack(end);
+        }
+        d.drawOn(end);
         DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());
         std::copy(d.buffer.getPixels(), d.buffer.getPixels() + d.buffer.pixelCount(), copy.getPixels());
         return Picture{finished(std::move(copy), d.plan, settings_), d.density};

@@ -80,8 +80,12 @@ int stitchesDrawn(const Design& design, const RenderSettings& settings);
 class SewingFrames {
 public:
     // Throws RenderError as renderDesign does; the device-context entry
-    // cannot be drawn a part at a time.
-    SewingFrames(Design& design, const RenderSettings& settings);
+    // cannot be drawn a part at a time. With `placesMemory`, the drawing
+    // keeps as many places to go back to as copies of its pixels fit in
+    // those bytes (at most 8, evenly over the stitches, the start among
+    // them); then a picture may be asked for at any stitch, one before the
+    // last drawn from the place before it.
+    SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory = 0);
     ~SewingFrames();
 
     SewingFrames(const SewingFrames&) = delete;
@@ -89,10 +93,14 @@ public:
 
     const Frame& frame() const;
     int stitchCount() const;
-    // How many stitch records the pictures so far have drawn.
+    // Whether it keeps places to go back to.
+    bool goesBack() const;
+    // How many stitch records the drawing has drawn (the last picture's, or
+    // a place on the way to it).
     int drawn() const;
-    // The picture of the first `end` records (at least those drawn already,
-    // at most all of them). Throws RenderError when memory runs out.
+    // The picture of the first `end` records (at most all of them; without
+    // places, at least those drawn already). Throws RenderError when memory
+    // runs out.
     Picture pictureUntil(int end);
 
 private:

@@ -14,6 +14,7 @@
 #include "io/threads/ThreadFiles.h"
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -27,7 +28,9 @@ struct draw3d_design {
 };
 
 struct draw3d_frames {
-    SewingFrames frames;
+    const draw3d_design* design;
+    RenderSettings settings;
+    std::unique_ptr<SewingFrames> frames;
     int width;
     int height;
 };
@@ -44,6 +47,8 @@ namespace {
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
+// The pixels a sequence of frames keeps to go back to.
+constexpr size_t kFramesPlacesMemory = size_t{64} << 20;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -688,7 +693,9 @@ int draw3d_frames_start(const draw3d_design* design, const draw3d_options* optio
         if (!settings.param.repeatableVariation) {
             return DRAW3D_ERROR_OPTIONS;
         }
-        *frames = new draw3d_frames{SewingFrames(readOnly(design), settings), width, height};
+        std::unique_ptr<draw3d_frames> made(new draw3d_frames{design, settings, nullptr, width, height});
+        made->frames = std::make_unique<SewingFrames>(readOnly(design), settings, kFramesPlacesMemory);
+        *frames = made.release();
         return DRAW3D_OK;
     });
 }
@@ -701,19 +708,24 @@ int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba,
     if (const int code = checkPicture(rgba, frames->width, frames->height, stride)) {
         return code;
     }
-    if (end < static_cast<size_t>(frames->frames.drawn()) ||
-        end > static_cast<size_t>(frames->frames.stitchCount())) {
+    if (!frames->frames || end > static_cast<size_t>(frames->frames->stitchCount())) {
         return DRAW3D_ERROR_ARGUMENT;
     }
     return guarded([&]() -> int {
-        copyPixels(frames->frames.pictureUntil(static_cast<int>(end)), rgba, stride);
+        if (end < static_cast<size_t>(frames->frames->drawn()) && !frames->frames->goesBack()) {
+            // A picture too large to keep a place: from the start again.
+            frames->frames.reset();
+            frames->frames =
+                std::make_unique<SewingFrames>(readOnly(frames->design), frames->settings, kFramesPlacesMemory);
+        }
+        copyPixels(frames->frames->pictureUntil(static_cast<int>(end)), rgba, stride);
         return DRAW3D_OK;
     });
 }
 
 size_t draw3d_frames_drawn(const draw3d_frames* frames)
 {
-    return frames == nullptr ? 0 : static_cast<size_t>(frames->frames.drawn());
+    return frames == nullptr || !frames->frames ? 0 : static_cast<size_t>(frames->frames->drawn());
 }
 
 void draw3d_frames_free(draw3d_frames* frames)

@@ -5,8 +5,10 @@
 #include "render3d/BandedDrawing.h"
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3DCallback.h"
+#include "render3d/RendererState.h"
 #include "stitchstate/StitchDrawState.h"
 
+#include <memory>
 #include <optional>
 
 struct ContinuedDrawing::Parts {
@@ -40,6 +42,12 @@ struct ContinuedDrawing::Parts {
     std::optional<BufferDraw3D::Diverted> diverted;
     int drawn = 0;
     bool failed = false;
+};
+
+struct ContinuedDrawingMark {
+    RendererState state;
+    StitchDrawState interpreter;
+    int drawn;
 };
 
 ContinuedDrawing::ContinuedDrawing(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
@@ -88,4 +96,26 @@ void ContinuedDrawing::drawUntil(int end)
 int ContinuedDrawing::drawn() const
 {
     return parts_->drawn;
+}
+
+std::shared_ptr<const ContinuedDrawingMark> ContinuedDrawing::mark() const
+{
+    const Parts& p = *parts_;
+    if (!ready()) {
+        return nullptr;
+    }
+    return std::make_shared<const ContinuedDrawingMark>(
+        ContinuedDrawingMark{p.renderer->state, *p.interpreter, p.drawn});
+}
+
+void ContinuedDrawing::resume(const ContinuedDrawingMark& mark)
+{
+    Parts& p = *parts_;
+    if (!ready()) {
+        return;
+    }
+    p.renderer->state = mark.state;
+    p.interpreter = mark.interpreter;
+    p.interpreter->setCallBack(&p.adapter);
+    p.drawn = mark.drawn;
 }

@@ -7,6 +7,8 @@
 
 class ThreadPalette;
 class VStitch;
+// Where a drawing stood between two stretches (ContinuedDrawing::mark).
+struct ContinuedDrawingMark;
 
 // A stitch list drawn a stretch at a time onto one buffer, each stretch
 // going on from where the one before stopped: the renderer and the
@@ -38,6 +40,15 @@ public:
     void drawUntil(int end);
     // How many stitches are drawn.
     int drawn() const;
+
+    // Where the drawing stands: the renderer's and the interpreter's state
+    // and how far it has drawn. The buffer's pixels are not in it: a caller
+    // that goes back to the mark keeps them beside it.
+    std::shared_ptr<const ContinuedDrawingMark> mark() const;
+    // Goes back (or on) to a mark of this drawing, whose pixels the caller
+    // has put back into the buffer; it then draws on from there exactly as
+    // it did when the mark was made.
+    void resume(const ContinuedDrawingMark& mark);
 
 private:
     struct Parts;

@@ -113,6 +113,24 @@ TEST(SewingFrames, NotesCarriedOutWhileALongListIsDrawn)
     expectFramesAsFreshRenders(satin, settings, {1, 39999, 40001, 90000, 110000}, "dense satin");
 }
 
+TEST(SewingFrames, GoingBackDrawsOnFromAPlaceKept)
+{
+    Design satin = denseSatin();
+    RenderSettings settings;
+    settings.width = 200;
+    SewingFrames frames(satin, settings, std::size_t{64} << 20);
+    ASSERT_TRUE(frames.goesBack());
+    for (const int end : {110000, 5, 60000, 60001, 59999, 120002, 0, 80001}) {
+        const Picture frame = frames.pictureUntil(end);
+        RenderSettings fresh = settings;
+        fresh.untilStitch = end;
+        EXPECT_TRUE(samePixels(frame.pixels, renderDesign(satin, fresh).pixels)) << "up to " << end;
+        EXPECT_EQ(frames.drawn(), end);
+    }
+    // No memory for places: it only goes forward.
+    EXPECT_FALSE(SewingFrames(satin, settings, 100).goesBack());
+}
+
 TEST(SewingFrames, RangesPastTheEndAreRefused)
 {
     Design demo = demoDesign();

@@ -554,7 +554,7 @@ static void testWriteDesign(const char *folder)
 }
 
 /* Ranges past the design's end, and the sequence of frames: each frame the
-   render up to it, the last the whole picture, ends that go back refused. */
+   render up to it, going back too, the last the whole picture. */
 static void testFrames(void)
 {
     static unsigned char expected[SIDE * STRIDE];
@@ -602,8 +602,12 @@ static void testFrames(void)
     options.until_stitch = 3;
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK_CODE(draw3d_frames_render(frames, 2, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = 2;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK(draw3d_frames_drawn(frames) == 2);
     fillPixels();
-    CHECK_CODE(draw3d_frames_render(frames, 2, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
     CHECK_CODE(draw3d_frames_render(frames, 7, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
     CHECK_CODE(draw3d_frames_render(frames, 6, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
     CHECK_CODE(draw3d_frames_render(NULL, 6, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);

@@ -96,7 +96,7 @@ export interface Sewing {
   readonly stitches: number;
   readonly width: number;
   readonly height: number;
-  /** The picture of render(..., { untilStitch: end }) with the sewing's options; from the start again when end is below the last. */
+  /** The picture of render(..., { untilStitch: end }) with the sewing's options; an end below the last is drawn on from a place kept before it. */
   picture(end: number): Picture;
   /** Releases the module's memory for it. */
   close(): void;

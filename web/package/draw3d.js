@@ -202,8 +202,8 @@ class Draw3d {
   /**
    * The design as it is sewn, frame after frame: picture(end) gives the
    * picture of render(..., { untilStitch: end }) with the same settings,
-   * drawn on from the frame before when end is not below it (and from the
-   * start otherwise). close() releases it.
+   * drawn on from the frame before (an end below it from the nearest place
+   * the module keeps to go back to). close() releases it.
    */
   sewing(bytes, fileName = '', settings = {}) {
     return new Sewing(this, bytes, fileName, settings);
@@ -430,7 +430,6 @@ class Sewing {
     this.d3 = d3;
     this.design = d3.readDesign(bytes, fileName);
     this.sequence = 0;
-    this.drawn = 0;
     try {
       this.stitches = d3.module._draw3d_stitch_count(this.design);
       this.options = options;
@@ -479,7 +478,6 @@ class Sewing {
         m._free(place);
       }
     });
-    this.drawn = 0;
   }
 
   /** { width, height, data, view } of the design sewn up to its first `end` stitch records. */
@@ -491,9 +489,6 @@ class Sewing {
     if (!Number.isInteger(end) || end < 0 || end > this.stitches) {
       throw new Error(`end: a whole number of stitch records from 0 to ${this.stitches}, not ${String(end)}`);
     }
-    if (end < this.drawn) {
-      this.#start();
-    }
     const bytesNeeded = this.width * this.height * 4;
     const pixels = m._malloc(bytesNeeded);
     if (pixels === 0) {
@@ -501,7 +496,6 @@ class Sewing {
     }
     try {
       this.d3.check(m._draw3d_frames_render(this.sequence, end, pixels, this.width * 4));
-      this.drawn = end;
       const data = new Uint8ClampedArray(bytesNeeded);
       data.set(m.HEAPU8.subarray(pixels, pixels + bytesNeeded));
       return { width: this.width, height: this.height, data, view: this.view };
