@@ -1,7 +1,8 @@
 // The stitch player's slider, as the viewer page's worker draws it (a
 // benchmark, not a test; after web/build): the large design at the canvas
 // size of the viewer, redrawn for slider positions moving forward (each
-// frame drawn on from the one before) and back (each drawn from the start),
+// frame drawn on from the one before) and back (each drawn on from the
+// place kept before it),
 // in redraws a second (target: 20 a second for the 176,710-stitch sample).
 //
 //   node web/bench/scrub.mjs [DESIGN] [--width W --height H --steps N]
@@ -36,14 +37,15 @@ try {
   }
   const forward = (steps * 1000) / (performance.now() - start);
   start = performance.now();
-  const back = ends.slice(0, 10).reverse();
+  // Back from the end in steps of a sixtieth, as a slider dragged back.
+  const back = ends.slice(-20).reverse();
   for (const end of back) {
     sewing.picture(end);
   }
   const backward = (back.length * 1000) / (performance.now() - start);
   console.log(`${basename(file)}, ${sewing.stitches} stitches, ${width} x ${height}:`);
   console.log(`  forward, ${steps} slider positions over the stitches: ${forward.toFixed(1)} redraws a second`);
-  console.log(`  back, ${back.length} positions from the first tenth down: ${backward.toFixed(1)} redraws a second`);
+  console.log(`  back, ${back.length} positions from the end down: ${backward.toFixed(1)} redraws a second`);
 } finally {
   sewing.close();
 }
