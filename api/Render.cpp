@@ -472,7 +472,7 @@ struct SewingFrames::Drawing {
 
     // A place to go back to: the drawing's mark and its pixels then.
     struct Place {
-        std::shared_ptr<const ContinuedDrawingMark> mark;
+        ContinuedDrawingMark mark;
         DrawBuffer pixels{0, 0};
     };
     // Place k, once made, is at stitch k * count / places.size().
@@ -488,13 +488,13 @@ struct SewingFrames::Drawing {
         Place& place = places[k];
         place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
         std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
-        place.mark = continued->mark();
+        continued->mark(place.mark);
     }
     // Draws on to `end`, keeping the places passed on the way.
     void drawOn(int end)
     {
         for (std::size_t k = 1; k < places.size() && placeAt(k) <= end; ++k) {
-            if (!places[k].mark && placeAt(k) >= continued->drawn()) {
+            if (!places[k].mark.made() && placeAt(k) >= continued->drawn()) {
                 continued->drawUntil(placeAt(k));
                 keepPlace(k);
             }
@@ -505,13 +505,13 @@ struct SewingFrames::Drawing {
     void goBack(int end)
     {
         std::size_t k = places.size() - 1;
-        while (k > 0 && (!places[k].mark || placeAt(k) > end)) {
+        while (k > 0 && (!places[k].mark.made() || placeAt(k) > end)) {
             --k;
         }
         const Place& place = places[k];
         std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
                   buffer.getPixels());
-        continued->resume(*place.mark);
+        continued->resume(place.mark);
     }
 };
 

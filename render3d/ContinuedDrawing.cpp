@@ -44,11 +44,16 @@ struct ContinuedDrawing::Parts {
     bool failed = false;
 };
 
-struct ContinuedDrawingMark {
-    RendererState state;
+struct ContinuedDrawingMark::State {
+    RendererState renderer;
     StitchDrawState interpreter;
     int drawn;
 };
+
+ContinuedDrawingMark::ContinuedDrawingMark() = default;
+ContinuedDrawingMark::~ContinuedDrawingMark() = default;
+ContinuedDrawingMark::ContinuedDrawingMark(ContinuedDrawingMark&& other) noexcept = default;
+ContinuedDrawingMark& ContinuedDrawingMark::operator=(ContinuedDrawingMark&& other) noexcept = default;
 
 ContinuedDrawing::ContinuedDrawing(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                                    const ThreadPalette& palette)
@@ -98,24 +103,23 @@ int ContinuedDrawing::drawn() const
     return parts_->drawn;
 }
 
-std::shared_ptr<const ContinuedDrawingMark> ContinuedDrawing::mark() const
+void ContinuedDrawing::mark(ContinuedDrawingMark& into) const
 {
     const Parts& p = *parts_;
     if (!ready()) {
-        return nullptr;
+        return;
     }
-    return std::make_shared<const ContinuedDrawingMark>(
-        ContinuedDrawingMark{p.renderer->state, *p.interpreter, p.drawn});
+    into.state_.reset(new ContinuedDrawingMark::State{p.renderer->state, *p.interpreter, p.drawn});
 }
 
 void ContinuedDrawing::resume(const ContinuedDrawingMark& mark)
 {
     Parts& p = *parts_;
-    if (!ready()) {
+    if (!ready() || !mark.made()) {
         return;
     }
-    p.renderer->state = mark.state;
-    p.interpreter = mark.interpreter;
+    p.renderer->state = mark.state_->renderer;
+    p.interpreter = mark.state_->interpreter;
     p.interpreter->setCallBack(&p.adapter);
-    p.drawn = mark.drawn;
+    p.drawn = mark.state_->drawn;
 }

@@ -7,8 +7,24 @@
 
 class ThreadPalette;
 class VStitch;
-// Where a drawing stood between two stretches (ContinuedDrawing::mark).
-struct ContinuedDrawingMark;
+
+// Where a drawing stood between two stretches: the renderer's and the
+// interpreter's state and how far it had drawn, as ContinuedDrawing::mark
+// makes it. Empty until made.
+class DRAW3D_API ContinuedDrawingMark {
+public:
+    ContinuedDrawingMark();
+    ~ContinuedDrawingMark();
+    ContinuedDrawingMark(ContinuedDrawingMark&& other) noexcept;
+    ContinuedDrawingMark& operator=(ContinuedDrawingMark&& other) noexcept;
+
+    bool made() const { return state_ != nullptr; }
+
+private:
+    friend class ContinuedDrawing;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // A stitch list drawn a stretch at a time onto one buffer, each stretch
 // going on from where the one before stopped: the renderer and the
@@ -44,10 +60,11 @@ public:
     // Where the drawing stands: the renderer's and the interpreter's state
     // and how far it has drawn. The buffer's pixels are not in it: a caller
     // that goes back to the mark keeps them beside it.
-    std::shared_ptr<const ContinuedDrawingMark> mark() const;
+    // Throws std::bad_alloc; makes nothing when the drawing cannot go on.
+    void mark(ContinuedDrawingMark& into) const;
     // Goes back (or on) to a mark of this drawing, whose pixels the caller
     // has put back into the buffer; it then draws on from there exactly as
-    // it did when the mark was made.
+    // it did when the mark was made. An empty mark changes nothing.
     void resume(const ContinuedDrawingMark& mark);
 
 private:
