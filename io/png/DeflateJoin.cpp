@@ -14,73 +14,111 @@ namespace {
     throw std::runtime_error("the PNG encoder made a broken deflate stream");
 }
 
+// The stream's bits through a 64-bit buffer, low bits first; past the end
+// it reads zeros, and a little way past it gives up.
 class BitReader {
 public:
     BitReader(const unsigned char* data, std::size_t size) : data_(data), size_(size) {}
 
-    std::size_t position() const { return bit_; }
+    std::size_t position() const { return next_ * 8 - static_cast<std::size_t>(count_); }
 
-    // The next 32 bits, zeros past the end.
-    std::uint32_t peek() const
+    // At least 56 bits in the buffer after this.
+    void refill()
     {
-        const std::size_t byte = bit_ >> 3;
-        std::uint64_t word = 0;
-        if (byte + 8 <= size_) {
+        if (next_ + 8 <= size_) {
+            std::uint64_t word = 0;
             for (int i = 0; i < 8; ++i) {
-                word |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
+                word |= static_cast<std::uint64_t>(data_[next_ + i]) << (8 * i);
             }
-        } else {
-            for (std::size_t i = 0; byte + i < size_; ++i) {
-                word |= static_cast<std::uint64_t>(data_[byte + i]) << (8 * i);
-            }
+            buffer_ |= word << count_;
+            next_ += static_cast<std::size_t>((63 - count_) >> 3);
+            count_ |= 56;
+            return;
         }
-        return static_cast<std::uint32_t>(word >> (bit_ & 7));
-    }
-
-    void skip(std::size_t bits)
-    {
-        bit_ += bits;
-        if (bit_ > size_ * 8) {
+        if (next_ > size_ + 8) {
             notDeflate();
         }
+        while (count_ <= 56) {
+            buffer_ |= static_cast<std::uint64_t>(next_ < size_ ? data_[next_] : 0) << count_;
+            ++next_;
+            count_ += 8;
+        }
+    }
+
+    unsigned peek(int bits) const { return static_cast<unsigned>(buffer_ & ((std::uint64_t{1} << bits) - 1)); }
+
+    void skip(int bits)
+    {
+        buffer_ >>= bits;
+        count_ -= bits;
     }
 
     unsigned take(int bits)
     {
-        const unsigned value = peek() & ((1u << bits) - 1);
-        skip(static_cast<std::size_t>(bits));
+        refill();
+        const unsigned value = peek(bits);
+        skip(bits);
         return value;
     }
 
-    void toByteBoundary() { skip((8 - (bit_ & 7)) & 7); }
+    void toByteBoundary() { skip(count_ & 7); }
+
+    // At the end of a block: it must lie within the bytes.
+    void checkWithin() const
+    {
+        if (position() > size_ * 8) {
+            notDeflate();
+        }
+    }
+
+    // Skips whole bytes of a stored block, from a byte boundary.
+    void skipBytes(std::size_t bytes)
+    {
+        const std::size_t at = position() / 8 + bytes;
+        if (at > size_) {
+            notDeflate();
+        }
+        buffer_ = 0;
+        count_ = 0;
+        next_ = at;
+    }
 
 private:
     const unsigned char* data_;
     std::size_t size_;
-    std::size_t bit_ = 0;
+    std::size_t next_ = 0;
+    std::uint64_t buffer_ = 0;
+    int count_ = 0;
 };
 
 constexpr int kMaxCodeBits = 15;
 
+constexpr unsigned char kLengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr unsigned char kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+
+// What a code stands for, as far as walking over it goes.
+enum CodeKind : std::uint16_t { kNoCode = 0, kLiteral = 1, kLength = 2, kEndOfBlock = 3 };
+
+enum class Alphabet { Literals, Distances, CodeLengths };
+
 // A canonical Huffman code as one table indexed by the next bits of the
-// stream: each entry the symbol and the code's length, 0 where no code begins.
+// stream. Each entry holds what the code stands for and how many bits it
+// takes with the extra bits after it; for code lengths, the symbol.
 class CodeTable {
 public:
-    void build(const unsigned char* lengths, int symbols)
+    void build(const unsigned char* lengths, int symbols, Alphabet alphabet)
     {
         std::array<int, kMaxCodeBits + 1> count{};
         for (int s = 0; s < symbols; ++s) {
             ++count[lengths[s]];
         }
         count[0] = 0;
-        bits_ = 0;
+        bits_ = 1;
         for (int length = 1; length <= kMaxCodeBits; ++length) {
             if (count[length] != 0) {
                 bits_ = length;
             }
-        }
-        if (bits_ == 0) {
-            bits_ = 1;  // no codes: every lookup finds none
         }
         std::array<unsigned, kMaxCodeBits + 2> next{};
         unsigned code = 0;
@@ -98,60 +136,79 @@ public:
             if (canonical >= (1u << length)) {
                 notDeflate();  // more codes than the lengths allow
             }
+            const std::uint16_t entry = entryFor(alphabet, s, length);
+            if (entry == 0) {
+                continue;  // a symbol that must not occur
+            }
             unsigned reversed = 0;
             for (int i = 0; i < length; ++i) {
                 reversed |= ((canonical >> i) & 1u) << (length - 1 - i);
             }
-            const auto entry = static_cast<std::uint16_t>((s << 4) | length);
             for (std::size_t at = reversed; at < entries_.size(); at += std::size_t{1} << length) {
                 entries_[at] = entry;
             }
         }
     }
 
-    int decode(BitReader& reader) const
+    // The entry of the code the buffer starts with (the reader refilled).
+    std::uint16_t lookup(const BitReader& reader) const
     {
-        const std::uint16_t entry = entries_[reader.peek() & ((1u << bits_) - 1)];
+        const std::uint16_t entry = entries_[reader.peek(bits_)];
         if (entry == 0) {
             notDeflate();
         }
-        reader.skip(entry & 15u);
-        return entry >> 4;
+        return entry;
     }
 
+    static int bitsOf(std::uint16_t entry) { return entry & 31; }
+    static unsigned valueOf(std::uint16_t entry) { return entry >> 5; }
+
 private:
+    static std::uint16_t entryFor(Alphabet alphabet, int symbol, int length)
+    {
+        unsigned value = 0;
+        int bits = length;
+        switch (alphabet) {
+        case Alphabet::Literals:
+            if (symbol > 285) {
+                return 0;
+            }
+            value = symbol < 256 ? kLiteral : symbol == 256 ? kEndOfBlock : kLength;
+            bits += symbol > 256 ? kLengthExtraBits[symbol - 257] : 0;
+            break;
+        case Alphabet::Distances:
+            if (symbol > 29) {
+                return 0;
+            }
+            value = kLiteral;
+            bits += symbol < 4 ? 0 : symbol / 2 - 1;
+            break;
+        case Alphabet::CodeLengths:
+            value = static_cast<unsigned>(symbol);
+            break;
+        }
+        return static_cast<std::uint16_t>((value << 5) | static_cast<unsigned>(bits));
+    }
+
     std::vector<std::uint16_t> entries_;
     int bits_ = 1;
 };
 
-constexpr unsigned char kLengthExtraBits[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                                2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-constexpr unsigned char kCodeLengthOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
-
-int distanceExtraBits(int symbol)
-{
-    return symbol < 4 ? 0 : symbol / 2 - 1;
-}
-
 void skipCodedBlock(BitReader& reader, const CodeTable& literals, const CodeTable& distances)
 {
     for (;;) {
-        const int symbol = literals.decode(reader);
-        if (symbol < 256) {
+        reader.refill();
+        const std::uint16_t entry = literals.lookup(reader);
+        reader.skip(CodeTable::bitsOf(entry));
+        const unsigned kind = CodeTable::valueOf(entry);
+        if (kind == kLiteral) {
             continue;
         }
-        if (symbol == 256) {
+        if (kind == kEndOfBlock) {
             return;
         }
-        if (symbol > 285) {
-            notDeflate();
-        }
-        reader.skip(kLengthExtraBits[symbol - 257]);
-        const int distance = distances.decode(reader);
-        if (distance > 29) {
-            notDeflate();
-        }
-        reader.skip(static_cast<std::size_t>(distanceExtraBits(distance)));
+        // A length takes at most 20 bits, so the distance's 28 are still there.
+        reader.skip(CodeTable::bitsOf(distances.lookup(reader)));
     }
 }
 
@@ -165,11 +222,14 @@ void readDynamicCodes(BitReader& reader, CodeTable& literals, CodeTable& distanc
         lengthCodeLengths[kCodeLengthOrder[i]] = static_cast<unsigned char>(reader.take(3));
     }
     CodeTable lengthCodes;
-    lengthCodes.build(lengthCodeLengths, 19);
+    lengthCodes.build(lengthCodeLengths, 19, Alphabet::CodeLengths);
     unsigned char lengths[286 + 32] = {};
     const int total = literalCount + distanceCount;
     for (int at = 0; at < total;) {
-        const int symbol = lengthCodes.decode(reader);
+        reader.refill();
+        const std::uint16_t entry = lengthCodes.lookup(reader);
+        reader.skip(CodeTable::bitsOf(entry));
+        const auto symbol = static_cast<int>(CodeTable::valueOf(entry));
         int repeat = 1;
         unsigned char value = 0;
         if (symbol < 16) {
@@ -192,8 +252,8 @@ void readDynamicCodes(BitReader& reader, CodeTable& literals, CodeTable& distanc
             lengths[at++] = value;
         }
     }
-    literals.build(lengths, literalCount);
-    distances.build(lengths + literalCount, distanceCount);
+    literals.build(lengths, literalCount, Alphabet::Literals);
+    distances.build(lengths + literalCount, distanceCount, Alphabet::Distances);
 }
 
 void useFixedCodes(CodeTable& literals, CodeTable& distances)
@@ -202,12 +262,12 @@ void useFixedCodes(CodeTable& literals, CodeTable& distances)
     for (int s = 0; s < 288; ++s) {
         lengths[s] = static_cast<unsigned char>(s < 144 ? 8 : s < 256 ? 9 : s < 280 ? 7 : 8);
     }
-    literals.build(lengths, 288);
+    literals.build(lengths, 288, Alphabet::Literals);
     unsigned char distanceLengths[30];
     for (unsigned char& length : distanceLengths) {
         length = 5;
     }
-    distances.build(distanceLengths, 30);
+    distances.build(distanceLengths, 30, Alphabet::Distances);
 }
 
 }  // namespace
@@ -228,7 +288,7 @@ LastBlock findLastBlock(const unsigned char* data, std::size_t size)
             if ((length ^ complement) != 0xFFFFu) {
                 notDeflate();
             }
-            reader.skip(std::size_t{length} * 8);
+            reader.skipBytes(length);
         } else if (type == 1) {
             useFixedCodes(literals, distances);
             skipCodedBlock(reader, literals, distances);
@@ -238,6 +298,7 @@ LastBlock findLastBlock(const unsigned char* data, std::size_t size)
         } else {
             notDeflate();
         }
+        reader.checkWithin();
         if (last) {
             return LastBlock{start, reader.position()};
         }
