@@ -21,4 +21,5 @@
 #include "platform/VSequinShape.h"
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 #include "stitchstate/StitchDrawState.h"

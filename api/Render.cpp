@@ -159,7 +159,7 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     modes.ghostMode = settings.ghostMode;
     std::vector<VStitch*> stitches = stitchPointers(design);
     if (drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
-                            settings.drawingThreads) != 0) {
+                            settings.drawingThreads, settings.crew) != 0) {
         throw std::bad_alloc();
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 
 #include <optional>
 #include <vector>
@@ -68,6 +69,9 @@ struct RenderSettings {
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
+    // Kept threads to draw on (render3d/DrawingThreads.h), the caller's;
+    // null: threads started for the picture alone.
+    DrawingThreads* crew = nullptr;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

@@ -14,8 +14,6 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 
 // The rows are filtered and deflated here, in strips of rows that are each
 // compressed on their own into raw deflate data ended on a byte boundary,
@@ -267,13 +265,15 @@ std::vector<Strip> cutStrips(int height, std::size_t rowLength)
     return strips;
 }
 
-// Compresses every strip on up to `threads` threads, each taking the next
-// strip left. A failure on any thread is thrown here once all have stopped.
-void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height, Settings settings, int threads)
+// Compresses every strip on up to `threads` threads (the crew's, or ones
+// started here), each taking the next strip left. A failure on any thread
+// is thrown here once all have stopped.
+void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height, Settings settings, int threads,
+                    DrawingThreads* crew)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&]() {
+    const auto work = [&](int) {
         try {
             StripCompressor compressor(rows, height, settings);
             for (std::size_t i = next++; i < strips.size() && !failed; i = next++) {
@@ -283,20 +283,13 @@ void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height
             failed = true;
         }
     };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(strips.size(), static_cast<std::size_t>(std::max(threads, 1)));
-    for (std::size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the strips left are taken by those running
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
+    const int wanted = static_cast<int>(std::min<std::size_t>(strips.size(), static_cast<std::size_t>(std::max(threads, 1))));
+    if (wanted <= 1) {
+        work(0);
+    } else if (crew != nullptr) {
+        crew->run(wanted, work);
+    } else {
+        DrawingThreads(wanted).run(wanted, work);
     }
     if (failed) {
         throw std::runtime_error("the PNG encoder failed");
@@ -390,7 +383,7 @@ std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optiona
     try {
         const RowBytes rows(picture, opaque);
         std::vector<Strip> strips = cutStrips(height, rows.length());
-        compressStrips(strips, rows, height, settings, options.threads);
+        compressStrips(strips, rows, height, settings, options.threads, options.crew);
         uLong adler = 1;
         std::size_t total = 0;
         for (const Strip& strip : strips) {
