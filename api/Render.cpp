@@ -155,6 +155,22 @@ std::vector<VStitch*> stitchPointers(Design& design)
     return pointers;
 }
 
+// The picture's first touch (its page faults) shared by the threads that
+// will draw it, a band of rows each.
+void fillBackground(DrawBuffer& pixels, _DRAWRGBAQUAD background, const RenderSettings& settings)
+{
+    const int height = pixels.getHeight();
+    const int threads = std::min(settings.drawingThreads, height);
+    if (threads <= 1 || settings.crew == nullptr) {
+        pixels.fill(background);
+        return;
+    }
+    const int workers = std::min(threads, settings.crew->threads());
+    settings.crew->run(workers, [&](int worker) {
+        pixels.fillRows(height * worker / workers, height * (worker + 1) / workers, background);
+    });
+}
+
 void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
                          const Frame& frame, DrawBuffer& buffer)
 {
@@ -322,8 +338,8 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         if (settings.entry == Entry::DeviceContext) {
             picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
         } else {
-            picture.pixels = DrawBuffer(drawn.width, drawn.height);
-            picture.pixels.fill(backgroundPixel(drawing));
+            picture.pixels = DrawBuffer(drawn.width, drawn.height, DrawBuffer::Unset{});
+            fillBackground(picture.pixels, backgroundPixel(drawing), drawing);
             drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
         }
         if (finished) {
