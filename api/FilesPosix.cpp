@@ -457,6 +457,16 @@ void removeTemporaryFilesOnInterrupt()
     }
 }
 
+std::string nameForComparison(const std::string& path)
+{
+    return path;
+}
+
+ExpandedInputs expandWildcards(const std::vector<std::string>& inputs)
+{
+    return ExpandedInputs{inputs, {}};
+}
+
 bool sameFile(const std::string& a, const std::string& b)
 {
     struct stat first {};
