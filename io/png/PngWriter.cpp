@@ -318,13 +318,7 @@ void appendChunk(std::vector<unsigned char>& out, const char* type,
     for (const auto& part : parts) {
         out.insert(out.end(), part.first, part.first + part.second);
     }
-    uLong crc = crc32(0, nullptr, 0);
-    for (std::size_t at = start; at < out.size();) {
-        const uInt piece = static_cast<uInt>(std::min<std::size_t>(out.size() - at, 1u << 30));
-        crc = crc32(crc, out.data() + at, piece);
-        at += piece;
-    }
-    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+    appendBigEndian(out, crc32Of(out.data() + start, out.size() - start));
 }
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};

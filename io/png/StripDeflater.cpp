@@ -152,3 +152,19 @@ std::uint32_t adler32Of(const unsigned char* data, std::size_t length)
     return static_cast<std::uint32_t>(adler);
 #endif
 }
+
+std::uint32_t crc32Of(const unsigned char* data, std::size_t length)
+{
+#ifdef DRAW3D_PNG_LIBDEFLATE
+    return libdeflate_crc32(0, data, length);
+#else
+    uLong crc = crc32(0, nullptr, 0);
+    while (length > 0) {
+        const uInt piece = static_cast<uInt>(std::min<std::size_t>(length, 1u << 30));
+        crc = crc32(crc, data, piece);
+        data += piece;
+        length -= piece;
+    }
+    return static_cast<std::uint32_t>(crc);
+#endif
+}

@@ -38,8 +38,9 @@ private:
     std::unique_ptr<Engine> engine_;
 };
 
-// The Adler-32 of the bytes, through the faster of the two libraries.
+// The Adler-32 and the CRC-32 of the bytes, through the faster of the two libraries.
 std::uint32_t adler32Of(const unsigned char* data, std::size_t length);
+std::uint32_t crc32Of(const unsigned char* data, std::size_t length);
 
 // The writer with a given encoder, for comparing the two.
 std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
