@@ -378,7 +378,7 @@ std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optiona
     if (width < 1 || height < 1) {
         throw std::runtime_error("cannot write an empty picture");
     }
-    const Settings settings = settingsFor(options.compression, engine);
+    const Settings settings = settingsFor(options.compression, availableEngine(engine));
     const bool opaque = everyPixelOpaque(picture);
     std::vector<unsigned char> out;
     try {

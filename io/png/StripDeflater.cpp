@@ -122,6 +122,11 @@ DeflateEngine defaultDeflateEngine()
 #endif
 }
 
+DeflateEngine availableEngine(DeflateEngine wanted)
+{
+    return wanted == DeflateEngine::Libdeflate ? defaultDeflateEngine() : DeflateEngine::Zlib;
+}
+
 StripDeflater::StripDeflater(DeflateEngine engine, int level) : engine_(makeEngine(engine, level)) {}
 
 StripDeflater::~StripDeflater() = default;

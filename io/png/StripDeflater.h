@@ -14,6 +14,8 @@ enum class DeflateEngine { Zlib, Libdeflate };
 
 // libdeflate when the build has it, else zlib.
 DeflateEngine defaultDeflateEngine();
+// The engine asked for, or zlib when it is libdeflate and the build has none.
+DeflateEngine availableEngine(DeflateEngine wanted);
 
 // One thread's encoder of strips into raw deflate data that the next strip
 // can follow: each strip is ended on a byte boundary, and the last one ends
