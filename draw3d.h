@@ -22,4 +22,5 @@
 #include "render3d/ContinuedDrawing.h"
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 #include "stitchstate/StitchDrawState.h"

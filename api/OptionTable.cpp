@@ -96,8 +96,8 @@ const std::vector<OptionRow>& optionTable()
             "demo.png), or a folder (a name ending in /, or any\n"
             "name with several designs; made when missing)",
             ForDrawing, kDrawing),
-        Row("jobs", 'j', "", "N", "one per core, as many as fit in the memory limit",
-            "designs rendered at once (default: one per core, as\n"
+        Row("jobs", 'j', "", "N", "one per usable core, as many as fit in the memory limit",
+            "designs rendered at once (default: one per usable core, as\n"
             "many as fit in the memory limit); jobs left over\n"
             "share the work of each picture",
             ForRender, kDrawing)

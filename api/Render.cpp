@@ -157,6 +157,22 @@ std::vector<VStitch*> stitchPointers(Design& design)
     return pointers;
 }
 
+// The picture's first touch (its page faults) shared by the threads that
+// will draw it, a band of rows each.
+void fillBackground(DrawBuffer& pixels, _DRAWRGBAQUAD background, const RenderSettings& settings)
+{
+    const int height = pixels.getHeight();
+    const int threads = std::min(settings.drawingThreads, height);
+    if (threads <= 1 || settings.crew == nullptr) {
+        pixels.fill(background);
+        return;
+    }
+    const int workers = std::min(threads, settings.crew->threads());
+    settings.crew->run(workers, [&](int worker) {
+        pixels.fillRows(height * worker / workers, height * (worker + 1) / workers, background);
+    });
+}
+
 // The renderer's record for the frame, over the buffer.
 _DRAW3DPARAM recordFor(const RenderSettings& settings, const Frame& frame, DrawBuffer& buffer)
 {
@@ -186,8 +202,8 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
 {
     _DRAW3DPARAM param = recordFor(settings, frame, buffer);
     std::vector<VStitch*> stitches = stitchPointers(design);
-    if (drawStitchesInBands(&param, modesFor(settings), stitches.data(), count, palette, settings.drawingThreads) !=
-        0) {
+    if (drawStitchesInBands(&param, modesFor(settings), stitches.data(), count, palette, settings.drawingThreads,
+                            settings.crew) != 0) {
         throw std::bad_alloc();
     }
 }
@@ -431,8 +447,8 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         if (settings.entry == Entry::DeviceContext) {
             picture.pixels = drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn);
         } else {
-            picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height);
-            picture.pixels.fill(backgroundPixel(plan.drawing));
+            picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
+            fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
             drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count);
         }
         picture.pixels = finished(std::move(picture.pixels), plan, settings);

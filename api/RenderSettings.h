@@ -4,6 +4,7 @@
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 
 #include <optional>
 #include <vector>
@@ -84,6 +85,9 @@ struct RenderSettings {
     // At most one of the two is given.
     int untilStitch = kWholeDesign;
     int untilBlock = kWholeDesign;
+    // Kept threads to draw on (render3d/DrawingThreads.h), the caller's;
+    // null: threads started for the picture alone.
+    DrawingThreads* crew = nullptr;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

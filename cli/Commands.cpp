@@ -293,7 +293,8 @@ bool writePicture(Design& design, const RenderSettings& settings, PngCompression
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeOutput(output, encodePng(picture.pixels, picture.density, PngOptions{compression, settings.drawingThreads}));
+        writeOutput(output, encodePng(picture.pixels, picture.density,
+                                      PngOptions{compression, settings.drawingThreads, false, settings.crew}));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
@@ -470,6 +471,13 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter)) {
             return false;
         }
+        // The threads that draw and compress the picture, started while the
+        // design is read.
+        std::optional<DrawingThreads> crew;
+        RenderSettings drawing = settings;
+        if (settings.drawingThreads > 1) {
+            drawing.crew = &crew.emplace(settings.drawingThreads);
+        }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
         std::optional<std::uint64_t> needed =
@@ -491,7 +499,7 @@ int runRender(const Options& options)
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
-        return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
+        return writePicture(loaded->design, drawing, options.compression, shownPath(input), outputs[i], reporter);
     };
     warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
