@@ -2,6 +2,7 @@
 
 #include "api/DesignMeasure.h"
 #include "api/Paths.h"
+#include "look/ThreadColours.h"
 #include "io/threads/Palette.h"
 #include "render3d/Draw3D.h"
 
@@ -192,6 +193,20 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
     return pixels;
 }
 
+// The threads as they are drawn: in the realistic look's colours when asked.
+ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings)
+{
+    if (!settings.faithfulColours) {
+        return palette;
+    }
+    std::vector<ThreadProperty> threads;
+    threads.reserve(static_cast<std::size_t>(palette.length()));
+    for (const ThreadProperty& thread : palette.threads()) {
+        threads.emplace_back(realisticThreadColour(thread.getColour()), thread.getName(), thread.getCode());
+    }
+    return ThreadPalette(std::move(threads));
+}
+
 }  // namespace
 
 namespace {
@@ -274,7 +289,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
     }
-    const bool finished = n > 1 || settings.fabric || settings.shadow;
+    const bool finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours;
     // The drawing: the picture itself, or for the finish the thread alone on
     // a transparent buffer, n times larger, whose thread keeps the widths it
     // has in the picture (only the least width is not scaled, so that thin
@@ -292,7 +307,8 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     }
     try {
         const ThreadPalette palette =
-            paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
+            drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
+                         settings);
         Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {
@@ -314,6 +330,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.background = settings.background;
             finish.fabric = settings.fabric;
             finish.shadow = settings.shadow;
+            finish.threadTone = settings.faithfulColours;
             picture.pixels = finishPicture(std::move(picture.pixels), finish);
         }
         return picture;
@@ -333,6 +350,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     if (!given.shadow) {
         settings.shadow = Shadow{};
     }
+    settings.faithfulColours = true;
     if (!given.ground) {
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};
     }

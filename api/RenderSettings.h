@@ -64,6 +64,9 @@ struct RenderSettings {
     bool smoothEdges = false;
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
+    // Each thread drawn in the colour whose fill has the thread's colour
+    // (realisticThreadColour), its pixels through the look's tone curve.
+    bool faithfulColours = false;
     // Threads that draw the picture together, each a part of the stitches
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.

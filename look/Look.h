@@ -44,6 +44,9 @@ struct Finish {
     std::optional<GColor> background = GColor(255, 255, 255);
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
+    // The thread's pixels put through threadTone (look/ThreadColours.h)
+    // before anything else: the realistic look's colours.
+    bool threadTone = false;
 };
 
 // The largest supersampling factor.
