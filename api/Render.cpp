@@ -207,6 +207,26 @@ ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings
     return ThreadPalette(std::move(threads));
 }
 
+// The shadow of the settings with its offset and blur from the design's
+// millimetres at the frame's scale; in pixels when the units are not known.
+std::optional<Shadow> shadowFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    if (!settings.shadow || !(design.unitsPerMillimetre > 0.0)) {
+        return settings.shadow;
+    }
+    const double pixelsPerUnit =
+        (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5;
+    const double perMillimetre = pixelsPerUnit * design.unitsPerMillimetre;
+    const auto pixels = [perMillimetre](double millimetres, int most) {
+        return static_cast<int>(std::min<double>(most, std::floor(millimetres * perMillimetre + 0.5)));
+    };
+    Shadow shadow = *settings.shadow;
+    shadow.offsetX = pixels(kShadowMillimetres.offsetX, kMaxPictureSide);
+    shadow.offsetY = pixels(kShadowMillimetres.offsetY, kMaxPictureSide);
+    shadow.blur = pixels(kShadowMillimetres.blur, kMostShadowBlur);
+    return shadow;
+}
+
 }  // namespace
 
 namespace {
@@ -329,7 +349,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.supersample = n;
             finish.background = settings.background;
             finish.fabric = settings.fabric;
-            finish.shadow = settings.shadow;
+            finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, frame, design) : settings.shadow;
             finish.threadTone = settings.faithfulColours;
             picture.pixels = finishPicture(std::move(picture.pixels), finish);
         }
@@ -349,6 +369,10 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};
+        settings.shadowInMillimetres = true;
+    }
+    if (!given.threadLimit) {
+        settings.param.maxThreadPixels = kRealisticMaxThreadPixels;
     }
     settings.faithfulColours = true;
     if (!given.ground) {

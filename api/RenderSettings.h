@@ -64,6 +64,9 @@ struct RenderSettings {
     bool smoothEdges = false;
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
+    // The shadow's offset and blur set from the design's millimetres
+    // (kShadowMillimetres) rather than the pixels above, when its units are known.
+    bool shadowInMillimetres = false;
     // Each thread drawn in the colour whose fill has the thread's colour
     // (realisticThreadColour), its pixels through the look's tone curve.
     bool faithfulColours = false;
@@ -73,12 +76,28 @@ struct RenderSettings {
     int drawingThreads = 1;
 };
 
+// The realistic look's shadow, millimetres of the design: its offset right
+// and down, and how far its edge spreads.
+struct ShadowMillimetres {
+    double offsetX;
+    double offsetY;
+    double blur;
+};
+constexpr ShadowMillimetres kShadowMillimetres{0.2, 0.3, 0.45};
+
+// The thread width on screen the realistic look holds thread to: none
+// but the renderer's own (thread keeps its true width at any zoom).
+constexpr int kRealisticMaxThreadPixels = 1000;
+
 // The realistic look: supersampled as the thread needs and at least twice,
-// a shadow, and a light linen unless a ground was chosen. Fills in only what `given` leaves open.
+// each thread in the colour whose fill has its colour, thread at its true
+// width however close the view, a shadow set in millimetres, and a light
+// linen unless a ground was chosen. Fills in only what `given` leaves open.
 struct LookChoices {
     bool supersample = false;
     bool shadow = false;
     bool ground = false;  // a background or a fabric
+    bool threadLimit = false;  // the greatest thread width on screen
 };
 void useRealisticLook(RenderSettings& settings, const LookChoices& given);
 

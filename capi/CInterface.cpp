@@ -280,6 +280,7 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
         LookChoices given;
         given.supersample = o.supersample != defaults.supersample;
         given.shadow = o.shadow != 0;
+        given.threadLimit = o.max_thread_px != defaults.max_thread_px;
         given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background ||
                        o.background_opacity != defaults.background_opacity;
         useRealisticLook(settings, given);

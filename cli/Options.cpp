@@ -315,6 +315,11 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
              o.lookGiven.ground = true;
          }},
         {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"max-thread-px",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             row.apply(o.render, rowValue(row, n, v));
+             o.lookGiven.threadLimit = true;
+         }},
         {"shadow-offset", [](Options& o, auto&, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur",
          [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).blur = static_cast<int>(rowValue(row, n, v)); }},
