@@ -212,9 +212,11 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields,
-       background, background_opacity and transparent are at their defaults. */
+       realistic look draws each thread in the colour whose fill has the
+       thread's colour, and sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at
+       least 2 times), max_thread_px to none, shadow on (set in millimetres)
+       and fabric to linen where those fields, background,
+       background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */

@@ -147,7 +147,8 @@ const std::vector<OptionRow>& optionTable()
             .orAuto("auto", kAutoMargin),
         Row("look", 0, "look", "exact|realistic", "exact",
             "exact (default): the renderer's own pixels; realistic:\n"
-            "--supersample auto (at least 2), --shadow and a light linen",
+            "the threads' own colours, --supersample auto (at least\n"
+            "2), thread at its true width, --shadow and a light linen",
             ForDrawing, kDrawing)
             .choice("exact|realistic", "exact or realistic"),
         Row("supersample", 0, "supersample", "N|auto", "1",
