@@ -115,6 +115,11 @@ enum {
 /* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
 #define DRAW3D_MARGIN_AUTO (-1)
 
+/* draw3d_options.light (--light): the look's own light (from the upper
+   left in the realistic look, none in the exact one), or none. */
+#define DRAW3D_LIGHT_LOOK 1000.0
+#define DRAW3D_LIGHT_NONE (-1000.0)
+
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
 #define DRAW3D_COLOR_AUTO 0xFFFFFFFFu
@@ -249,6 +254,13 @@ typedef struct draw3d_options {
        reserved is not read; it keeps the struct a multiple of 8 bytes. */
     int threads;
     int reserved;
+
+    /* Light from one side with a sheen across the thread (--light): the
+       degrees it comes from, counterclockwise from the right (-360 to 360;
+       90 is from the top), DRAW3D_LIGHT_NONE, or DRAW3D_LIGHT_LOOK
+       (default): 135 in the realistic look, none in the exact one. Laid on
+       the drawing of the build entry only. */
+    double light;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

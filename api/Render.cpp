@@ -143,7 +143,7 @@ std::vector<VStitch*> stitchPointers(Design& design)
 }
 
 void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                         const Frame& frame, DrawBuffer& buffer)
+                         const Frame& frame, DrawBuffer& buffer, ThreadSample* samples)
 {
     _DRAW3DPARAM param = settings.param;
     param.buffer = &buffer;
@@ -158,6 +158,7 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     modes.ghostColor = settings.ghostColour ? static_cast<unsigned long>(*settings.ghostColour) : 0;
     modes.maskMode = settings.maskMode;
     modes.ghostMode = settings.ghostMode;
+    modes.threadSamples = samples;
     std::vector<VStitch*> stitches = stitchPointers(design);
     if (drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
                             settings.drawingThreads) != 0) {
@@ -202,7 +203,8 @@ ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings
     std::vector<ThreadProperty> threads;
     threads.reserve(static_cast<std::size_t>(palette.length()));
     for (const ThreadProperty& thread : palette.threads()) {
-        threads.emplace_back(realisticThreadColour(thread.getColour()), thread.getName(), thread.getCode());
+        threads.emplace_back(realisticThreadColour(thread.getColour(), settings.light.has_value()), thread.getName(),
+                             thread.getCode());
     }
     return ThreadPalette(std::move(threads));
 }
@@ -309,7 +311,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
     }
-    const bool finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours;
+    const bool finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours || settings.light;
     // The drawing: the picture itself, or for the finish the thread alone on
     // a transparent buffer, n times larger, whose thread keeps the widths it
     // has in the picture (only the least width is not scaled, so that thin
@@ -342,7 +344,16 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         } else {
             picture.pixels = DrawBuffer(drawn.width, drawn.height);
             picture.pixels.fill(backgroundPixel(drawing));
-            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
+            // The light is laid on the thread alone, so only on a finished drawing.
+            std::vector<ThreadSample> samples;
+            if (settings.light && finished) {
+                samples.assign(picture.pixels.pixelCount(), ThreadSample{kNoDirection, 0});
+            }
+            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels,
+                                samples.empty() ? nullptr : samples.data());
+            if (!samples.empty()) {
+                lightThread(picture.pixels, samples.data(), *settings.light);
+            }
         }
         if (finished) {
             Finish finish;
@@ -375,6 +386,9 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
         settings.param.maxThreadPixels = kRealisticMaxThreadPixels;
     }
     settings.faithfulColours = true;
+    if (!given.light) {
+        settings.light = Light{};
+    }
     if (!given.ground) {
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/Light.h"
 #include "look/Look.h"
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
@@ -70,11 +71,17 @@ struct RenderSettings {
     // Each thread drawn in the colour whose fill has the thread's colour
     // (realisticThreadColour), its pixels through the look's tone curve.
     bool faithfulColours = false;
+    // Light from one side with a sheen across the thread, laid on the
+    // renderer's drawing (the build entry's only); none: as the renderer lights it.
+    std::optional<Light> light;
     // Threads that draw the picture together, each a part of the stitches
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
 };
+
+// --light none, as a number.
+constexpr double kNoLight = -1000.0;
 
 // The realistic look's shadow, millimetres of the design: its offset right
 // and down, and how far its edge spreads.
@@ -90,14 +97,15 @@ constexpr ShadowMillimetres kShadowMillimetres{0.2, 0.3, 0.45};
 constexpr int kRealisticMaxThreadPixels = 1000;
 
 // The realistic look: supersampled as the thread needs and at least twice,
-// each thread in the colour whose fill has its colour, thread at its true
-// width however close the view, a shadow set in millimetres, and a light
+// each thread in the colour whose fill has its colour, lit from the upper
+// left, thread at its true width however close the view, a shadow set in millimetres, and a light
 // linen unless a ground was chosen. Fills in only what `given` leaves open.
 struct LookChoices {
     bool supersample = false;
     bool shadow = false;
     bool ground = false;  // a background or a fabric
     bool threadLimit = false;  // the greatest thread width on screen
+    bool light = false;
 };
 void useRealisticLook(RenderSettings& settings, const LookChoices& given);
 

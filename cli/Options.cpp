@@ -241,6 +241,9 @@ double rowValue(const OptionRow& row, const std::string& option, const std::stri
         return static_cast<double>(wholeNumber(option, text, static_cast<long long>(row.lowest),
                                                static_cast<long long>(row.highest), row.expected));
     case OptionValue::RealNumber: {
+        if (row.autoWord[0] != '\0' && text == row.autoWord) {
+            return row.autoValue;
+        }
         const double value = realNumber(option, text, row.expected);
         if (!optionValueInRange(row, value)) {
             throw UsageError(optionValueError(option, text, row.expected));
@@ -315,6 +318,12 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
              o.lookGiven.ground = true;
          }},
         {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"light",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const double angle = rowValue(row, n, v);
+             o.render.light = angle == kNoLight ? std::nullopt : std::optional<Light>(Light{angle});
+             o.lookGiven.light = true;
+         }},
         {"max-thread-px",
          [](Options& o, auto& row, auto& n, auto& v) {
              row.apply(o.render, rowValue(row, n, v));

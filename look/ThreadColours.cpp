@@ -1,6 +1,9 @@
 #include "look/ThreadColours.h"
 
+#include "look/Light.h"
 #include "look/LinearLight.h"
+#include "platform/ThreadPalette.h"
+#include "platform/VStitch.h"
 #include "platform/DrawBuffer.h"
 #include "render3d/Draw3D.h"
 
@@ -10,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace {
 
@@ -65,7 +69,7 @@ const ToneTable& toneTable()
     return table;
 }
 
-LinearColour swatchMean(GColor drawn)
+LinearColour swatchMean(GColor drawn, bool lit)
 {
     const int side = static_cast<int>(kSwatchSide) * kPixelsPerUnit;
     DrawBuffer buffer(side, side);
@@ -76,25 +80,37 @@ LinearColour swatchMean(GColor drawn)
     param.xMax = kSwatchSide;
     param.yMax = kSwatchSide;
     param.threadWidth = kThreadWidth;
-    Draw3D* renderer = Draw3D::Build(&param);
-    if (renderer == nullptr) {
-        return LinearColour{linear(drawn.red()), linear(drawn.green()), linear(drawn.blue())};
-    }
-    renderer->setColor(static_cast<unsigned long>(drawn));
+    std::vector<VStitch> stitches;
+    const auto stitch = [&stitches](double x, double y) {
+        stitches.emplace_back(static_cast<short>(std::lround(x)), static_cast<short>(std::lround(y)));
+    };
     bool forward = true;
     int row = 0;
     for (double y = kRowSpacing * 0.5; y < kSwatchSide; y += kRowSpacing, ++row) {
         const double shift = (row % 3) * kStitchLength / 3.0;
         const double start = forward ? 0.0 : kSwatchSide;
         const double step = forward ? kStitchLength : -kStitchLength;
-        renderer->moveTo(start, y);
+        stitch(start, y);
         for (double x = (forward ? shift : kSwatchSide - shift) + step; forward ? x < kSwatchSide : x > 0.0; x += step) {
-            renderer->lineTo(x, y);
+            stitch(x, y);
         }
-        renderer->lineTo(kSwatchSide - start, y);
+        stitch(kSwatchSide - start, y);
         forward = !forward;
     }
-    Draw3D::Destroy(renderer);
+    std::vector<VStitch*> pointers;
+    for (VStitch& s : stitches) {
+        pointers.push_back(&s);
+    }
+    std::vector<ThreadSample> samples(lit ? buffer.pixelCount() : 0, ThreadSample{kNoDirection, 0});
+    Draw3DModes modes;
+    modes.threadSamples = lit ? samples.data() : nullptr;
+    const ThreadPalette palette(std::vector<GColor>{drawn});
+    if (drawStitchesInBands(&param, modes, pointers.data(), static_cast<int>(pointers.size()), palette, 1) != 0) {
+        return LinearColour{linear(drawn.red()), linear(drawn.green()), linear(drawn.blue())};
+    }
+    if (lit) {
+        lightThread(buffer, samples.data(), Light{});
+    }
     const ToneTable& tones = toneTable();
     double sum[3] = {0.0, 0.0, 0.0};
     int count = 0;
@@ -121,21 +137,22 @@ struct Candidate {
     double difference;
 };
 
-double differenceOf(const int channel[3], const LabColour& target)
+double differenceOf(const int channel[3], const LabColour& target, bool lit)
 {
     const LinearColour mean = swatchMean(
         GColor(static_cast<unsigned char>(channel[0]), static_cast<unsigned char>(channel[1]),
-               static_cast<unsigned char>(channel[2])));
+               static_cast<unsigned char>(channel[2])),
+        lit);
     return colourDifference(labOfLinear(mean.red, mean.green, mean.blue), target);
 }
 
-Candidate candidateOf(const double drawn[3], const LabColour& target)
+Candidate candidateOf(const double drawn[3], const LabColour& target, bool lit)
 {
     Candidate c{};
     for (int i = 0; i < 3; ++i) {
         c.channel[i] = LinearLight::toByte(std::min(1.0, std::max(0.0, drawn[i])));
     }
-    c.difference = differenceOf(c.channel, target);
+    c.difference = differenceOf(c.channel, target, lit);
     return c;
 }
 
@@ -145,19 +162,27 @@ Candidate candidateOf(const double drawn[3], const LabColour& target)
 // channels drawn together toward and away from grey; then each channel
 // scaled by how far its fill falls short of the thread; then the channels
 // walked a byte step at a time, alone and together, while the fill comes nearer.
-GColor chooseColour(GColor thread)
+// Lit, the search goes on from the unlit colour, which lies near: the
+// light takes from one side of a thread what it gives the other.
+GColor chooseColour(GColor thread, bool lit, const GColor* unlit)
 {
     const double target[3] = {linear(thread.red()), linear(thread.green()), linear(thread.blue())};
     const LabColour targetLab = labOf(thread);
     const double grey = (target[0] + target[1] + target[2]) / 3.0;
     Candidate best{{thread.red(), thread.green(), thread.blue()}, 1e300};
-    for (double scale = 0.25; scale < 12.0; scale *= 1.12) {
+    if (unlit != nullptr) {
+        best.channel[0] = unlit->red();
+        best.channel[1] = unlit->green();
+        best.channel[2] = unlit->blue();
+        best.difference = differenceOf(best.channel, targetLab, lit);
+    }
+    for (double scale = 0.25; unlit == nullptr && scale < 12.0; scale *= 1.12) {
         for (double saturation : {0.6, 1.0}) {
             double drawn[3];
             for (int i = 0; i < 3; ++i) {
                 drawn[i] = (grey + (target[i] - grey) * saturation) * scale;
             }
-            const Candidate c = candidateOf(drawn, targetLab);
+            const Candidate c = candidateOf(drawn, targetLab, lit);
             if (c.difference < best.difference) {
                 best = c;
             }
@@ -166,22 +191,24 @@ GColor chooseColour(GColor thread)
     double drawn[3] = {linear(static_cast<unsigned char>(best.channel[0])),
                        linear(static_cast<unsigned char>(best.channel[1])),
                        linear(static_cast<unsigned char>(best.channel[2]))};
-    for (int round = 0; round < 4; ++round) {
+    for (int round = 0; round < (unlit != nullptr ? 2 : 4); ++round) {
         const LinearColour mean = swatchMean(GColor(static_cast<unsigned char>(LinearLight::toByte(drawn[0])),
                                                     static_cast<unsigned char>(LinearLight::toByte(drawn[1])),
-                                                    static_cast<unsigned char>(LinearLight::toByte(drawn[2]))));
+                                                    static_cast<unsigned char>(LinearLight::toByte(drawn[2]))),
+                                             lit);
         const double got[3] = {mean.red, mean.green, mean.blue};
         for (int i = 0; i < 3; ++i) {
             drawn[i] = got[i] > 1e-6 ? drawn[i] * target[i] / got[i] : drawn[i] + target[i];
         }
-        const Candidate c = candidateOf(drawn, targetLab);
+        const Candidate c = candidateOf(drawn, targetLab, lit);
         if (c.difference < best.difference) {
             best = c;
         }
     }
     static const int moves[][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},
                                    {0, 0, 1}, {0, 0, -1}, {1, 1, 1},   {-1, -1, -1}};
-    for (int step : {12, 4, 1}) {
+    // Several dark lightnesses shade alike: the wider steps cross such flats.
+    for (int step : {16, 6, 2, 1}) {
         for (int tries = 0; tries < 24; ++tries) {
             bool better = false;
             for (const auto& move : moves) {
@@ -194,7 +221,7 @@ GColor chooseColour(GColor thread)
                 if (!moved) {
                     continue;
                 }
-                c.difference = differenceOf(c.channel, targetLab);
+                c.difference = differenceOf(c.channel, targetLab, lit);
                 if (c.difference < best.difference) {
                     best = c;
                     better = true;
@@ -290,16 +317,21 @@ unsigned char threadTone(unsigned char channel)
     return toneTable().tone[channel];
 }
 
-LinearColour realisticFillMean(GColor drawnColour)
+LinearColour realisticFillMean(GColor drawnColour, bool lit)
 {
-    return swatchMean(drawnColour);
+    return swatchMean(drawnColour, lit);
 }
 
 GColor realisticThreadColour(GColor thread)
 {
+    return realisticThreadColour(thread, true);
+}
+
+GColor realisticThreadColour(GColor thread, bool lit)
+{
     static std::mutex lock;
     static std::map<unsigned long, GColor> chosen;
-    const unsigned long key = static_cast<unsigned long>(thread);
+    const unsigned long key = static_cast<unsigned long>(thread) | (lit ? 1ul << 24 : 0ul);
     {
         const std::lock_guard<std::mutex> hold(lock);
         const auto found = chosen.find(key);
@@ -307,7 +339,8 @@ GColor realisticThreadColour(GColor thread)
             return found->second;
         }
     }
-    const GColor colour = chooseColour(thread);
+    const GColor unlit = lit ? realisticThreadColour(thread, false) : GColor();
+    const GColor colour = chooseColour(thread, lit, lit ? &unlit : nullptr);
     const std::lock_guard<std::mutex> hold(lock);
     return chosen.emplace(key, colour).first->second;
 }

@@ -29,10 +29,13 @@ DRAW3D_LOOK_API double colourDifference(const LabColour& x, const LabColour& y);
 DRAW3D_LOOK_API unsigned char threadTone(unsigned char channel);
 
 // The colour the realistic look draws a thread of colour `thread` in: the
-// one whose fill, drawn by the renderer at rows 0.4 mm apart and put
-// through threadTone, has the mean in linear light closest in CIEDE2000 to
-// `thread`. Worked out once a colour and kept; any thread may ask.
+// one whose fill, drawn by the renderer at rows 0.4 mm apart, lit by the
+// default light (look/Light.h) when `lit`, and put through threadTone, has
+// the mean in linear light closest in CIEDE2000 to `thread`. Worked out
+// once a colour (about 20 ms) and kept; any thread may ask. Without `lit`:
+// lit, as the realistic look draws by default.
 DRAW3D_LOOK_API GColor realisticThreadColour(GColor thread);
+DRAW3D_LOOK_API GColor realisticThreadColour(GColor thread, bool lit);
 
 // The mean colour in linear light (each channel 0.0 to 1.0) of the fill a
 // colour is drawn in by the realistic look, as realisticThreadColour measures it.
@@ -41,4 +44,4 @@ struct LinearColour {
     double green;
     double blue;
 };
-DRAW3D_LOOK_API LinearColour realisticFillMean(GColor drawnColour);
+DRAW3D_LOOK_API LinearColour realisticFillMean(GColor drawnColour, bool lit);

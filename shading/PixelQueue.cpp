@@ -65,7 +65,7 @@ void PixelQueue::storeSamples(int count) const
                                             : shader_.acrossAt(x, y);
         const double scaled = std::max(-127.0, std::min(127.0, across * toAcross_));
         samples_[static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i])] =
-            ThreadSample{direction_, static_cast<signed char>(std::lround(scaled))};
+            ThreadSample{direction_, static_cast<signed char>(scaled + (scaled >= 0.0 ? 0.5 : -0.5))};
     }
 }
 

@@ -328,9 +328,9 @@ def _choice(names):
     return convert
 
 
-def _auto(auto_value, convert=_integer):
+def _auto(auto_value, convert=_integer, word="auto"):
     def read_value(value, key):
-        return auto_value if value == "auto" or value is None else convert(value, key)
+        return auto_value if value == word or value is None else convert(value, key)
     return read_value
 
 
@@ -415,6 +415,7 @@ _OPTIONS = {
     "shadow_opacity": _set_field("shadow_opacity", _number),
     "background_opacity": _set_field("background_opacity", _number),
     "threads": _set_field("threads", _integer),
+    "light": _set_field("light", _auto(-1000.0, _number, word="none")),
 }
 
 
@@ -508,7 +509,8 @@ def render(design, width=None, height=None, scale=None, **options):
     look="exact"|"realistic", supersample (1-4 or "auto"),
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
-    background_opacity and threads (drawing threads; the pixels are the same).
+    background_opacity, threads (drawing threads; the pixels are the same)
+    and light (degrees the light comes from, or "none"; default: the look's).
     An unknown keyword raises TypeError; a value the library refuses raises
     Draw3dError.
 

@@ -53,6 +53,7 @@ class Options(ctypes.Structure):
         ("background_opacity", ctypes.c_double),
         ("threads", ctypes.c_int),
         ("reserved", ctypes.c_int),
+        ("light", ctypes.c_double),
     ]
 
 

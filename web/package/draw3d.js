@@ -18,6 +18,7 @@ const LOOKS = { exact: 0, realistic: 1 };
 const FABRICS = { none: 0, linen: 1, twill: 2, felt: 3 };
 const COLOR_AUTO = 0xffffffff;
 const MARGIN_AUTO = -1;
+const LIGHT_NONE = -1000;
 const SUPERSAMPLE_AUTO = 0;
 
 let instance = null;
@@ -337,6 +338,9 @@ class Draw3d {
           break;
         case 'margin':
           this.#set(pointer, name, value === 'auto' ? MARGIN_AUTO : value);
+          break;
+        case 'light':
+          this.#set(pointer, name, value === 'none' ? LIGHT_NONE : value);
           break;
         default:
           if (!this.fields.has(name) || name === 'structSize' || name === 'paletteCount') {
