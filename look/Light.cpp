@@ -19,10 +19,10 @@ constexpr double kSideLight = 0.3;
 // The sheen: its strength in the thread's colour and in white, its width
 // across the thread (a share of the half width) and how sharply it fades as
 // the stitch turns toward the light.
-constexpr double kSheen = 0.5;
+constexpr double kSheen = 0.6;
 constexpr double kWhiteSheen = 0.02;
 constexpr double kSheenWidth = 0.35;
-constexpr double kSheenFalloff = 6.0;
+constexpr double kSheenFalloff = 12.0;
 
 constexpr int kAcross = 255;  // samples' across values, -127 to 127
 

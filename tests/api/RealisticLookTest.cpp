@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -99,4 +100,23 @@ TEST(RealisticLook, NoGroundShowsBetweenRowsCloseUp)
             EXPECT_EQ(ground, 0u);
         }
     }
+}
+
+// The sheen follows the stitch: lit from the top, rows running across the
+// light shine more than columns running toward it. Turned, a swatch's
+// stitches fall a little differently, so the light's share is what it adds
+// to the rows beyond what it adds to the columns.
+TEST(RealisticLook, TheSheenFollowsTheStitch)
+{
+    const GColor thread(192, 48, 96);
+    const auto rowsLighterBy = [&thread](const std::optional<Light>& light) {
+        RenderSettings settings = realistic();
+        settings.light = light;
+        const LinearColour rows = swatchMean(thread, settings, 10.0, 0.0);
+        const LinearColour columns = swatchMean(thread, settings, 10.0, 90.0);
+        return labOfLinear(rows.red, rows.green, rows.blue).l - labOfLinear(columns.red, columns.green, columns.blue).l;
+    };
+    const double unlit = rowsLighterBy(std::nullopt);
+    EXPECT_GT(rowsLighterBy(Light{90.0}) - unlit, 2.0);
+    EXPECT_LT(rowsLighterBy(Light{0.0}) - unlit, -2.0);
 }
