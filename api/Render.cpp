@@ -2,6 +2,7 @@
 
 #include "api/DesignMeasure.h"
 #include "api/Paths.h"
+#include "look/Sequins.h"
 #include "look/ThreadColours.h"
 #include "io/threads/Palette.h"
 #include "render3d/Draw3D.h"
@@ -194,6 +195,23 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
     return pixels;
 }
 
+// The design's sequins in the drawing's pixels, each in its thread's colour as drawn.
+std::vector<SequinDisc> sequinDiscs(Design& design, const ThreadPalette& palette, const _DRAW3DPARAM& param,
+                                    const Frame& drawn)
+{
+    const double xScale = drawn.width / (drawn.view.x1 - drawn.view.x0);
+    const double yScale = drawn.height / (drawn.view.y1 - drawn.view.y0);
+    const double scale = (std::fabs(xScale) + std::fabs(yScale)) * 0.5;
+    std::vector<SequinDisc> discs;
+    for (const SequinPlace& s : sequinPlaces(design.stitches, param)) {
+        const int index = s.colour < palette.length() ? s.colour : 0;
+        const GColor colour = palette.length() > 0 ? palette[index].getColour() : GColor();
+        discs.push_back({(s.x - drawn.view.x0) * xScale, (s.y - drawn.view.y0) * yScale, s.xRadius * scale,
+                         s.yRadius * scale, s.holeRadius * scale, colour, s.shaped});
+    }
+    return discs;
+}
+
 // The threads as they are drawn: in the realistic look's colours when asked.
 ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings)
 {
@@ -354,6 +372,10 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             if (!samples.empty()) {
                 lightThread(picture.pixels, samples.data(), *settings.light);
             }
+            if (settings.shiningSequins && finished) {
+                shineSequins(picture.pixels, sequinDiscs(design, palette, drawing.param, drawn),
+                             settings.light ? settings.light->angle : kDefaultLightAngle);
+            }
         }
         if (finished) {
             Finish finish;
@@ -386,6 +408,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
         settings.param.maxThreadPixels = kRealisticMaxThreadPixels;
     }
     settings.faithfulColours = true;
+    settings.shiningSequins = true;
     if (!given.light) {
         settings.light = Light{};
     }

@@ -74,6 +74,9 @@ struct RenderSettings {
     // Light from one side with a sheen across the thread, laid on the
     // renderer's drawing (the build entry's only); none: as the renderer lights it.
     std::optional<Light> light;
+    // Sequins filled under their outlines with shining metal (the build
+    // entry's drawing only).
+    bool shiningSequins = false;
     // Threads that draw the picture together, each a part of the stitches
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
@@ -97,7 +100,7 @@ constexpr ShadowMillimetres kShadowMillimetres{0.2, 0.3, 0.45};
 constexpr int kRealisticMaxThreadPixels = 1000;
 
 // The realistic look: supersampled as the thread needs and at least twice,
-// each thread in the colour whose fill has its colour, lit from the upper
+// each thread in the colour whose fill has its colour, sequins that shine, lit from the upper
 // left, thread at its true width however close the view, a shadow set in millimetres, and a light
 // linen unless a ground was chosen. Fills in only what `given` leaves open.
 struct LookChoices {
