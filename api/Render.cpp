@@ -227,6 +227,27 @@ ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings
     return ThreadPalette(std::move(threads));
 }
 
+// The picture's pixels a millimetre of the design; 0 when its units are not known.
+double pixelsPerMillimetre(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return 0.0;
+    }
+    return (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5 *
+           design.unitsPerMillimetre;
+}
+
+// The fabric of the settings, its weave from the design's millimetres when asked.
+std::optional<Fabric> fabricFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    std::optional<Fabric> fabric = settings.fabric;
+    const double perMillimetre = pixelsPerMillimetre(frame, design);
+    if (fabric && settings.weaveInMillimetres && perMillimetre > 0.0) {
+        fabric->pitch = std::max(kLeastFabricPitch, std::min(kMostFabricPitch, kWeavePitchMillimetres * perMillimetre));
+    }
+    return fabric;
+}
+
 // The shadow of the settings with its offset and blur from the design's
 // millimetres at the frame's scale; in pixels when the units are not known.
 std::optional<Shadow> shadowFor(const RenderSettings& settings, const Frame& frame, const Design& design)
@@ -381,7 +402,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             Finish finish;
             finish.supersample = n;
             finish.background = settings.background;
-            finish.fabric = settings.fabric;
+            finish.fabric = fabricFor(settings, frame, design);
             finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, frame, design) : settings.shadow;
             finish.threadTone = settings.faithfulColours;
             picture.pixels = finishPicture(std::move(picture.pixels), finish);
@@ -409,6 +430,7 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     }
     settings.faithfulColours = true;
     settings.shiningSequins = true;
+    settings.weaveInMillimetres = true;
     if (!given.light) {
         settings.light = Light{};
     }

@@ -68,6 +68,8 @@ struct RenderSettings {
     // The shadow's offset and blur set from the design's millimetres
     // (kShadowMillimetres) rather than the pixels above, when its units are known.
     bool shadowInMillimetres = false;
+    // The fabric's weave set from the design's millimetres (kWeavePitchMillimetres).
+    bool weaveInMillimetres = false;
     // Each thread drawn in the colour whose fill has the thread's colour
     // (realisticThreadColour), its pixels through the look's tone curve.
     bool faithfulColours = false;
@@ -94,6 +96,8 @@ struct ShadowMillimetres {
     double blur;
 };
 constexpr ShadowMillimetres kShadowMillimetres{0.2, 0.3, 0.45};
+// The realistic look's fabric: millimetres from one thread of the weave to the next.
+constexpr double kWeavePitchMillimetres = 0.4;
 
 // The thread width on screen the realistic look holds thread to: none
 // but the renderer's own (thread keeps its true width at any zoom).
