@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -378,24 +379,28 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
                 std::srand(*settings.seed);
             }
         }
+        bool toned = false;
         if (settings.entry == Entry::DeviceContext) {
             picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
         } else {
             picture.pixels = DrawBuffer(drawn.width, drawn.height);
             picture.pixels.fill(backgroundPixel(drawing));
             // The light is laid on the thread alone, so only on a finished drawing.
-            std::vector<ThreadSample> samples;
+            // Only the samples of thread pixels are read, and every one of those is written.
+            std::unique_ptr<ThreadSample[]> samples;
             if (settings.light && finished) {
-                samples.assign(picture.pixels.pixelCount(), ThreadSample{kNoDirection, 0});
+                samples.reset(new ThreadSample[picture.pixels.pixelCount()]);
             }
-            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels,
-                                samples.empty() ? nullptr : samples.data());
-            if (!samples.empty()) {
-                lightThread(picture.pixels, samples.data(), *settings.light);
+            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels, samples.get());
+            if (samples) {
+                lightThread(picture.pixels, samples.get(), *settings.light,
+                            settings.faithfulColours ? threadTones() : nullptr);
+                toned = settings.faithfulColours;
             }
             if (settings.shiningSequins && finished) {
                 shineSequins(picture.pixels, sequinDiscs(design, palette, drawing.param, drawn),
-                             settings.light ? settings.light->angle : kDefaultLightAngle);
+                             settings.light ? settings.light->angle : kDefaultLightAngle,
+                             toned ? threadTones() : nullptr);
             }
         }
         if (finished) {
@@ -404,7 +409,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             finish.background = settings.background;
             finish.fabric = fabricFor(settings, frame, design);
             finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, frame, design) : settings.shadow;
-            finish.threadTone = settings.faithfulColours;
+            finish.threadTone = settings.faithfulColours && !toned;
             picture.pixels = finishPicture(std::move(picture.pixels), finish);
         }
         return picture;

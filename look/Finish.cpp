@@ -89,12 +89,13 @@ DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
         throw std::invalid_argument("supersampling is 1 to 4");
     }
     if (finish.threadTone) {
+        const unsigned char* const tones = threadTones();
         _DRAWRGBAQUAD* p = drawing.getPixels();
         for (std::size_t i = 0, n = drawing.pixelCount(); i < n; ++i) {
             if (p[i].alpha != 0) {
-                p[i].blue = threadTone(p[i].blue);
-                p[i].green = threadTone(p[i].green);
-                p[i].red = threadTone(p[i].red);
+                p[i].blue = tones[p[i].blue];
+                p[i].green = tones[p[i].green];
+                p[i].red = tones[p[i].red];
             }
         }
     }

@@ -24,13 +24,21 @@ constexpr double kWhiteSheen = 0.02;
 constexpr double kSheenWidth = 0.35;
 constexpr double kSheenFalloff = 12.0;
 
-constexpr int kAcross = 255;  // samples' across values, -127 to 127
+// Places across the thread the table tells apart: every second of the
+// samples' -127 to 127, so that the table stays in the processor's cache.
+constexpr int kAcross = 128;
+// The scale's fixed point.
+constexpr int kScaleShift = 12;
 
 // For each direction and place across the thread: what the linear light of
-// the pixel is multiplied by, and the white added.
+// the pixel is multiplied by (in 1 / 4096) and the linear light added.
+struct LightStep {
+    std::int16_t scale;
+    std::int16_t white;
+};
+
 struct LightTable {
-    explicit LightTable(const Light& light)
-        : scale(static_cast<std::size_t>(kNoDirection) * kAcross), white(scale.size())
+    explicit LightTable(const Light& light) : steps(static_cast<std::size_t>(kNoDirection) * kAcross)
     {
         const double a = light.angle * kPi / 180.0;
         // Toward the light, in the picture (y runs down) and above it.
@@ -64,7 +72,7 @@ struct LightTable {
             const double peak = std::max(-0.9, std::min(0.9, (px * bx + py * by) / pLength));
             side[static_cast<std::size_t>(d)] = (lx * bx + ly * by) / std::cos(kElevation);
             for (int i = 0; i < kAcross; ++i) {
-                const double u = (i - 127) / 127.0;
+                const double u = (2 * i - 127) / 127.0;
                 const double off = (u - peak) / kSheenWidth;
                 const double v = anisotropy * std::exp(-off * off);
                 sheen[static_cast<std::size_t>(d) * kAcross + static_cast<std::size_t>(i)] = v;
@@ -74,44 +82,62 @@ struct LightTable {
         mean /= static_cast<double>(sheen.size());
         for (int d = 0; d < kNoDirection; ++d) {
             for (int i = 0; i < kAcross; ++i) {
-                const double u = (i - 127) / 127.0;
+                const double u = (2 * i - 127) / 127.0;
                 const std::size_t at = static_cast<std::size_t>(d) * kAcross + static_cast<std::size_t>(i);
                 const double s = sheen[at] - mean;
-                scale[at] = static_cast<float>(
-                    std::max(0.0, 1.0 + kSideLight * u * side[static_cast<std::size_t>(d)] + kSheen * s));
-                white[at] = static_cast<float>(kWhiteSheen * s * LinearLight::kOne);
+                const double scale =
+                    std::max(0.0, 1.0 + kSideLight * u * side[static_cast<std::size_t>(d)] + kSheen * s);
+                steps[at] = LightStep{static_cast<std::int16_t>(std::lround(std::min(7.9, scale) * (1 << kScaleShift))),
+                                      static_cast<std::int16_t>(std::lround(kWhiteSheen * s * LinearLight::kOne))};
             }
         }
     }
-    std::vector<float> scale;
-    std::vector<float> white;
+    std::vector<LightStep> steps;
 };
 
 // The linear-light tables, held here so that the pass over the pixels reads them directly.
 struct Tables {
-    Tables() : encode(LinearLight::kOne + 1)
+    explicit Tables(const unsigned char* tones) : encode(LinearLight::kOne + 1)
     {
         for (int c = 0; c < 256; ++c) {
-            decode[c] = LinearLight::fromByte(static_cast<unsigned char>(c));
+            decode[c] = static_cast<std::int32_t>(LinearLight::fromByte(static_cast<unsigned char>(c)));
         }
         for (int v = 0; v <= LinearLight::kOne; ++v) {
-            encode[static_cast<std::size_t>(v)] = LinearLight::toByte(static_cast<std::uint16_t>(v));
+            const unsigned char c = LinearLight::toByte(static_cast<std::uint16_t>(v));
+            encode[static_cast<std::size_t>(v)] = tones != nullptr ? tones[c] : c;
+        }
+        for (int c = 0; c < 256; ++c) {
+            tone[c] = tones != nullptr ? tones[c] : static_cast<unsigned char>(c);
         }
     }
-    float decode[256];
-    std::vector<unsigned char> encode;
+    std::int32_t decode[256];
+    std::vector<unsigned char> encode;  // and then through the tones
+    unsigned char tone[256];
 };
 
-const Tables& tables()
+// The tables of the tones last asked for.
+std::shared_ptr<const Tables> tablesFor(const unsigned char* tones)
 {
-    static const Tables held;
-    return held;
+    static std::mutex lock;
+    static std::shared_ptr<const Tables> last;
+    static const unsigned char* lastTones = nullptr;
+    {
+        const std::lock_guard<std::mutex> hold(lock);
+        if (last && lastTones == tones) {
+            return last;
+        }
+    }
+    auto made = std::make_shared<const Tables>(tones);
+    const std::lock_guard<std::mutex> hold(lock);
+    last = made;
+    lastTones = tones;
+    return made;
 }
 
-inline unsigned char lit(const Tables& t, unsigned char c, float scale, float white)
+inline unsigned char lit(const Tables& t, unsigned char c, LightStep step)
 {
-    const float v = t.decode[c] * scale + white + 0.5f;
-    return t.encode[static_cast<std::size_t>(std::min(65535.0f, std::max(0.0f, v)))];
+    const std::int32_t v = ((t.decode[c] * step.scale + (1 << (kScaleShift - 1))) >> kScaleShift) + step.white;
+    return t.encode[static_cast<std::size_t>(std::min<std::int32_t>(LinearLight::kOne, std::max<std::int32_t>(0, v)))];
 }
 
 // The table of the light last asked for: drawings in a row are mostly lit alike.
@@ -135,22 +161,30 @@ std::shared_ptr<const LightTable> tableFor(const Light& light)
 
 }  // namespace
 
-void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light)
+void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light, const unsigned char* tones)
 {
     const std::shared_ptr<const LightTable> held = tableFor(light);
     const LightTable& table = *held;
-    const Tables& t = tables();
+    const std::shared_ptr<const Tables> heldTables = tablesFor(tones);
+    const Tables& t = *heldTables;
     _DRAWRGBAQUAD* p = drawing.getPixels();
     for (std::size_t i = 0, n = drawing.pixelCount(); i < n; ++i) {
-        const ThreadSample s = samples[i];
-        if (s.direction == kNoDirection || p[i].alpha == 0) {
+        if (p[i].alpha == 0) {
             continue;
         }
-        const std::size_t at = static_cast<std::size_t>(s.direction) * kAcross + static_cast<std::size_t>(s.across + 127);
-        const float scale = table.scale[at];
-        const float white = table.white[at];
-        p[i].blue = lit(t, p[i].blue, scale, white);
-        p[i].green = lit(t, p[i].green, scale, white);
-        p[i].red = lit(t, p[i].red, scale, white);
+        const ThreadSample s = samples[i];
+        if (s.direction == kNoDirection) {
+            if (tones != nullptr) {
+                p[i].blue = t.tone[p[i].blue];
+                p[i].green = t.tone[p[i].green];
+                p[i].red = t.tone[p[i].red];
+            }
+            continue;
+        }
+        const LightStep step =
+            table.steps[static_cast<std::size_t>(s.direction) * kAcross + static_cast<std::size_t>((s.across + 127) >> 1)];
+        p[i].blue = lit(t, p[i].blue, step);
+        p[i].green = lit(t, p[i].green, step);
+        p[i].red = lit(t, p[i].red, step);
     }
 }

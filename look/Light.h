@@ -22,6 +22,9 @@ struct Light {
 };
 
 // Lights the drawing's thread pixels where their samples (one a pixel, in
-// the drawing's order) give a direction; other pixels are left alone.
-// Deterministic.
-DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light);
+// the drawing's order) give a direction; other pixels are left alone. Only
+// the samples of pixels with some alpha are read. With `tones` (a byte for
+// each byte, such as threadTones()), every thread pixel is put through them
+// afterwards in the same pass. Deterministic.
+DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light,
+                                 const unsigned char* tones = nullptr);

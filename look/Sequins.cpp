@@ -86,7 +86,8 @@ std::vector<bool> enclosed(const DrawBuffer& drawing, int x0, int y0, int x1, in
 
 }  // namespace
 
-void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, double lightAngle)
+void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, double lightAngle,
+                  const unsigned char* tones)
 {
     const double a = lightAngle * kPi / 180.0;
     const double lx = std::cos(a);
@@ -129,7 +130,11 @@ void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, d
                 } else if (u * u + v * v > 1.0) {
                     continue;
                 }
-                row[x] = metal(base, std::max(-1.0, std::min(1.0, u)), std::max(-1.0, std::min(1.0, v)), lx, ly);
+                _DRAWRGBAQUAD m = metal(base, std::max(-1.0, std::min(1.0, u)), std::max(-1.0, std::min(1.0, v)), lx, ly);
+                if (tones != nullptr) {
+                    m = _DRAWRGBAQUAD{tones[m.blue], tones[m.green], tones[m.red], 255};
+                }
+                row[x] = m;
             }
         }
     }

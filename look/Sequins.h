@@ -26,5 +26,7 @@ struct SequinDisc {
 
 // Fills each sequin where the drawing has no thread yet (thread over and
 // under a sequin stays as drawn), in the order given. `lightAngle`: where
-// the light comes from, degrees counterclockwise from the right.
-DRAW3D_LOOK_API void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, double lightAngle);
+// the light comes from, degrees counterclockwise from the right. With
+// `tones` (a byte for each byte), the metal's pixels are put through them.
+DRAW3D_LOOK_API void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, double lightAngle,
+                                  const unsigned char* tones = nullptr);

@@ -317,6 +317,11 @@ unsigned char threadTone(unsigned char channel)
     return toneTable().tone[channel];
 }
 
+const unsigned char* threadTones()
+{
+    return toneTable().tone.data();
+}
+
 LinearColour realisticFillMean(GColor drawnColour, bool lit)
 {
     return swatchMean(drawnColour, lit);

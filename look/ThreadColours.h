@@ -27,6 +27,8 @@ DRAW3D_LOOK_API double colourDifference(const LabColour& x, const LabColour& y);
 // sixth of full lightness, so the darkest tones are taken down to black
 // (and kept in order), and the rest keep their place closely.
 DRAW3D_LOOK_API unsigned char threadTone(unsigned char channel);
+// The same for every byte at once, for passes over whole pictures.
+DRAW3D_LOOK_API const unsigned char* threadTones();
 
 // The colour the realistic look draws a thread of colour `thread` in: the
 // one whose fill, drawn by the renderer at rows 0.4 mm apart, lit by the

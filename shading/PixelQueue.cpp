@@ -38,7 +38,9 @@ PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& sta
       colors_(masked_ ? nullptr : tables.forThread(state.color, state.colorHLS.lightness, state.segmentHLS)),
       samples_(samples),
       direction_(samples != nullptr ? directionOf(state) : kNoDirection),
-      toAcross_(samples != nullptr && state.threadPixels > 0.0 ? 127.0 / (state.threadPixels * 0.5) : 0.0)
+      toAcross_(samples != nullptr && state.threadPixels > 0.0
+                    ? 127.0 / (state.threadPixels * 0.5) / (state.pointSegment ? 1.0 : state.segmentLength)
+                    : 0.0)
 {
 }
 
@@ -61,8 +63,9 @@ void PixelQueue::storeSamples(int count) const
     for (int i = 0; i < count; ++i) {
         const double x = xs_[i];
         const double y = ys_[i];
+        // Across a segment, the line's value scaled once by its length and the half width.
         const double across = shader_.point ? std::hypot(x - shader_.acrossA, y - shader_.acrossB)
-                                            : shader_.acrossAt(x, y);
+                                            : x * shader_.acrossA + y * shader_.acrossB + shader_.acrossC;
         const double scaled = std::max(-127.0, std::min(127.0, across * toAcross_));
         samples_[static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i])] =
             ThreadSample{direction_, static_cast<signed char>(scaled + (scaled >= 0.0 ? 0.5 : -0.5))};

@@ -76,7 +76,7 @@ private:
     const _DRAWRGBAQUAD* colors_;
     ThreadSample* samples_;
     unsigned char direction_;
-    double toAcross_;  // from pixels across the thread to a sample's across
+    double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across
     int count_ = 0;
     // Three more, so that the vector path shades whole groups of four.
     int xs_[kCapacity + 3];
