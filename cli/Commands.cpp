@@ -7,19 +7,26 @@
 #include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
 #include "io/Design.h"
+#include "io/formats/DesignWriters.h"
 #include "io/formats/TextFormat.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/Palette.h"
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
+#include <cstdlib>
 
 namespace {
 
@@ -114,24 +121,27 @@ std::vector<ThreadProperty> paletteOption(const std::optional<std::string>& pale
     }
 }
 
-bool endsWithSlash(const std::string& path)
-{
-    return !path.empty() && path.back() == '/';
-}
-
-// The folders of a path, without the empty, "." and ".." ones.
+// The folders of a path, without the empty, "." and ".." ones; a drive
+// stands as its letter and the "?" of a Windows long-path prefix not at all.
 std::vector<std::string> folderNames(const std::string& path)
 {
     std::vector<std::string> names;
     const std::string folder = directoryPart(path);
-    std::size_t at = 0;
-    while (at < folder.size()) {
-        const std::size_t slash = folder.find('/', at);
-        const std::string name = folder.substr(at, slash - at);
-        if (!name.empty() && name != "." && name != "..") {
+    std::string name;
+    for (std::size_t at = 0; at <= folder.size(); ++at) {
+        if (at < folder.size() && !isSeparator(folder[at]) && !isDriveColon(folder, at)) {
+            name += folder[at];
+            continue;
+        }
+#if defined(_WIN32)
+        const bool skipped = name == "?";
+#else
+        const bool skipped = false;
+#endif
+        if (!name.empty() && name != "." && name != ".." && !skipped) {
             names.push_back(name);
         }
-        at = slash + 1;
+        name.clear();
     }
     return names;
 }
@@ -165,7 +175,7 @@ std::string outputFolder(const std::string& output)
     } catch (const FileError& error) {
         throw UsageError("-o " + shownPath(output) + ": " + error.what());
     }
-    return output + (endsWithSlash(output) ? "" : "/");
+    return inFolder(output, "");
 }
 
 void checkPictureExtension(const std::string& output)
@@ -179,15 +189,18 @@ void checkPictureExtension(const std::string& output)
 // it in, always so when it ends in a slash); with several it names a folder.
 // Pictures go beside their inputs otherwise. Inputs whose pictures would meet
 // in one file keep more of their names, and a batch where that is not enough
-// is refused before anything is drawn. Throws UsageError.
-std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output)
+// is refused before anything is drawn. `designs` counts what the command
+// line names, wildcard patterns that matched nothing too, as a shell would
+// have left them. Throws UsageError.
+std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
+                                      std::size_t designs)
 {
     const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
     if (standardInputs > 1) {
         throw UsageError("standard input (-) can be read only once");
     }
     if (output == std::string(kStandardStream)) {
-        if (inputs.size() > 1) {
+        if (designs > 1) {
             throw UsageError("-o -: several designs cannot all go to standard output");
         }
         if (standardOutputIsTerminal()) {
@@ -195,7 +208,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         }
         return {kStandardStream};
     }
-    const bool toFolder = output && (endsWithSlash(*output) || isDirectory(*output) || inputs.size() > 1);
+    const bool toFolder = output && (endsWithSeparator(*output) || isDirectory(*output) || designs > 1);
     if (standardInputs > 0 && !(output && !toFolder)) {
         throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
     }
@@ -203,7 +216,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         checkPictureExtension(*output);
         return {*output};
     }
-    if (output && inputs.size() > 1 && !endsWithSlash(*output) && !isDirectory(*output) &&
+    if (output && designs > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
         lowerCaseExtension(*output) == "png") {
         throw UsageError("-o " + shownPath(*output) + ": with several designs -o names a folder, not a picture");
     }
@@ -224,7 +237,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         clashed = false;
         std::map<std::string, std::vector<std::size_t>> users;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            users[resolved[i] + "/" + paths[i].substr(folders[i].size())].push_back(i);
+            users[nameForComparison(inFolder(resolved[i], paths[i].substr(folders[i].size())))].push_back(i);
         }
         for (const auto& [picture, indices] : users) {
             if (indices.size() < 2) {
@@ -398,13 +411,27 @@ void warnOverBudget(MemoryBudget& budget, const Options& options, Reporter& repo
     }
 }
 
+// Names each wildcard pattern that matched no file; false when nothing is left to read.
+bool reportUnmatched(const ExpandedInputs& expanded, Reporter& reporter)
+{
+    for (const std::string& pattern : expanded.unmatched) {
+        reporter.line(shownPath(pattern) + ": no file matches");
+    }
+    return !expanded.files.empty();
+}
+
 int runRender(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::vector<std::string> outputs = picturePaths(options.inputs, options.output);
-    const std::size_t count = options.inputs.size();
+    const ExpandedInputs expanded = expandWildcards(options.inputs);
+    const std::vector<std::string>& inputs = expanded.files;
+    const std::size_t count = inputs.size();
     Reporter reporter(count);
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    const std::vector<std::string> outputs = picturePaths(inputs, options.output, count + expanded.unmatched.size());
     // Without -j the budget decides how many designs are worked on at once;
     // an explicit -j is obeyed, with a warning when the designs need more.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
@@ -418,8 +445,8 @@ int runRender(const Options& options)
     const JobShare jobs = shareJobs(options.jobs, count);
     settings.drawingThreads = jobs.threadsPerPicture;
     auto renderOne = [&](std::size_t i) {
-        const std::string& input = options.inputs[i];
-        if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
+        const std::string& input = inputs[i];
+        if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
             reporter.line(shownPath(input) + ": not rendered: the picture " + shownPath(outputs[i], true) +
                           " would replace the input " + shownPath(*replaced));
             return false;
@@ -450,18 +477,20 @@ int runRender(const Options& options)
     warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
-    if (count > 1) {
-        reporter.line(std::to_string(count - failures) + " of " + std::to_string(count) + " designs rendered" +
-                      (failures > 0 ? ", " + std::to_string(failures) + " failed" : std::string()));
+    const std::size_t given = count + expanded.unmatched.size();
+    const std::size_t failed = failures + expanded.unmatched.size();
+    if (given > 1) {
+        reporter.line(std::to_string(given - failed) + " of " + std::to_string(given) + " designs rendered" +
+                      (failed > 0 ? ", " + std::to_string(failed) + " failed" : std::string()));
     }
-    return failures == 0 ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }
 
 int runDemo(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::string output = picturePaths({"demo"}, options.output).front();
+    const std::string output = picturePaths({"demo"}, options.output, 1).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;
@@ -491,8 +520,12 @@ int runShapes(const Options&)
 int runInfo(const Options& options)
 {
     Reporter reporter(1);
-    std::size_t failures = 0;
-    for (const std::string& input : options.inputs) {
+    const ExpandedInputs expanded = expandWildcards(options.inputs);
+    std::size_t failures = expanded.unmatched.size();
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    for (const std::string& input : expanded.files) {
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (loaded) {
             printInfo(input, *loaded, options.render);
@@ -505,12 +538,23 @@ int runInfo(const Options& options)
 
 int runConvert(const Options& options)
 {
-    const std::string& input = options.inputs[0];
     const std::string& output = options.inputs[1];
-    if (output != kStandardStream && lowerCaseExtension(output) != "txt") {
-        throw UsageError("convert: the output must be a .txt file or - (standard output), not " + shownPath(output));
+    // Standard output takes stitch text, which a terminal or a pipe can show.
+    const DesignWriter* writer = output == kStandardStream ? findDesignWriter("-.txt") : findDesignWriter(output);
+    if (writer == nullptr) {
+        throw UsageError("convert: the output must be a " + designWriterExtensions() +
+                         " file or - (standard output), not " + shownPath(output));
+    }
+    const ExpandedInputs expanded = expandWildcards({options.inputs[0]});
+    if (expanded.files.size() > 1) {
+        throw UsageError("convert: " + shownPath(options.inputs[0]) + " matches " +
+                         std::to_string(expanded.files.size()) + " files; convert takes one design");
     }
     Reporter reporter(1);
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    const std::string& input = expanded.files[0];
     if (output != kStandardStream && inputAt(output, {input})) {
         reporter.line(shownPath(input) + ": not converted: " + shownPath(output) + " is the input itself");
         return 1;
@@ -522,11 +566,123 @@ int runConvert(const Options& options)
     if (!loaded) {
         return 1;
     }
-    const std::string text = writeTextDesign(loaded->design);
+    std::vector<std::string> warnings;
+    std::vector<unsigned char> bytes;
     try {
-        writeOutput(output, std::vector<unsigned char>(text.begin(), text.end()));
+        bytes = writer->write(loaded->design, stemPart(output == kStandardStream ? input : output), warnings);
+    } catch (const DesignError& error) {
+        reporter.line(shownPath(input) + ": not converted to " + writer->name + ": " + error.what());
+        return 1;
+    }
+    for (const std::string& warning : warnings) {
+        reporter.line(shownPath(output, true) + (options.strict ? ": failed under --strict: " : ": warning: ") +
+                      warning);
+    }
+    if (options.strict && !warnings.empty()) {
+        return 1;
+    }
+    try {
+        writeOutput(output, bytes);
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
+        return 1;
+    }
+    return 0;
+}
+
+namespace {
+
+constexpr std::size_t kStitchesPerThumbnailThread = 20000;
+
+// A watchdog that ends the process with status 1 and one line once the time
+// limit has passed, unless the output is being written by then (so that none
+// is cut short) or the thumbnail is done.
+class Deadline {
+public:
+    Deadline(double seconds, std::string name) : line_(printableText("draw3d: " + name))
+    {
+        watcher_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stage_ != kWorking; })) {
+                std::fprintf(stderr, "%s: not drawn within the time limit of %g s (see --time-limit)\n",
+                             line_.c_str(), seconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+
+    ~Deadline()
+    {
+        moveTo(kDone);
+        watcher_.join();
+    }
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void startWriting() { moveTo(kWriting); }
+
+private:
+    enum Stage { kWorking, kWriting, kDone };
+
+    void moveTo(Stage stage)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stage_ = stage;
+        }
+        changed_.notify_all();
+    }
+
+    std::string line_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Stage stage_ = kWorking;
+    std::thread watcher_;
+};
+
+}  // namespace
+
+// The design's picture fitted inside the box, written into the output file
+// itself (a thumbnail manager's own file): nothing is written when anything fails.
+int runThumbnail(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    const std::string& output = options.inputs[1];
+    const std::string name = shownPath(input);
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(name + ": no thumbnail: " + shownPath(output) + " is the input itself");
+        return 1;
+    }
+    Deadline deadline(options.timeLimit.value_or(kThumbnailTimeLimit), name);
+    try {
+        const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
+        const std::string path = options.format ? "design." + *options.format : input;
+        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
+        // Threads pay for themselves from some tens of thousands of stitches;
+        // a folder of small designs is drawn fastest one process a core.
+        const int threads = static_cast<int>(
+            std::clamp<std::size_t>(thumbnail.stitchCount() / kStitchesPerThumbnailThread, 1, usableCores()));
+        const Picture picture = thumbnail.draw(*options.render.fit, threads);
+        const std::vector<unsigned char> png = encodePng(picture.pixels, picture.density, PngOptions{});
+        deadline.startWriting();
+        try {
+            if (output == kStandardStream) {
+                writeStandardOutput(png);
+            } else {
+                writeOutputFileInPlace(output, png);
+            }
+        } catch (const FileError& error) {
+            reporter.line(shownPath(output, true) + ": " + error.what());
+            return 1;
+        }
+    } catch (const FileError& error) {
+        reporter.line(name + ": " + error.what());
+        return 1;
+    } catch (const ThumbnailError& error) {
+        reporter.line(error.what());
         return 1;
     }
     return 0;
@@ -545,6 +701,8 @@ int runCommand(const Options& options)
         return runInfo(options);
     case Command::Convert:
         return runConvert(options);
+    case Command::Thumbnail:
+        return runThumbnail(options);
     case Command::Version:
         std::printf("draw3d %s\n", DRAW3D_VERSION);
         return 0;

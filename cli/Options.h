@@ -15,7 +15,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Render, Demo, Shapes, Info, Convert, Help, Version };
+enum class Command { Render, Demo, Shapes, Info, Convert, Thumbnail, Help, Version };
 
 struct Options {
     Command command = Command::Help;
@@ -27,7 +27,8 @@ struct Options {
     RenderSettings render;
     bool strict = false;
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
-    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
+    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
+    std::optional<double> timeLimit;           // --time-limit, seconds (thumbnail)
     PngCompression compression = PngCompression::Fast;
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
