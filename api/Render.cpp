@@ -227,17 +227,31 @@ std::vector<SequinDisc> sequinDiscs(Design& design, const ThreadPalette& palette
     return discs;
 }
 
-// The threads as they are drawn: in the realistic look's colours when asked.
-ThreadPalette drawnPalette(ThreadPalette palette, const RenderSettings& settings)
+// The threads as they are drawn: in the realistic look's colours when asked,
+// worked out for the threads the stitches use (and the first, which stands
+// in for any the palette lacks).
+ThreadPalette drawnPalette(ThreadPalette palette, const std::vector<VStitch>& stitches,
+                           const RenderSettings& settings)
 {
-    if (!settings.faithfulColours) {
+    if (!settings.faithfulColours || palette.length() == 0) {
         return palette;
     }
+    std::vector<bool> used(static_cast<std::size_t>(palette.length()), false);
+    used[0] = true;
+    for (const VStitch& stitch : stitches) {
+        for (const int index : {static_cast<int>(stitch.getColor()), static_cast<int>(stitch.getDisplayColor())}) {
+            if (index < palette.length()) {
+                used[static_cast<std::size_t>(index)] = true;
+            }
+        }
+    }
     std::vector<ThreadProperty> threads;
-    threads.reserve(static_cast<std::size_t>(palette.length()));
-    for (const ThreadProperty& thread : palette.threads()) {
-        threads.emplace_back(realisticThreadColour(thread.getColour(), settings.light.has_value()), thread.getName(),
-                             thread.getCode());
+    threads.reserve(used.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const ThreadProperty& thread = palette.threads()[i];
+        threads.emplace_back(used[i] ? realisticThreadColour(thread.getColour(), settings.light.has_value())
+                                     : thread.getColour(),
+                             thread.getName(), thread.getCode());
     }
     return ThreadPalette(std::move(threads));
 }
@@ -388,7 +402,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     try {
         const ThreadPalette palette =
             drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
-                         settings);
+                         design.stitches, settings);
         Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
         std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
         if (!settings.param.repeatableVariation) {

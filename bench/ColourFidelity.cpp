@@ -3,8 +3,9 @@
 // (rows 0.4 mm apart) whose middle is averaged in linear light and compared
 // with the thread in CIEDE2000. Prints, for each look, the mean and worst
 // difference and the inversions of lightness order among the greys and
-// among the dark greens; with --list, every colour.
-//   draw3d_colour_fidelity [--list] [--scale PX_PER_MM]
+// among the dark greens; with --list, every colour; with --unlit, the
+// realistic look with --light none.
+//   draw3d_colour_fidelity [--list] [--unlit] [--scale PX_PER_MM]
 #include "api/ColourSwatch.h"
 #include "io/threads/ThreadCharts.h"
 #include "look/LinearLight.h"
@@ -87,14 +88,17 @@ int inversions(const std::vector<GColor>& ramp, const RenderSettings& settings, 
 int main(int argc, char** argv)
 {
     bool list = false;
+    bool unlit = false;
     double scale = 10.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--list") == 0) {
             list = true;
+        } else if (std::strcmp(argv[i], "--unlit") == 0) {
+            unlit = true;
         } else if (std::strcmp(argv[i], "--scale") == 0 && i + 1 < argc) {
             scale = std::atof(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: draw3d_colour_fidelity [--list] [--scale PX_PER_MM]\n");
+            std::fprintf(stderr, "usage: draw3d_colour_fidelity [--list] [--unlit] [--scale PX_PER_MM]\n");
             return 2;
         }
     }
@@ -102,6 +106,9 @@ int main(int argc, char** argv)
     RenderSettings exact;
     RenderSettings realistic;
     useRealisticLook(realistic, LookChoices{});
+    if (unlit) {
+        realistic.light.reset();
+    }
     std::printf("%zu colours, swatches at %g px/mm\n", colours.size(), scale);
     for (const auto& [name, settings] : {std::make_pair("exact", exact), std::make_pair("realistic", realistic)}) {
         const auto start = std::chrono::steady_clock::now();

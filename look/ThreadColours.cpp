@@ -176,7 +176,7 @@ GColor chooseColour(GColor thread, bool lit, const GColor* unlit)
         best.channel[2] = unlit->blue();
         best.difference = differenceOf(best.channel, targetLab, lit);
     }
-    for (double scale = 0.25; unlit == nullptr && scale < 12.0; scale *= 1.12) {
+    for (double scale = 0.25; unlit == nullptr && scale < 12.0; scale *= 1.4) {
         for (double saturation : {0.6, 1.0}) {
             double drawn[3];
             for (int i = 0; i < 3; ++i) {
