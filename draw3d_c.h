@@ -118,6 +118,10 @@ enum {
 
 /* draw3d_options.until_stitch and until_block: every stitch. */
 #define DRAW3D_WHOLE_DESIGN (-1)
+/* draw3d_options.light (--light): the look's own light (from the upper
+   left in the realistic look, none in the exact one), or none. */
+#define DRAW3D_LIGHT_LOOK 1000.0
+#define DRAW3D_LIGHT_NONE (-1000.0)
 
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
@@ -216,9 +220,11 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields,
-       background, background_opacity and transparent are at their defaults. */
+       realistic look draws each thread in the colour whose fill has the
+       thread's colour, and sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at
+       least 2 times), max_thread_px to none, shadow on (set in millimetres)
+       and fabric to linen where those fields, background,
+       background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -261,6 +267,12 @@ typedef struct draw3d_options {
        and so does one with DRAW3D_ENTRY_CDC. */
     int until_stitch;
     int until_block;
+    /* Light from one side with a sheen across the thread (--light): the
+       degrees it comes from, counterclockwise from the right (-360 to 360;
+       90 is from the top), DRAW3D_LIGHT_NONE, or DRAW3D_LIGHT_LOOK
+       (default): 135 in the realistic look, none in the exact one. Laid on
+       the drawing of the build entry only. */
+    double light;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

@@ -153,7 +153,8 @@ const std::vector<OptionRow>& optionTable()
             .orAuto("auto", kAutoMargin),
         Row("look", 0, "look", "exact|realistic", "exact",
             "exact (default): the renderer's own pixels; realistic:\n"
-            "--supersample auto (at least 2), --shadow and a light linen",
+            "the threads' own colours, --supersample auto (at least\n"
+            "2), thread at its true width, --shadow and a light linen",
             ForDrawing, kDrawing)
             .choice("exact|realistic", "exact or realistic"),
         Row("supersample", 0, "supersample", "N|auto", "1",
@@ -181,6 +182,14 @@ const std::vector<OptionRow>& optionTable()
         Row("shadow-opacity", 0, "shadow_opacity", "F", "0.35", "its opacity, 0 to 1 (default 0.35)", ForDrawing,
             kDrawing)
             .real(0, 1, false, "an opacity from 0 to 1"),
+        Row("light", 0, "light", "ANGLE|none", "135 in the realistic look, none in the exact one",
+            "light from one side, with a sheen across the thread:\n"
+            "the degrees it comes from, counterclockwise from the\n"
+            "right (90: the top), or none (default: 135 in the\n"
+            "realistic look, none in the exact one)",
+            ForDrawing, kDrawing)
+            .real(-360, 360, false, "an angle of -360 to 360 degrees or none")
+            .orAuto("none", kNoLight),
         Row("thread-width", 0, "thread_width", "UNITS", "5", "thread width in design units (default 5)", ForDrawing,
             kDrawing)
             .real(0, std::numeric_limits<double>::max(), true, "a positive number",

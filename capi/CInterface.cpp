@@ -38,7 +38,7 @@ struct draw3d_frames {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, until_block) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, light) + sizeof(double) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 static_assert(DRAW3D_WHOLE_DESIGN == kWholeDesign, "the whole design is the same value on both sides");
 
@@ -90,6 +90,7 @@ draw3d_options defaultOptions()
     options.threads = settings.drawingThreads;
     options.until_stitch = settings.untilStitch;
     options.until_block = settings.untilBlock;
+    options.light = DRAW3D_LIGHT_LOOK;
     return options;
 }
 
@@ -243,7 +244,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
                                inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
                                o.background_opacity <= 1.0 &&
-                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN);
+                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN) &&
+                               (o.light == DRAW3D_LIGHT_LOOK || inRowRange("light", o.light));
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -291,12 +293,17 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     if (o.shadow) {
         settings.shadow = Shadow{o.shadow_offset_x, o.shadow_offset_y, o.shadow_blur, o.shadow_opacity};
     }
+    if (o.light != DRAW3D_LIGHT_LOOK && o.light != DRAW3D_LIGHT_NONE) {
+        settings.light = Light{o.light};
+    }
     if (o.look == DRAW3D_LOOK_REALISTIC) {
         // A field at its default counts as not given, as an option left out on the command line.
         const draw3d_options defaults = defaultOptions();
         LookChoices given;
         given.supersample = o.supersample != defaults.supersample;
         given.shadow = o.shadow != 0;
+        given.threadLimit = o.max_thread_px != defaults.max_thread_px;
+        given.light = o.light != DRAW3D_LIGHT_LOOK;
         given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background ||
                        o.background_opacity != defaults.background_opacity;
         useRealisticLook(settings, given);

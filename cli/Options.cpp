@@ -260,6 +260,9 @@ double rowValue(const OptionRow& row, const std::string& option, const std::stri
         return static_cast<double>(wholeNumber(option, text, static_cast<long long>(row.lowest),
                                                static_cast<long long>(row.highest), row.expected));
     case OptionValue::RealNumber: {
+        if (row.autoWord[0] != '\0' && text == row.autoWord) {
+            return row.autoValue;
+        }
         const double value = realNumber(option, text, row.expected);
         if (!optionValueInRange(row, value)) {
             throw UsageError(optionValueError(option, text, row.expected));
@@ -349,6 +352,17 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
              o.lookGiven.ground = true;
          }},
         {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"light",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const double angle = rowValue(row, n, v);
+             o.render.light = angle == kNoLight ? std::nullopt : std::optional<Light>(Light{angle});
+             o.lookGiven.light = true;
+         }},
+        {"max-thread-px",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             row.apply(o.render, rowValue(row, n, v));
+             o.lookGiven.threadLimit = true;
+         }},
         {"shadow-offset", [](Options& o, auto&, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur",
          [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).blur = static_cast<int>(rowValue(row, n, v)); }},

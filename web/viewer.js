@@ -10,6 +10,7 @@ const fileInput = document.getElementById('file');
 const widthInput = document.getElementById('width');
 const heightInput = document.getElementById('height');
 const backgroundSelect = document.getElementById('background');
+const lookSelect = document.getElementById('look');
 const resetButton = document.getElementById('reset');
 const downloadButton = document.getElementById('download');
 const message = document.getElementById('message');
@@ -98,7 +99,7 @@ async function render() {
   document.body.dataset.state = 'rendering';
   const [width, height] = pictureSize();
   view = viewFor(width, height);
-  const options = { width, height, ...GROUNDS[backgroundSelect.value] };
+  const options = { width, height, look: lookSelect.value, ...GROUNDS[backgroundSelect.value] };
   if (view !== null) {
     options.view = view;
   }
@@ -323,6 +324,7 @@ for (const input of [widthInput, heightInput]) {
     render();
   });
 }
+lookSelect.addEventListener('change', () => render());
 backgroundSelect.addEventListener('change', () => {
   stage.style.backgroundImage = backgroundSelect.value === 'none' ? '' : 'none';
   render();

@@ -366,9 +366,9 @@ def _choice(names):
     return convert
 
 
-def _auto(auto_value, convert=_integer):
+def _auto(auto_value, convert=_integer, word="auto"):
     def read_value(value, key):
-        return auto_value if value == "auto" or value is None else convert(value, key)
+        return auto_value if value == word or value is None else convert(value, key)
     return read_value
 
 
@@ -457,6 +457,7 @@ _OPTIONS = {
     "threads": _set_field("threads", _integer),
     "until_stitch": _set_field("until_stitch", _auto(-1)),
     "until_block": _set_field("until_block", _auto(-1)),
+    "light": _set_field("light", _auto(-1000.0, _number, word="none")),
 }
 
 
@@ -551,7 +552,8 @@ def render(design, width=None, height=None, scale=None, **options):
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
     background_opacity, threads (drawing threads; the pixels are the same),
-    and until_stitch or until_block (the design as sewn up to its N-th stitch
+    light (degrees the light comes from, or "none"; default: the look's), and
+    until_stitch or until_block (the design as sewn up to its N-th stitch
     record, or to the end of colour block K from 1; "all" for all of it, the
     default). An unknown keyword raises TypeError; a value the library
     refuses raises Draw3dError.

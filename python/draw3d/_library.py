@@ -55,6 +55,7 @@ class Options(ctypes.Structure):
         ("reserved", ctypes.c_int),
         ("until_stitch", ctypes.c_int),
         ("until_block", ctypes.c_int),
+        ("light", ctypes.c_double),
     ]
 
 

@@ -40,6 +40,8 @@ export interface RenderOptions {
   /** Pixels of room around the design, or 'auto' (--margin). */
   margin?: number | 'auto';
   look?: 'exact' | 'realistic';
+  /** Degrees the light comes from, counterclockwise from the right, or 'none' (--light; default: the look's). */
+  light?: number | 'none';
   /** 1 to 4, or 'auto' (--supersample). */
   supersample?: number | 'auto';
   fabric?: 'none' | 'linen' | 'twill' | 'felt';

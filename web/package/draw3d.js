@@ -18,6 +18,7 @@ const LOOKS = { exact: 0, realistic: 1 };
 const FABRICS = { none: 0, linen: 1, twill: 2, felt: 3 };
 const COLOR_AUTO = 0xffffffff;
 const MARGIN_AUTO = -1;
+const LIGHT_NONE = -1000;
 const SUPERSAMPLE_AUTO = 0;
 const WHOLE_DESIGN = -1;
 
@@ -407,6 +408,9 @@ class Draw3d {
         case 'untilStitch':
         case 'untilBlock':
           this.#set(pointer, name, value === 'all' ? WHOLE_DESIGN : value);
+          break;
+        case 'light':
+          this.#set(pointer, name, value === 'none' ? LIGHT_NONE : value);
           break;
         default:
           if (!this.fields.has(name) || name === 'structSize' || name === 'paletteCount') {

@@ -33,6 +33,8 @@ test('options reach the picture as the command options do', () => {
     [{ background: 'none', threadWidth: 8 }, ['--background', 'none', '--thread-width', '8']],
     [{ palette: ['#102030', '#c8102e'], view: [-200, -200, 100, 100] }, ['--palette', '#102030,#c8102e', '--view', '-200,-200,100,100']],
     [{ look: 'realistic' }, ['--look', 'realistic']],
+    [{ look: 'realistic', light: 60 }, ['--look', 'realistic', '--light', '60']],
+    [{ look: 'realistic', light: 'none' }, ['--look', 'realistic', '--light', 'none']],
     [{ ghostMode: true, background: '#000000' }, ['--ghost', '--background', '#000000']],
   ];
   for (const [options, args] of cases) {
