@@ -352,6 +352,25 @@ DRAW3D_C_API int draw3d_thread(const draw3d_design *design, size_t index, uint32
 DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
 
 /*
+ * The design's facts as one line of JSON, as "draw3d info --json" writes
+ * them (without the line end; docs/design-info.schema.json describes it):
+ * format, file name (file_name of draw3d_read), size in millimetres and
+ * design units, the counts of stitches, jumps, trims, colour changes, stops
+ * and sequins, the threads it is drawn in with where each came from, the
+ * colour blocks in sewing order and the warnings. The options' interpreter
+ * settings (jumps per trim, jumps as sequins) read the stitches for the
+ * extent, as for draw3d_extent.
+ *
+ * *length gets the text's length in bytes, without the terminating NUL; when
+ * size is above it, text gets the text and its NUL, and otherwise nothing is
+ * written into text (call again with size *length + 1). design, options and
+ * length must not be NULL, nor text when size is above 0. Returns 0 or a
+ * DRAW3D_ERROR_ code, writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_info_json(const draw3d_design *design, const draw3d_options *options, char *text,
+                                  size_t size, size_t *length);
+
+/*
  * Paints the design into width x height pixels: exactly the pixels the
  * command writes for "draw3d render FILE --size WxH" with the same options.
  * Each pixel is 4 bytes red, green, blue, alpha, not premultiplied; row 0 is

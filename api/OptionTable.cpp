@@ -240,6 +240,11 @@ const std::vector<OptionRow>& optionTable()
             ".inf file, one a colour block (default: such a file\n"
             "of the design's name beside a design without colours)",
             ForRender | ForInfo, kReading),
+        Row("json", 0, "", "", "off",
+            "(info) the facts as one line of JSON a design, for\n"
+            "programs (default off: text)",
+            ForInfo, kReading)
+            .switched(),
         Row("strict", 0, "", "", "off",
             "a warning (a design cut short, a bad record) is a\n"
             "failure (default off)",

@@ -1,6 +1,7 @@
 #include "draw3d_c.h"
 
 #include "api/DemoDesign.h"
+#include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
@@ -22,6 +23,8 @@
 struct draw3d_design {
     Design design;
     const char* formatName;
+    std::string fileName;     // as draw3d_read was given it
+    std::string coloursFrom;  // the thread-colour file of draw3d_read_threads, if any
 };
 
 // The last field of every version of the options ends the struct, with no
@@ -439,7 +442,7 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
         }
         const auto* first = static_cast<const unsigned char*>(bytes);
         LoadedDesign loaded = readDesignBytes(std::vector<unsigned char>(first, first + size), name);
-        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name, name, std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const LoadError& error) {
@@ -471,6 +474,7 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
             coloured.warnings.push_back(name + ": " + warning);
         }
         design->design = std::move(coloured);
+        design->coloursFrom = name;
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const DesignError& error) {
@@ -492,7 +496,7 @@ int draw3d_demo(draw3d_design** design)
     }
     *design = nullptr;
     return guarded([&]() -> int {
-        *design = new draw3d_design{demoDesign(), ""};
+        *design = new draw3d_design{demoDesign(), "", std::string(), std::string()};
         return DRAW3D_OK;
     });
 }
@@ -582,6 +586,32 @@ int draw3d_extent(const draw3d_design* design, const draw3d_options* options, in
         extent[1] = measure.minY;
         extent[2] = measure.maxX;
         extent[3] = measure.maxY;
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_info_json(const draw3d_design* design, const draw3d_options* options, char* text, size_t size,
+                     size_t* length)
+{
+    if (design == nullptr || length == nullptr || (text == nullptr && size > 0)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        Design measured = design->design;
+        const std::string json =
+            factsJson(designFacts(measured, design->fileName, design->formatName, design->coloursFrom, settings.param));
+        *length = json.size();
+        if (size > json.size()) {
+            std::memcpy(text, json.c_str(), json.size() + 1);
+        }
         return DRAW3D_OK;
     });
 }

@@ -1,6 +1,7 @@
 #include "cli/Commands.h"
 
 #include "api/DemoDesign.h"
+#include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
@@ -494,11 +495,18 @@ int runInfo(const Options& options)
     std::size_t failures = 0;
     for (const std::string& input : options.inputs) {
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
-        if (loaded) {
+        if (options.json) {
+            // A design that fails has its line too, so that the lines follow the inputs.
+            const std::string line =
+                loaded ? factsJson(designFacts(loaded->design, shownPath(input), loaded->format->name,
+                                               loaded->coloursFrom.empty() ? "" : shownPath(loaded->coloursFrom),
+                                               options.render.param))
+                       : failureJson(shownPath(input), reporter.lastLine());
+            std::printf("%s\n", line.c_str());
+        } else if (loaded) {
             printInfo(input, *loaded, options.render);
-        } else {
-            ++failures;
         }
+        failures += loaded ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
 }

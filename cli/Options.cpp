@@ -282,6 +282,7 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
         {"palette", [](Options& o, auto&, auto&, auto& v) { o.palette = v; }},
         {"colours", [](Options& o, auto&, auto&, auto& v) { o.colours = v; }},
         {"strict", [](Options& o, auto&, auto&, auto&) { o.strict = true; }},
+        {"json", [](Options& o, auto&, auto&, auto&) { o.json = true; }},
         {"size",
          [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);

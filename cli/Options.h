@@ -26,6 +26,7 @@ struct Options {
     std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;
+    bool json = false;  // info: a line of JSON a design
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
     PngCompression compression = PngCompression::Fast;
