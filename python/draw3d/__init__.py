@@ -12,6 +12,7 @@ package calls the library's C interface (draw3d_c), which it carries.
 
 import contextlib
 import ctypes
+import json
 import math
 import numbers
 import operator
@@ -109,40 +110,35 @@ class Design:
                 if self._closing and self._users == 0:
                     self._free()
 
-    @property
-    def info(self):
-        """What draw3d info tells: a dict of format, stitches, colour_changes, threads and extent.
+    def info(self, *, jumps_per_trim=None, jumps_as_sequins=None):
+        """The design's facts as data: the dict of one line of "draw3d info --json".
 
-        format is the reader's short name ("DST"; "" for the built-in design,
-        "pyembroidery" for a pattern); stitches the number of stitch records;
-        colour_changes the colour changes among them; threads a list of
-        (hex colour "#rrggbb", name, code) of the threads the design carries
-        ("" where a file gives no name or code; empty for a design without
-        colours, drawn in a default set); extent (x0, y0, x1, y1) in design
-        units (0.1 mm for most formats, y down).
+        Among its fields (docs/design-info.schema.json describes them all):
+        file, format ("DST"; "" for the built-in design, "pyembroidery" for a
+        pattern), width_mm and height_mm (None when the unit is not known),
+        extent [x0, y0, x1, y1] in design units (y down) with units_per_mm,
+        the counts records, stitches, jumps, trims, colour_changes, stops and
+        sequins, threads (each a dict of colour "#rrggbb", name, code and
+        source: "file", "side-file", "chart" or "defaults"), blocks in sewing
+        order (each a dict of thread, an index into threads, and stitches) and
+        warnings. jumps_per_trim and jumps_as_sequins read the stitches as the
+        command's options of those names do.
         """
+        given = {key: value for key, value in (("jumps_per_trim", jumps_per_trim),
+                                               ("jumps_as_sequins", jumps_as_sequins)) if value is not None}
+        options, _keep = _options(given)
         with self._use() as handle:
-            return self._info(handle)
-
-    def _info(self, handle):
-        threads = []
-        colour = ctypes.c_uint32()
-        name = ctypes.c_char_p()
-        code = ctypes.c_char_p()
-        for i in range(_lib.draw3d_thread_count(handle)):
-            _check(_lib.draw3d_thread(handle, i, ctypes.byref(colour), ctypes.byref(name), ctypes.byref(code)))
-            threads.append((f"#{colour.value:06x}", _text(name.value), _text(code.value)))
-        options = _library.default_options()
-        extent = (ctypes.c_int * 4)()
-        _check(_lib.draw3d_extent(handle, ctypes.byref(options), extent))
-        format_name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
-        return {
-            "format": format_name,
-            "stitches": _lib.draw3d_stitch_count(handle),
-            "colour_changes": _lib.draw3d_colour_change_count(handle),
-            "threads": threads,
-            "extent": tuple(extent),
-        }
+            length = ctypes.c_size_t()
+            _check(_lib.draw3d_info_json(handle, ctypes.byref(options), None, 0, ctypes.byref(length)))
+            text = ctypes.create_string_buffer(length.value + 1)
+            _check(_lib.draw3d_info_json(handle, ctypes.byref(options), text, len(text), ctypes.byref(length)))
+        facts = json.loads(text.value.decode("utf-8"))
+        if self._format is not None:
+            # A pattern reaches the library as stitch text of no file.
+            facts["format"] = self._format
+            facts["file"] = ""
+        facts["warnings"] += self._own_warnings
+        return facts
 
     @property
     def warnings(self):

@@ -74,6 +74,7 @@ def _declare(lib):
         "draw3d_thread": (c_int, [c_void_p, c_size_t, ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(c_char_p),
                                   ctypes.POINTER(c_char_p)]),
         "draw3d_extent": (c_int, [c_void_p, options, ctypes.POINTER(c_int)]),
+        "draw3d_info_json": (c_int, [c_void_p, options, c_char_p, c_size_t, ctypes.POINTER(c_size_t)]),
         "draw3d_render": (c_int, [c_void_p, options, c_int, c_int, c_void_p, ctypes.c_ssize_t]),
         "draw3d_picture_size": (c_int, [c_void_p, options, c_int, ctypes.c_double, ctypes.POINTER(c_int),
                                         ctypes.POINTER(c_int), ctypes.POINTER(ctypes.c_double)]),
