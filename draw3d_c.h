@@ -77,7 +77,10 @@ enum {
     /* The file could not be written; an older file of that name is kept. */
     DRAW3D_ERROR_FILE = 8,
     /* A failure the library did not foresee. */
-    DRAW3D_ERROR_INTERNAL = 9
+    DRAW3D_ERROR_INTERNAL = 9,
+    /* This build does not write the picture format asked for (see
+       draw3d_picture_format_available). */
+    DRAW3D_ERROR_UNAVAILABLE = 10
 };
 
 /* The two ways the library can draw: a renderer over the picture's buffer
@@ -474,6 +477,41 @@ DRAW3D_C_API int draw3d_write_png_density(const char *path, const unsigned char 
 DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rgba, int width, int height,
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);
+
+/* The picture formats of draw3d_write_picture (--format): by the path's
+   extension (.png, .webp, .jpg or .jpeg), PNG, WebP or JPEG. */
+enum {
+    DRAW3D_PICTURE_BY_NAME = -1,
+    DRAW3D_PICTURE_PNG = 0,
+    DRAW3D_PICTURE_WEBP = 1,
+    DRAW3D_PICTURE_JPEG = 2
+};
+
+/* 1 when this build writes the format (one of DRAW3D_PICTURE_ but
+   BY_NAME), else 0. PNG is always written but in the WebAssembly module,
+   which writes no files; WebP and JPEG where the library was built with
+   libwebp and libjpeg: not in the Windows DLLs as cross-built here. */
+DRAW3D_C_API int draw3d_picture_format_available(int format);
+
+/*
+ * Writes the pixels (laid out as draw3d_render writes them) as a picture
+ * file at path, as the command does for "-o path" (with --format and
+ * --quality): the format one of DRAW3D_PICTURE_, chosen by path's extension
+ * for DRAW3D_PICTURE_BY_NAME. PNG as draw3d_write_png_with at its defaults;
+ * WebP lossless with quality 0, lossy at quality 1 to 100, the alpha kept
+ * (at most 16383 pixels a side); JPEG at quality 1 to 100 (0: 90) for
+ * opaque pixels only, which it has no alpha for. With x_per_metre and
+ * y_per_metre (both 0 for none) PNG gets a pHYs chunk and JPEG its density
+ * in dots per centimetre; WebP has no such field. Written to a temporary
+ * file and renamed into place, as draw3d_write_png. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT (also for an extension that names no picture
+ * format, a quality with PNG, a pixel that is not opaque in a JPEG),
+ * DRAW3D_ERROR_UNAVAILABLE, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
+ * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE. Not in the WebAssembly module.
+ */
+DRAW3D_C_API int draw3d_write_picture(const char *path, const unsigned char *rgba, int width, int height,
+                                      ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre, int format,
+                                      int quality);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */

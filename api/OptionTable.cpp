@@ -105,6 +105,11 @@ const std::vector<OptionRow>& optionTable()
             "at once, e.g. 4G (default: half of this machine's)",
             ForDrawing, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
+        Row("quality", 0, "", "Q", "WebP lossless, JPEG 90",
+            "WebP and JPEG: lossy quality 1 to 100 (default: WebP\n"
+            "lossless, JPEG 90)",
+            ForDrawing, kDrawing)
+            .whole(1, 100, "a quality of 1 to 100"),
         Row("compression", 0, "", "fast|default|small", "fast",
             "how hard the PNG is compressed: fast (default), the\n"
             "usual zlib level, or smallest file (slowest)",
@@ -231,10 +236,13 @@ const std::vector<OptionRow>& optionTable()
             }),
         Row("ghost-color", 0, "ghost_color", "COLOUR", "#808080", "the ghost colour (default #808080)", ForDrawing,
             kDrawing),
+        // One option, two meanings kept apart by their words: no design format is named png, webp or jpeg.
         Row("format", 0, "", "EXT", "by content, else by the file's extension",
             "read input as if named .EXT, for standard input\n"
-            "(default: by content, else by the file's extension)",
-            ForRender | ForInfo | ForConvert, kReading),
+            "(default: by content, else by the file's extension);\n"
+            "render, demo: png, webp or jpeg chooses the picture's\n"
+            "format (default: by -o's extension, else png)",
+            ForDrawing | ForInfo | ForConvert, kReading),
         Row("colours", 0, "", "FILE", "such a file of the design's name beside a design without colours",
             "(render, info) thread colours from a .col, .edr or\n"
             ".inf file, one a colour block (default: such a file\n"

@@ -7,6 +7,7 @@
 #include "api/Files.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
+#include "api/PictureFormats.h"
 #include "api/Render.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
@@ -370,9 +371,9 @@ int guarded(Work work)
 }
 
 #if defined(DRAW3D_WITH_PNG)
-// Writes the caller's pixels as a PNG file, as the command writes its pictures.
-int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
-             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+// Writes the caller's pixels as a picture file, as the command writes its pictures.
+int writeFile(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+              std::optional<PixelsPerMetre> density, const PictureEncoding& encoding)
 {
     if (path == nullptr || path[0] == '\0') {
         return DRAW3D_ERROR_ARGUMENT;
@@ -380,18 +381,35 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
+    // WebP's own limit on a side.
+    if (encoding.format == PictureFormat::Webp && (width > 16383 || height > 16383)) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
     return guarded([&]() -> int {
-        DrawBuffer picture(width, height);
-        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        Picture picture{DrawBuffer(width, height), density};
+        _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        bool opaque = true;
         for (int y = 0; y < height; ++y) {
             const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x, ++pixel, in += 4) {
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+                opaque = opaque && in[3] == 255;
             }
         }
-        writeOutputFile(path, encodePng(picture, density, png));
+        if (encoding.format == PictureFormat::Jpeg && !opaque) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        writeOutputFile(path, encodePicture(picture, encoding));
         return DRAW3D_OK;
     });
+}
+
+int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+{
+    PictureEncoding encoding;
+    encoding.png = png;
+    return writeFile(path, rgba, width, height, stride, density, encoding);
 }
 #endif
 
@@ -800,6 +818,55 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 }
 #endif
 
+int draw3d_picture_format_available(int format)
+{
+    const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+#if defined(DRAW3D_WITH_PNG)
+    return format >= DRAW3D_PICTURE_PNG && format <= DRAW3D_PICTURE_JPEG && pictureFormatAvailable(formats[format]);
+#else
+    // The WebAssembly module writes no files.
+    (void)formats;
+    (void)format;
+    return 0;
+#endif
+}
+
+#if defined(DRAW3D_WITH_PNG)
+int draw3d_write_picture(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                         uint32_t x_per_metre, uint32_t y_per_metre, int format, int quality)
+{
+    const bool density = x_per_metre != 0 || y_per_metre != 0;
+    if (path == nullptr || (density && (x_per_metre < 1 || y_per_metre < 1)) || quality < 0 || quality > 100 ||
+        format < DRAW3D_PICTURE_BY_NAME || format > DRAW3D_PICTURE_JPEG) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    PictureEncoding encoding;
+    if (format == DRAW3D_PICTURE_BY_NAME) {
+        const std::string name(path);
+        const std::size_t dot = name.find_last_of("./\\");
+        const std::optional<PictureFormat> named =
+            dot != std::string::npos && name[dot] == '.' ? pictureFormatNamed(name.substr(dot + 1)) : std::nullopt;
+        if (!named) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        encoding.format = *named;
+    } else {
+        const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+        encoding.format = formats[format];
+    }
+    if (!pictureFormatAvailable(encoding.format)) {
+        return DRAW3D_ERROR_UNAVAILABLE;
+    }
+    if (quality > 0 && encoding.format == PictureFormat::Png) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    encoding.quality = quality > 0 ? std::optional<int>(quality) : std::nullopt;
+    return writeFile(path, rgba, width, height, stride,
+                     density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
+                     encoding);
+}
+#endif
+
 const char* draw3d_error_text(int code)
 {
     switch (code) {
@@ -823,6 +890,8 @@ const char* draw3d_error_text(int code)
         return "the file cannot be written";
     case DRAW3D_ERROR_INTERNAL:
         return "an unforeseen failure inside the library";
+    case DRAW3D_ERROR_UNAVAILABLE:
+        return "this build of the library does not write that picture format";
     default:
         return "an unknown code";
     }

@@ -278,7 +278,21 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
                  throw UsageError(optionValueError(n, v, row.expected));
              }
          }},
-        {"format", [](Options& o, auto&, auto& n, auto& v) { o.format = formatOption(n, v); }},
+        {"format",
+         [](Options& o, auto&, auto& n, auto& v) {
+             const std::optional<PictureFormat> picture = pictureFormatNamed(v);
+             if (!picture) {
+                 o.format = formatOption(n, v);
+             } else if (o.command != Command::Render && o.command != Command::Demo) {
+                 throw UsageError(n + ": " + v + " is a picture format; here " + n + " names the input's format");
+             } else if (!pictureFormatAvailable(*picture)) {
+                 throw UsageError(n + " " + v + ": this build of draw3d does not write " +
+                                  pictureFormatName(*picture) + " pictures");
+             } else {
+                 o.pictureFormat = picture;
+             }
+         }},
+        {"quality", [](Options& o, auto& row, auto& n, auto& v) { o.quality = static_cast<int>(rowValue(row, n, v)); }},
         {"palette", [](Options& o, auto&, auto&, auto& v) { o.palette = v; }},
         {"colours", [](Options& o, auto&, auto&, auto& v) { o.colours = v; }},
         {"strict", [](Options& o, auto&, auto&, auto&) { o.strict = true; }},

@@ -125,7 +125,7 @@ async function render() {
 
 function listThreads(info) {
   summary.textContent = `${info.format}, ${info.stitches.toLocaleString()} stitches, ` +
-    `${info.colourChanges} colour change${info.colourChanges === 1 ? '' : 's'}`;
+    `${info.colour_changes} colour change${info.colour_changes === 1 ? '' : 's'}`;
   threadList.replaceChildren(...info.threads.map((thread) => {
     const item = document.createElement('li');
     const swatch = document.createElement('span');
@@ -136,7 +136,7 @@ function listThreads(info) {
     item.append(swatch, label);
     return item;
   }));
-  if (info.threads.length === 0) {
+  if (info.threads.every((thread) => thread.source === 'defaults')) {
     const item = document.createElement('li');
     item.textContent = 'The file names no threads: drawn in distinct colours.';
     threadList.replaceChildren(item);

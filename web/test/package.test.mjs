@@ -1,11 +1,12 @@
 // The npm package in Node: the same pictures and messages as the native command.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { basename, join } from 'node:path';
 import { test } from 'node:test';
 import { pathToFileURL } from 'node:url';
-import { designFiles, differingPixels, dist, nativeError, nativePicture } from './native.mjs';
+import { command, designFiles, differingPixels, dist, nativeError, nativePicture } from './native.mjs';
 
 const { load } = await import(pathToFileURL(join(dist, 'draw3d.js')).href);
 const d3 = await load();
@@ -61,17 +62,17 @@ test('a width alone gives the command --width picture', () => {
   assert.equal(differingPixels(picture.data, expected.data), 0);
 });
 
-test('info tells the format, counts, threads and extent', () => {
-  const info = d3.info(readFileSync(join(designFiles()[0], '..', 'star.txt')), 'star.txt');
-  assert.equal(info.format, 'TXT');
-  assert.ok(info.stitches > 0);
-  assert.equal(info.colourChanges, 1);
-  assert.equal(info.threads.length, 2);
-  for (const thread of info.threads) {
-    assert.match(thread.colour, /^#[0-9a-f]{6}$/);
+test('info gives the facts of info --json, the same object', () => {
+  for (const file of designFiles()) {
+    for (const [args, options] of [[[], {}], [['--jumps-per-trim', '1', '--jumps-as-sequins'], { jumpsPerTrim: 1, jumpsAsSequins: true }]]) {
+      const line = execFileSync(command, ['info', '--json', ...args, file], { encoding: 'utf8' });
+      const expected = { ...JSON.parse(line), file: basename(file) };
+      assert.deepEqual(d3.info(readFileSync(file), basename(file), options), expected, basename(file));
+    }
   }
-  assert.equal(info.extent.length, 4);
-  assert.ok(info.extent[0] < info.extent[2] && info.extent[1] < info.extent[3]);
+  const star = d3.info(readFileSync(join(designFiles()[0], '..', 'star.txt')), 'star.txt');
+  assert.equal(star.blocks.length, star.colour_changes + 1);
+  assert.match(star.threads[0].colour, /^#[0-9a-f]{6}$/);
 });
 
 test('bad files and bad options throw Errors with the command messages', () => {
