@@ -26,8 +26,8 @@ from ._library import lib as _lib
 from ._pattern import PatternError as _PatternError
 from ._pattern import pattern_text as _pattern_text
 
-__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
-           "__version__"]
+__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "save", "picture_formats",
+           "from_pyembroidery", "__version__"]
 
 __version__ = _lib.draw3d_version().decode("ascii")
 """The library's version, which is the package's."""
@@ -539,33 +539,73 @@ def save_png(picture, path, width=None, height=None):
     cannot be written.
     """
     path = os.fsdecode(os.fspath(path))
+    address, width, height, stride, _keep = _pixel_layout(picture, width, height, "save_png")
+    code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
+    _check(code, path)
+
+
+# The picture formats of draw3d_write_picture.
+_PICTURE_FORMATS = {None: -1, "png": 0, "webp": 1, "jpeg": 2, "jpg": 2}
+
+
+def save(picture, path, format=None, quality=None, width=None, height=None):
+    """Writes RGBA pixels as a PNG, WebP or JPEG file, as "draw3d render -o path" does with --format and --quality.
+
+    format is "png", "webp" or "jpeg" ("jpg"); without it the path's
+    extension (.png, .webp, .jpg, .jpeg) chooses. WebP is lossless without a
+    quality and lossy with one (1 to 100), the alpha kept either way; JPEG
+    (quality 1 to 100, default 90) is for opaque pixels only. The pixels are
+    taken as save_png takes them, and the file is written as atomically.
+    picture_formats() tells which formats this build writes. Raises
+    Draw3dError when the file cannot be written or this build does not write
+    the format, ValueError for a format, quality or pixels it does not take.
+    """
+    path = os.fsdecode(os.fspath(path))
+    key = format.lower() if isinstance(format, str) else format
+    if key not in _PICTURE_FORMATS:
+        raise ValueError(f"save(): format is png, webp or jpeg, not {format!r}")
+    if key is None and os.path.splitext(path)[1].lower().lstrip(".") not in _PICTURE_FORMATS:
+        raise ValueError(f"save(): {path}: name the picture .png, .webp or .jpg, or give format")
+    if quality is not None:
+        quality = _integer(quality, "quality", 1, 100)
+        if _PICTURE_FORMATS[key or os.path.splitext(path)[1].lower().lstrip(".")] == 0:
+            raise ValueError("save(): a quality applies to WebP and JPEG, not to PNG")
+    address, width, height, stride, _keep = _pixel_layout(picture, width, height, "save")
+    code = _lib.draw3d_write_picture(os.fsencode(path), address, width, height, stride, 0, 0,
+                                     _PICTURE_FORMATS[key], quality or 0)
+    _check(code, path)
+
+
+def picture_formats():
+    """The picture formats save writes in this build: "png", and "webp" and "jpeg" where it was built with them."""
+    return [name for name, number in (("png", 0), ("webp", 1), ("jpeg", 2))
+            if _lib.draw3d_picture_format_available(number)]
+
+
+def _pixel_layout(picture, width, height, caller):
+    """Where the pixels lie for the C interface: address, width, height, stride and what must outlive the call."""
     numpy = _numpy()
     if numpy and isinstance(picture, numpy.ndarray):
         if picture.dtype != numpy.uint8 or picture.ndim != 3 or picture.shape[2] != 4:
-            raise ValueError(f"save_png(): pixels are uint8 of shape (height, width, 4), not {picture.dtype} "
+            raise ValueError(f"{caller}(): pixels are uint8 of shape (height, width, 4), not {picture.dtype} "
                              f"of shape {picture.shape}")
         if picture.strides[1:] != (4, 1) or picture.strides[0] < 4 * picture.shape[1]:
             picture = numpy.ascontiguousarray(picture)
         height, width = picture.shape[:2]
-        stride = picture.strides[0]
-        address = picture.ctypes.data
-        keep = picture
+        return picture.ctypes.data, width, height, picture.strides[0], picture
+    if width is None or height is None:
+        width = getattr(picture, "width", None)
+        height = getattr(picture, "height", None)
+    if width is None or height is None:
+        raise TypeError(f"{caller}(): give width and height for pixels that do not carry them")
+    width, height = _integer(width, "width"), _integer(height, "height")
+    view = memoryview(picture).cast("B")
+    if width < 1 or height < 1 or view.nbytes != width * height * 4:
+        raise ValueError(f"{caller}(): {view.nbytes} bytes are not {width} x {height} RGBA pixels")
+    if view.readonly:
+        keep = bytes(view)
+        address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value
     else:
-        if width is None or height is None:
-            width = getattr(picture, "width", None)
-            height = getattr(picture, "height", None)
-        if width is None or height is None:
-            raise TypeError("save_png(): give width and height for pixels that do not carry them")
-        width, height = _integer(width, "width"), _integer(height, "height")
-        view = memoryview(picture).cast("B")
-        if width < 1 or height < 1 or view.nbytes != width * height * 4:
-            raise ValueError(f"save_png(): {view.nbytes} bytes are not {width} x {height} RGBA pixels")
-        if view.readonly:
-            keep = bytes(view)
-            address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value
-        else:
-            keep = (ctypes.c_char * view.nbytes).from_buffer(view)
-            address = ctypes.addressof(keep)
-        stride = width * 4
-    code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
-    _check(code, path)
+        keep = (ctypes.c_char * view.nbytes).from_buffer(view)
+        address = ctypes.addressof(keep)
+    return address, width, height, width * 4, keep
