@@ -5,6 +5,7 @@
 
 #include "platform/PixelFormat.h"
 #include "support/GoldenImage.h"
+#include "support/ShadingPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -135,30 +136,35 @@ const StoredPicture kStoredPictures[] = {
     {"b_random", 1, [](PictureSetup& s) { s.repeatableVariation = false; }, 0x23595eeb3fda967a},
 };
 
-// One renderer, and bands of rows a thread each, bit for bit.
+// One renderer, and bands of rows a thread each, bit for bit, on each
+// shading path.
 TEST(BenchPictures, Draw3dDrawsTheStoredPictures)
 {
     const std::vector<BenchCase> cases = syntheticCases();
-    for (const StoredPicture& stored : kStoredPictures) {
-        const BenchCase& bench = cases[static_cast<std::size_t>(stored.benchCase)];
-        PictureSetup setup = bench.setup;
-        stored.vary(setup);
-        BenchDesign design(generateDesign(bench.recipe));
-        for (const int threads : {1, 2, 6}) {
-            DrawBuffer picture(setup.width, setup.height);
-            // The random variation draws on rand: start it from a known state.
-            std::srand(1);
-            if (threads == 1) {
-                renderWithDraw3d(design, setup, picture);
-            } else {
-                renderInBands(design, setup, picture, threads);
-            }
-            const std::string name = stored.name + std::string(threads == 1 ? "" : "_bands");
-            const std::uint64_t checksum = pictureChecksum(picture);
-            EXPECT_EQ(checksum, stored.checksum) << name << ": checksum 0x" << std::hex << checksum
-                                                 << ", the picture is in bench_" << name << ".actual.png";
-            if (checksum != stored.checksum) {
-                writePngForTest(picture, "bench_" + name + ".actual.png");
+    for (const ShadingPath& path : shadingPaths()) {
+        SCOPED_TRACE(path.name);
+        const ShadingPathInUse use(path);
+        for (const StoredPicture& stored : kStoredPictures) {
+            const BenchCase& bench = cases[static_cast<std::size_t>(stored.benchCase)];
+            PictureSetup setup = bench.setup;
+            stored.vary(setup);
+            BenchDesign design(generateDesign(bench.recipe));
+            for (const int threads : {1, 2, 6}) {
+                DrawBuffer picture(setup.width, setup.height);
+                // The random variation draws on rand: start it from a known state.
+                std::srand(1);
+                if (threads == 1) {
+                    renderWithDraw3d(design, setup, picture);
+                } else {
+                    renderInBands(design, setup, picture, threads);
+                }
+                const std::string name = stored.name + std::string(threads == 1 ? "" : "_bands");
+                const std::uint64_t checksum = pictureChecksum(picture);
+                EXPECT_EQ(checksum, stored.checksum) << name << ": checksum 0x" << std::hex << checksum
+                                                     << ", the picture is in bench_" << name << ".actual.png";
+                if (checksum != stored.checksum) {
+                    writePngForTest(picture, "bench_" + name + ".actual.png");
+                }
             }
         }
     }

@@ -1,35 +1,15 @@
+#include "render3d/BandedDrawing.h"
+
 #include "platform/DrawBuffer.h"
-#include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
-#include "render3d/BufferDraw3D.h"
-#include "render3d/DeferredCoverage.h"
-#include "render3d/Draw3D.h"
-#include "render3d/Draw3DCallback.h"
-#include "shading/TileClaims.h"
-#include "stitchstate/StitchDrawState.h"
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <cstddef>
-#include <cstdint>
 #include <exception>
-#include <memory>
-#include <mutex>
 #include <new>
-#include <optional>
 #include <system_error>
 #include <thread>
-#include <vector>
 
-namespace {
-
-// The stitches a part of the list is read ahead of its start, to come to
-// the state the interpreter and the renderer are in there.
-constexpr int kLeadIn = 256;
-
-// A renderer built from the record and set as the modes say; null when its
-// own memory cannot be had.
 std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DModes& modes)
 {
     std::unique_ptr<BufferDraw3D> renderer(new (std::nothrow) BufferDraw3D(param));
@@ -47,25 +27,7 @@ std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DMod
     return renderer;
 }
 
-// The whole list through one renderer, with its own palette.
-int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
-              const ThreadPalette& palette)
-{
-    const std::unique_ptr<BufferDraw3D> renderer = buildRenderer(param, modes);
-    if (!renderer) {
-        return 1;
-    }
-    ThreadPalette threads = palette;
-    return renderer->drawStitches(stitches, count, &threads, 0);
-}
-
-// Where the bands start and end (bands + 1 rows), so that each weighs about
-// as much as the others: a band's time follows the stitch points in it (every
-// few are counted), for the notes that reach it, and its rows, for the
-// thread left showing there, about equally: a row weighs as many points as a
-// row holds on average. Where the bands part changes no pixel. Every band has
-// a row at least.
-std::vector<int> bandEdges(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
+BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
 {
     const double rowWeight = static_cast<double>(count) / height;
     std::vector<double> weight(static_cast<std::size_t>(height), rowWeight);
@@ -82,163 +44,417 @@ std::vector<int> bandEdges(const _DRAW3DPARAM& param, VStitch** stitches, int co
             total += kEvery;
         }
     }
-    std::vector<int> edges{0};
+    bands = std::min(bands, height);
+    edges_.push_back(0);
     double sum = 0.0;
-    for (int row = 0; row < height && static_cast<int>(edges.size()) < bands; ++row) {
+    for (int row = 0; row < height && static_cast<int>(edges_.size()) < bands; ++row) {
         sum += weight[static_cast<std::size_t>(row)];
-        const int band = static_cast<int>(edges.size());
+        const int band = static_cast<int>(edges_.size());
         // Rows enough left for a row a band after this one.
         if (sum >= total * band / bands || height - (row + 1) == bands - band) {
-            edges.push_back(row + 1);
+            edges_.push_back(row + 1);
         }
     }
-    edges.push_back(height);
-    return edges;
+    edges_.push_back(height);
+    bandOfRow_.resize(static_cast<std::size_t>(height));
+    for (std::size_t b = 0; b + 1 < edges_.size(); ++b) {
+        std::fill(bandOfRow_.begin() + edges_[b], bandOfRow_.begin() + edges_[b + 1], static_cast<std::uint32_t>(b));
+    }
 }
 
-// A part of the list run through an interpreter and a renderer of its own,
-// its coverings noted for the bands to carry out.
-class ListPart {
-public:
-    ListPart(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette, std::size_t budget)
-        : renderer_(buildRenderer(record, modes)), palette_(palette), adapter_(renderer_.get(), &palette_)
-    {
-        if (renderer_) {
-            notes_.emplace(*renderer_, budget, DeferredCoverage::WhenFull::Keep);
-            interpreter_.emplace(interpreterFor(*renderer_, &adapter_));
-        }
+NotedPart::NotedPart(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette,
+                     std::size_t budget)
+    : renderer_(buildRenderer(record, modes)), palette_(palette), adapter_(renderer_.get(), &palette_)
+{
+    if (!renderer_) {
+        return;
     }
-
-    // Whether it can note at all.
-    bool ready() const { return notes_ && notes_->noting(); }
-
-    // From the start of the list, as one renderer draws it.
-    void startList(VStitch** stitches)
-    {
-        // A missing first stitch names no colour: it starts in entry 0, like an index beyond the palette.
-        renderer_->setColor(Draw3DCallback::paletteColor(&palette_, stitches[0] != nullptr ? stitches[0]->getColor() : 0));
+    notes_.emplace(renderer_->direct, budget, DeferredCoverage::WhenFull::Keep);
+    if (notes_->noting()) {
+        noting_.emplace(*renderer_, *notes_);
     }
+    interpreter_.emplace(interpreterFor(*renderer_, &adapter_));
+}
 
-    // From where another part left off, with nothing noted yet.
-    void startAfter(const ListPart& before)
-    {
-        notes_->discard();
-        renderer_->continueFrom(before.renderer_->continuation());
-        interpreter_ = *before.interpreter_;
-        interpreter_->setCallBack(&adapter_);
-    }
+void NotedPart::startAtListStart(VStitch** stitches)
+{
+    // A missing first stitch names no colour: it starts in entry 0, like an index beyond the palette.
+    renderer_->setColor(Draw3DCallback::paletteColor(&palette_, stitches[0] != nullptr ? stitches[0]->getColor() : 0));
+}
 
-    // From stitch `at`, in the state the stitches just before it leave a
-    // fresh interpreter and renderer in, which is what is noted as its start.
-    void startGuessing(VStitch** stitches, int at)
-    {
-        const int leadIn = std::max(at - kLeadIn, 0);
-        renderer_->setColor(
-            Draw3DCallback::paletteColor(&palette_, stitches[leadIn] != nullptr ? stitches[leadIn]->getColor() : 0));
-        run(stitches, leadIn, at);
-        notes_->discard();
-        guessed_ = renderer_->continuation();
-        guessedInterpreter_ = *interpreter_;
-    }
+void NotedPart::startWhereEnded(const NotedPart& before)
+{
+    notes_->discard();
+    renderer_->state = before.renderer_->state;
+    interpreter_ = *before.interpreter_;
+    interpreter_->setCallBack(&adapter_);
+}
 
-    // Whether the state it started from is the one `before` ended in.
-    bool startsWhere(const ListPart& before) const
-    {
-        return guessed_.drawsAs(before.renderer_->continuation()) &&
-               guessedInterpreter_->continuesAs(*before.interpreter_);
-    }
+void NotedPart::startFromLeadIn(VStitch** stitches, int at)
+{
+    const int leadIn = std::max(at - kLeadIn, 0);
+    renderer_->setColor(
+        Draw3DCallback::paletteColor(&palette_, stitches[leadIn] != nullptr ? stitches[leadIn]->getColor() : 0));
+    run(stitches, leadIn, at);
+    notes_->discard();
+    leadInState_ = renderer_->state;
+    leadInInterpreter_ = *interpreter_;
+}
 
-    // Stitches first to end - 1, or fewer when the notes fill: `end()` is
-    // where it stopped.
-    void note(VStitch** stitches, int first, int end)
-    {
-        end_ = run(stitches, first, end);
-    }
+bool NotedPart::startMatchesEnd(const NotedPart& before) const
+{
+    return leadInState_.drawsAs(before.renderer_->state) && leadInInterpreter_->continuesAs(*before.interpreter_);
+}
 
-    int end() const { return end_; }
+void NotedPart::noteStitches(VStitch** stitches, int first, int end)
+{
+    end_ = run(stitches, first, end);
+}
 
-    // The notes each band carries out, once noting is done.
-    void listByBand(const std::vector<std::uint32_t>& bandOfRow, std::size_t bands)
-    {
-        byBand_.resize(bands);
-        notes_->listByBand(bandOfRow, byBand_);
-    }
-    void carryOut(std::size_t band, BufferDraw3D& renderer, TileClaims& claims) const
-    {
-        notes_->carryOutThrough(renderer, claims, &byBand_[band]);
-    }
+void NotedPart::listByBand(const BandPlan& plan)
+{
+    byBand_.resize(static_cast<std::size_t>(plan.bands()));
+    notes_->listByBand(plan.bandOfRow(), byBand_);
+}
 
-private:
-    int run(VStitch** stitches, int first, int end)
-    {
-        int next = first;
-        while (next < end) {
-            if (interpreter_->execute(stitches[next]) != 0) {
-                ++next;
-                if (notes_->full()) {
-                    break;
-                }
+void NotedPart::drawBand(int band, DirectCoverage& target, TileClaims& claims) const
+{
+    notes_->carryOutInto(target, claims, &byBand_[static_cast<std::size_t>(band)]);
+}
+
+int NotedPart::run(VStitch** stitches, int first, int end)
+{
+    int next = first;
+    while (next < end) {
+        if (interpreter_->execute(stitches[next]) != 0) {
+            ++next;
+            if (notes_->full()) {
+                break;
             }
         }
-        return next;
     }
+    return next;
+}
 
-    std::unique_ptr<BufferDraw3D> renderer_;
-    ThreadPalette palette_;
-    Draw3DCallback adapter_;
-    std::optional<DeferredCoverage> notes_;
-    std::optional<StitchDrawState> interpreter_;
-    BufferDraw3D::Continuation guessed_{};
-    std::optional<StitchDrawState> guessedInterpreter_;
-    int end_ = 0;
-    std::vector<std::vector<std::uint32_t>> byBand_;
-};
+ListParts::ListParts(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette,
+                     VStitch** stitches, int count, int parts, int partStitches, std::size_t budget)
+    : record_(record),
+      modes_(modes),
+      palette_(palette),
+      stitches_(stitches),
+      count_(count),
+      parts_(parts),
+      partStitches_(partStitches),
+      budget_(budget),
+      list_(static_cast<std::size_t>(parts)),
+      partStart_(static_cast<std::size_t>(parts) + 1, 0)
+{
+}
 
-// A band of rows: a renderer that writes them only, and the pixels taken
-// in them so far while the notes are carried out last first.
-struct Band {
-    std::unique_ptr<BufferDraw3D> renderer;
-    std::optional<TileClaims> claims;
-};
+bool ListParts::cutNextStretch()
+{
+    if (confirmedParts_ > 0) {
+        lastConfirmed_ = std::move(list_[static_cast<std::size_t>(confirmedParts_) - 1]);
+    }
+    if (stretchStart_ >= count_) {
+        return false;
+    }
+    const int left = count_ - stretchStart_;
+    const int each = std::min((left + parts_ - 1) / parts_, partStitches_);
+    for (int p = 0; p <= parts_; ++p) {
+        const long long start = stretchStart_ + static_cast<long long>(p) * each;
+        partStart_[static_cast<std::size_t>(p)] = static_cast<int>(std::min<long long>(start, count_));
+    }
+    return true;
+}
 
-// Holds each of a number of threads at wait() until all have come to it.
-class Meeting {
+bool ListParts::notePart(int p)
+{
+    const std::size_t at = static_cast<std::size_t>(p);
+    const int first = partStart_[at];
+    const int end = partStart_[at + 1];
+    if (first >= end) {
+        list_[at].reset();
+        return true;
+    }
+    list_[at] = std::make_unique<NotedPart>(record_, modes_, palette_, budget_);
+    NotedPart& part = *list_[at];
+    if (!part.ready()) {
+        return false;
+    }
+    if (p == 0) {
+        if (lastConfirmed_) {
+            part.startWhereEnded(*lastConfirmed_);
+        } else {
+            part.startAtListStart(stitches_);
+        }
+    } else {
+        part.startFromLeadIn(stitches_, first);
+    }
+    part.noteStitches(stitches_, first, end);
+    return true;
+}
+
+void ListParts::listPartByBand(int p, const BandPlan& plan)
+{
+    if (list_[static_cast<std::size_t>(p)]) {
+        list_[static_cast<std::size_t>(p)]->listByBand(plan);
+    }
+}
+
+void ListParts::confirmStarts(const BandPlan& plan)
+{
+    confirmedParts_ = 0;
+    for (int p = 0; p < parts_ && list_[static_cast<std::size_t>(p)]; ++p) {
+        NotedPart& part = *list_[static_cast<std::size_t>(p)];
+        if (p > 0) {
+            const NotedPart& before = *list_[static_cast<std::size_t>(p) - 1];
+            // The part before stopped short: the stretch ends there.
+            if (before.end() < partStart_[static_cast<std::size_t>(p)]) {
+                break;
+            }
+            if (!part.startMatchesEnd(before)) {
+                part.startWhereEnded(before);
+                part.noteStitches(stitches_, partStart_[static_cast<std::size_t>(p)],
+                                  partStart_[static_cast<std::size_t>(p) + 1]);
+                part.listByBand(plan);
+            }
+        }
+        confirmedParts_ = p + 1;
+    }
+    stretchStart_ = list_[static_cast<std::size_t>(confirmedParts_) - 1]->end();
+}
+
+void ListParts::drawBand(int band, DirectCoverage& target, TileClaims& claims) const
+{
+    for (int p = confirmedParts_; p-- > 0;) {
+        list_[static_cast<std::size_t>(p)]->drawBand(band, target, claims);
+    }
+}
+
+BandRenderer::BandRenderer(_DRAW3DPARAM* record, const Draw3DModes& modes, int width, int first, int end)
+    : renderer_(buildRenderer(record, modes)), claims_(width, first, end), first_(first), end_(end)
+{
+    if (!renderer_) {
+        throw std::bad_alloc();
+    }
+    renderer_->direct.writer.setRows(first, end);
+}
+
+void BandRenderer::drawStretch(const ListParts& parts, int band)
+{
+    claims_.clearRows(first_, end_);
+    parts.drawBand(band, renderer_->direct, claims_);
+}
+
+void ThreadBarrier::wait()
+{
+    std::unique_lock<std::mutex> hold(lock_);
+    const unsigned round = round_;
+    if (++arrived_ == count_) {
+        release();
+        return;
+    }
+    met_.wait(hold, [&] { return round_ != round; });
+}
+
+void ThreadBarrier::leave()
+{
+    const std::lock_guard<std::mutex> hold(lock_);
+    if (--count_ == arrived_ && arrived_ > 0) {
+        release();
+    }
+}
+
+void ThreadBarrier::release()
+{
+    arrived_ = 0;
+    ++round_;
+    met_.notify_all();
+}
+
+namespace {
+
+// The whole list through one renderer, with its own palette.
+int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+              const ThreadPalette& palette)
+{
+    const std::unique_ptr<BufferDraw3D> renderer = buildRenderer(param, modes);
+    if (!renderer) {
+        return 1;
+    }
+    ThreadPalette threads = palette;
+    return renderer->drawStitches(stitches, count, &threads, 0);
+}
+
+// The threads of one banded drawing, each running work(): a stretch at a
+// time, every thread notes its own part, then one confirms the starts, then
+// all draw the bands, taking the next band left; the barrier parts the
+// steps. The first failure (an exception on any thread) stops them all and
+// is thrown again on the caller's thread.
+class BandWorkers {
 public:
-    explicit Meeting(int count) : count_(count) {}
-
-    void wait()
+    BandWorkers(_DRAW3DPARAM* record, const Draw3DModes& modes, VStitch** stitches, int count,
+                const ThreadPalette& palette, int threads, int width, int height)
+        : record_(record),
+          modes_(modes),
+          stitches_(stitches),
+          count_(count),
+          width_(width),
+          height_(height),
+          bands_(std::min(threads, height)),
+          budget_(coverageBudget(width, height) / static_cast<std::size_t>(std::min(threads, count))),
+          // A part holds about a note a stitch.
+          parts_(record, modes, palette, stitches, count, std::min(threads, count),
+                 static_cast<int>(std::max<std::size_t>(budget_ / 48, 1)), budget_),
+          workers_(std::min(threads, std::max(parts_.parts(), bands_))),
+          barrier_(workers_),
+          started_(workers_),
+          bandRenderers_(static_cast<std::size_t>(bands_))
     {
-        std::unique_lock<std::mutex> hold(lock_);
-        const unsigned round = round_;
-        if (++arrived_ == count_) {
-            release();
-            return;
-        }
-        met_.wait(hold, [&] { return round_ != round; });
     }
 
-    // One thread fewer comes.
-    void leave()
+    // Runs the drawing on the caller's thread and the helpers: false when a
+    // part could not have the memory for its notes (what was drawn so far
+    // stays).
+    bool run()
     {
-        const std::lock_guard<std::mutex> hold(lock_);
-        if (--count_ == arrived_ && arrived_ > 0) {
-            release();
+        stretchesLeft_ = parts_.cutNextStretch();
+        std::vector<std::thread> helpers;
+        helpers.reserve(static_cast<std::size_t>(workers_ - 1));
+        for (int worker = 1; worker < workers_; ++worker) {
+            try {
+                helpers.emplace_back(&BandWorkers::work, this, worker);
+            } catch (const std::system_error&) {
+                // No more threads to be had: the ones there are share the work.
+                started_ = worker;
+                for (int missing = worker; missing < workers_; ++missing) {
+                    barrier_.leave();
+                }
+                break;
+            }
         }
+        attempt([&] { planBands(); });
+        work(0);
+        for (std::thread& helper : helpers) {
+            helper.join();
+        }
+        if (failure_) {
+            std::rethrow_exception(failure_);
+        }
+        return !noMemoryForNotes_;
     }
 
 private:
-    void release()
+    // Runs the step; its exception, if any, is kept and stops every thread.
+    template <typename Step>
+    void attempt(Step step)
     {
-        arrived_ = 0;
-        ++round_;
-        met_.notify_all();
+        try {
+            step();
+        } catch (...) {
+            const std::lock_guard<std::mutex> hold(failureLock_);
+            failure_ = std::current_exception();
+            failed_ = true;
+        }
     }
 
-    std::mutex lock_;
-    std::condition_variable met_;
+    // Where the bands lie, found by the caller's thread once it has started
+    // the others (or by whichever part ends first).
+    const BandPlan& planBands()
+    {
+        std::call_once(planned_, [&] { plan_.emplace(*record_, stitches_, count_, height_, bands_); });
+        return *plan_;
+    }
+
+    void notePart(int p)
+    {
+        if (!parts_.notePart(p)) {
+            noMemoryForNotes_ = true;
+            return;
+        }
+        parts_.listPartByBand(p, planBands());
+    }
+
+    // A part a thread, fixed: a thread that starts late holds up its own
+    // part only, not one another thread would take twice. The caller's
+    // thread notes the parts of the threads that could not be started.
+    void noteOwnParts(int worker)
+    {
+        for (int p = worker; p < parts_.parts() && !failed_; p += workers_) {
+            notePart(p);
+        }
+        for (int missing = started_; worker == 0 && missing < workers_; ++missing) {
+            for (int p = missing; p < parts_.parts() && !failed_; p += workers_) {
+                notePart(p);
+            }
+        }
+    }
+
+    void drawBands()
+    {
+        for (int b = nextBand_++; b < bands_ && !failed_; b = nextBand_++) {
+            std::optional<BandRenderer>& band = bandRenderers_[static_cast<std::size_t>(b)];
+            if (!band) {
+                band.emplace(record_, modes_, width_, plan_->firstRow(b), plan_->endRow(b));
+            }
+            band->drawStretch(parts_, b);
+        }
+    }
+
+    void work(int worker)
+    {
+        for (;;) {
+            attempt([&] { noteOwnParts(worker); });
+            barrier_.wait();
+            if (worker == 0 && !failed_ && !noMemoryForNotes_) {
+                attempt([&] { parts_.confirmStarts(*plan_); });
+                nextBand_ = 0;
+            }
+            barrier_.wait();
+            if (failed_ || noMemoryForNotes_) {
+                return;
+            }
+            attempt([&] { drawBands(); });
+            // The same for every thread: a failure while drawing the bands
+            // is seen at the next meeting.
+            if (parts_.listDone()) {
+                return;
+            }
+            barrier_.wait();
+            if (worker == 0) {
+                attempt([&] { stretchesLeft_ = !failed_ && parts_.cutNextStretch(); });
+            }
+            barrier_.wait();
+            if (failed_ || !stretchesLeft_) {
+                return;
+            }
+        }
+    }
+
+    _DRAW3DPARAM* record_;
+    const Draw3DModes& modes_;
+    VStitch** stitches_;
     int count_;
-    int arrived_ = 0;
-    unsigned round_ = 0;
+    int width_;
+    int height_;
+    int bands_;
+    // The notes of all parts take what those of one renderer would.
+    std::size_t budget_;
+    ListParts parts_;
+    int workers_;
+    ThreadBarrier barrier_;
+    // The threads started.
+    std::atomic<int> started_;
+    std::once_flag planned_;
+    std::optional<BandPlan> plan_;
+    std::vector<std::optional<BandRenderer>> bandRenderers_;
+    std::atomic<int> nextBand_{0};
+    bool stretchesLeft_ = true;
+    std::atomic<bool> noMemoryForNotes_{false};
+    std::atomic<bool> failed_{false};
+    std::exception_ptr failure_;
+    std::mutex failureLock_;
 };
 
 }  // namespace
@@ -256,208 +472,11 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     // The renderers read the record while they are built; the caller's
     // record may be gone once this returns, so a copy is shared.
     _DRAW3DPARAM record = *param;
-    const int parts = std::min(threads, count);
-    const int bands = std::min(threads, height);
-    // Where the bands lie, found by the caller's thread once it has started
-    // the others (or by whichever part ends first).
-    std::vector<int> edges;
-    std::vector<std::uint32_t> bandOfRow;
-    std::once_flag cut;
-    const auto cutBands = [&] {
-        edges = bandEdges(record, stitches, count, height, bands);
-        bandOfRow.resize(static_cast<std::size_t>(height));
-        for (std::size_t b = 0; b + 1 < edges.size(); ++b) {
-            std::fill(bandOfRow.begin() + edges[b], bandOfRow.begin() + edges[b + 1], static_cast<std::uint32_t>(b));
-        }
-    };
-    // The notes of all parts take what those of one renderer would; a part
-    // holds about a note a stitch.
-    const std::size_t budget = coverageBudget(width, height) / static_cast<std::size_t>(parts);
-    const int partStitches = static_cast<int>(std::max<std::size_t>(budget / 48, 1));
-
-    // The list is drawn a stretch at a time: cut into parts, each run
-    // through an interpreter and a renderer of its own, all but the first
-    // from the state the stitches just before it leave (checked against the
-    // state the part before ends in, and run again from that when they
-    // differ); then each band carries out the notes of every part, the last
-    // first, so that a pixel is shaded only by what would be drawn over it
-    // last.
-    std::vector<std::unique_ptr<ListPart>> list(static_cast<std::size_t>(parts));
-    std::vector<Band> band(static_cast<std::size_t>(bands));
-    std::unique_ptr<ListPart> last;  // the stretch before's last part, whose state the next goes on from
-    int stretchStart = 0;
-    std::vector<int> partStart(static_cast<std::size_t>(parts) + 1, 0);
-    int usedParts = 0;  // the parts whose notes are drawn
-    std::atomic<bool> fallBack{false};
-    std::atomic<bool> failed{false};
-    std::atomic<int> nextBand{0};
-    std::exception_ptr failure;
-    std::mutex failureLock;
-    const auto attempt = [&](auto step) {
-        try {
-            step();
-        } catch (...) {
-            const std::lock_guard<std::mutex> hold(failureLock);
-            failure = std::current_exception();
-            failed = true;
-        }
-    };
-    // The next stretch's parts, on the caller's thread: false when the list is done.
-    const auto plan = [&] {
-        if (stretchStart >= count) {
-            return false;
-        }
-        const int left = count - stretchStart;
-        const int each = std::min((left + parts - 1) / parts, partStitches);
-        for (int p = 0; p <= parts; ++p) {
-            const long long start = stretchStart + static_cast<long long>(p) * each;
-            partStart[static_cast<std::size_t>(p)] = static_cast<int>(std::min<long long>(start, count));
-        }
-        return true;
-    };
-    const auto notePart = [&](int p) {
-        const std::size_t at = static_cast<std::size_t>(p);
-        const int first = partStart[at];
-        const int end = partStart[at + 1];
-        if (first >= end) {
-            list[at].reset();
-            return;
-        }
-        list[at] = std::make_unique<ListPart>(&record, modes, palette, budget);
-        ListPart& part = *list[at];
-        if (!part.ready()) {
-            fallBack = true;
-            return;
-        }
-        if (p == 0) {
-            if (last) {
-                part.startAfter(*last);
-            } else {
-                part.startList(stitches);
-            }
-        } else {
-            part.startGuessing(stitches, first);
-        }
-        part.note(stitches, first, end);
-        std::call_once(cut, cutBands);
-        part.listByBand(bandOfRow, static_cast<std::size_t>(bands));
-    };
-    // On the caller's thread: the parts that started from a guess are
-    // checked in turn, and run again where the guess was wrong; the stretch
-    // ends where the first part stopped short.
-    const auto check = [&] {
-        usedParts = 0;
-        for (int p = 0; p < parts && list[static_cast<std::size_t>(p)]; ++p) {
-            ListPart& part = *list[static_cast<std::size_t>(p)];
-            if (p > 0) {
-                const ListPart& before = *list[static_cast<std::size_t>(p) - 1];
-                if (before.end() < partStart[static_cast<std::size_t>(p)]) {
-                    break;
-                }
-                if (!part.startsWhere(before)) {
-                    part.startAfter(before);
-                    part.note(stitches, partStart[static_cast<std::size_t>(p)],
-                              partStart[static_cast<std::size_t>(p) + 1]);
-                    part.listByBand(bandOfRow, static_cast<std::size_t>(bands));
-                }
-            }
-            usedParts = p + 1;
-        }
-        stretchStart = list[static_cast<std::size_t>(usedParts) - 1]->end();
-    };
-    const auto drawBand = [&](int b) {
-        Band& own = band[static_cast<std::size_t>(b)];
-        const int first = edges[static_cast<std::size_t>(b)];
-        const int end = edges[static_cast<std::size_t>(b) + 1];
-        if (!own.renderer) {
-            own.renderer = buildRenderer(&record, modes);
-            if (!own.renderer) {
-                throw std::bad_alloc();
-            }
-            own.renderer->writer.setRows(first, end);
-            own.claims.emplace(width, first, end);
-        }
-        own.claims->clearRows(first, end);
-        for (int p = usedParts; p-- > 0;) {
-            list[static_cast<std::size_t>(p)]->carryOut(static_cast<std::size_t>(b), *own.renderer, *own.claims);
-        }
-    };
-
-    const int workers = std::min(threads, std::max(parts, bands));
-    Meeting meeting(workers);
-    // The threads started; the caller's thread notes the parts of those
-    // that could not be.
-    std::atomic<int> started{workers};
-    bool more = plan();
-    const auto work = [&](int worker) {
-        for (;;) {
-            // A part a thread, fixed: a thread that starts late holds up
-            // its own part only, not one another thread would take twice.
-            attempt([&] {
-                for (int p = worker; p < parts && !failed; p += workers) {
-                    notePart(p);
-                }
-                for (int missing = started; worker == 0 && missing < workers; ++missing) {
-                    for (int p = missing; p < parts && !failed; p += workers) {
-                        notePart(p);
-                    }
-                }
-            });
-            meeting.wait();
-            if (worker == 0 && !failed && !fallBack) {
-                attempt(check);
-                nextBand = 0;
-            }
-            meeting.wait();
-            if (failed || fallBack) {
-                return;
-            }
-            attempt([&] {
-                for (int b = nextBand++; b < bands && !failed; b = nextBand++) {
-                    drawBand(b);
-                }
-            });
-            // The same for every thread: a failure while drawing the bands
-            // is seen at the next meeting.
-            if (stretchStart >= count) {
-                return;
-            }
-            meeting.wait();
-            if (worker == 0) {
-                attempt([&] {
-                    last = std::move(list[static_cast<std::size_t>(usedParts) - 1]);
-                    more = !failed && plan();
-                });
-            }
-            meeting.wait();
-            if (failed || !more) {
-                return;
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<std::size_t>(workers - 1));
-    for (int worker = 1; worker < workers; ++worker) {
-        try {
-            helpers.emplace_back(work, worker);
-        } catch (const std::system_error&) {
-            // No more threads to be had: the ones there are share the work.
-            started = worker;
-            for (int missing = worker; missing < workers; ++missing) {
-                meeting.leave();
-            }
-            break;
-        }
-    }
-    attempt([&] { std::call_once(cut, cutBands); });
-    work(0);
-    for (std::thread& helper : helpers) {
-        helper.join();
-    }
-    if (failure) {
-        std::rethrow_exception(failure);
-    }
-    if (fallBack) {
+    // The list is drawn a stretch at a time (ListParts); then each band
+    // carries out the notes of every part, the last first, so that a pixel
+    // is shaded only by what would be drawn over it last.
+    BandWorkers workers(&record, modes, stitches, count, palette, threads, width, height);
+    if (!workers.run()) {
         // No memory for the notes: the list through one renderer, which
         // draws over what the stretches drew already the pixels they did.
         return drawWhole(param, modes, stitches, count, palette);

@@ -2,10 +2,10 @@
 
 #include "platform/DrawBuffer.h"
 #include "platform/GColor.h"
+#include "render3d/DeferredCoverage.h"
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 namespace {
 
@@ -36,8 +36,7 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
       xMax(r->xMax),
       yMin(r->yMin),
       yMax(r->yMax),
-      thick(std::max(2 * width, 2 * height)),
-      writer(pixels, width, height, shading, shadeTables)
+      direct(pixels, width, height, state.shading, shadeTables)
 {
     xScale = viewScale(width, xMax - xMin);
     yScale = viewScale(height, yMax - yMin);
@@ -50,11 +49,7 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
     repeatableVariation = r->repeatableVariation;
     setThreadWidth(r->threadWidth);
 
-    recentIndex = 0;
-    std::fill(std::begin(recentX), std::end(recentX), 0.0);
-    std::fill(std::begin(recentY), std::end(recentY), 0.0);
-    recentPairs.setAll(view(), recentX, recentY);
-
+    ShadingState& shading = state.shading;
     shading.color = quadFromColorRef(0);
     shading.maskColor = quadFromColorRef(static_cast<unsigned long>(GColor::White));
     ghostColor = quadFromColorRef(static_cast<unsigned long>(GColor::MediumGrey));
@@ -86,15 +81,16 @@ BufferDraw3D::~BufferDraw3D()
 
 void BufferDraw3D::refreshColorHLS()
 {
+    ShadingState& shading = state.shading;
     shading.colorHLS = RGBtoHLS(shading.color);
-    if (!segmentPrepared) {
+    if (!state.segmentPrepared) {
         shading.segmentHLS = shading.colorHLS;
     }
 }
 
 void BufferDraw3D::setThreadWidth(double w)
 {
-    makeHeldSetUp();
+    ShadingState& shading = state.shading;
     threadWidth = w;
     shading.threadPixels = (yScale + xScale) * w * 0.5;
     if (shading.threadPixels < minThreadPixels) {
@@ -120,151 +116,86 @@ double BufferDraw3D::getThreadWidth()
 
 void BufferDraw3D::setColor(unsigned long c)
 {
-    makeHeldSetUp();
-    if (shading.ghostMode && shading.maskMode) {
-        shading.color = ghostColor;
+    if (state.shading.ghostMode && state.shading.maskMode) {
+        state.shading.color = ghostColor;
     } else {
-        shading.color = quadFromColorRef(c);
+        state.shading.color = quadFromColorRef(c);
     }
     refreshColorHLS();
 }
 
 void BufferDraw3D::setMaskColor(unsigned long c)
 {
-    makeHeldSetUp();
-    shading.maskColor = quadFromColorRef(c);
+    state.shading.maskColor = quadFromColorRef(c);
 }
 
 void BufferDraw3D::setGhostColor(unsigned long c)
 {
-    makeHeldSetUp();
     ghostColor = quadFromColorRef(c);
-    if (shading.ghostMode && shading.maskMode) {
+    if (state.shading.ghostMode && state.shading.maskMode) {
         setColor(c);
     }
 }
 
 void BufferDraw3D::setMaskMode(bool on)
 {
-    makeHeldSetUp();
-    shading.maskMode = on;
-    if (shading.ghostMode && on) {
-        shading.color = ghostColor;
+    state.shading.maskMode = on;
+    if (state.shading.ghostMode && on) {
+        state.shading.color = ghostColor;
         refreshColorHLS();
     }
 }
 
 void BufferDraw3D::setGhostMode(bool on)
 {
-    makeHeldSetUp();
-    shading.ghostMode = on;
-    if (on && shading.maskMode) {
-        shading.color = ghostColor;
+    state.shading.ghostMode = on;
+    if (on && state.shading.maskMode) {
+        state.shading.color = ghostColor;
         refreshColorHLS();
     }
 }
 
 void BufferDraw3D::moveTo(double x, double y)
 {
-    fromX = x;
-    fromY = y;
+    state.fromX = x;
+    state.fromY = y;
 }
 
 void BufferDraw3D::lineTo(double x, double y)
 {
-    toX = x;
-    toY = y;
+    state.toX = x;
+    state.toY = y;
     if (std::fabs(xScale) < 1e-6 || std::fabs(yScale) < 1e-6) {
         return;
     }
-    if (shading.maskMode) {
-        drawSegment(x, y, fromX, fromY);
+    if (state.shading.maskMode) {
+        drawSegment(x, y, state.fromX, state.fromY);
     } else {
-        drawSegment(fromX, fromY, x, y);
+        drawSegment(state.fromX, state.fromY, x, y);
     }
-    rememberPoint(fromX, fromY);
-    fromX = toX;
-    fromY = toY;
-    rememberPoint(toX, toY);
-}
-
-void BufferDraw3D::rememberPoint(double x, double y)
-{
-    if (x == recentX[recentIndex] && y == recentY[recentIndex]) {
-        return;
-    }
-    recentIndex = (recentIndex + 1) % kRecentPoints;
-    recentX[recentIndex] = x;
-    recentY[recentIndex] = y;
-    pairsBehind = std::min(pairsBehind + 1, kRecentPoints);
-}
-
-BufferDraw3D::Continuation BufferDraw3D::continuation() const
-{
-    Continuation state{fromX, fromY, toX, toY, shading, segmentPrepared, {}, {}, recentIndex, heldSetUp};
-    std::copy(std::begin(recentX), std::end(recentX), state.recentX);
-    std::copy(std::begin(recentY), std::end(recentY), state.recentY);
-    return state;
-}
-
-void BufferDraw3D::continueFrom(const Continuation& state)
-{
-    fromX = state.fromX;
-    fromY = state.fromY;
-    toX = state.toX;
-    toY = state.toY;
-    shading = state.shading;
-    segmentPrepared = state.segmentPrepared;
-    std::copy(std::begin(state.recentX), std::end(state.recentX), recentX);
-    std::copy(std::begin(state.recentY), std::end(state.recentY), recentY);
-    recentIndex = state.recentIndex;
-    recentPairs.setAll(view(), recentX, recentY);
-    pairsBehind = 0;
-    heldSetUp = state.heldSetUp;
-}
-
-namespace {
-
-// The same points, newest first, from slot a and slot b on (a ring held for
-// a set-up has no newest slot of its own: the joint test reads it as a
-// cycle of pairs, the same from any slot, so any start that matches will do).
-bool sameRing(const double* ax, const double* ay, int a, const double* bx, const double* by, int b)
-{
-    constexpr int n = BufferDraw3D::kRecentPoints;
-    for (int i = 0; i < n; ++i) {
-        const int p = (a - i + n) % n;
-        const int q = (b - i + n) % n;
-        if (ax[p] != bx[q] || ay[p] != by[q]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool sameCycle(const double* ax, const double* ay, const double* bx, const double* by)
-{
-    for (int start = 0; start < BufferDraw3D::kRecentPoints; ++start) {
-        if (sameRing(ax, ay, 0, bx, by, start)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-bool BufferDraw3D::Continuation::drawsAs(const Continuation& other) const
-{
-    const Continuation& o = other;
-    const HeldSetUp& h = heldSetUp;
-    const HeldSetUp& g = o.heldSetUp;
-    const bool held = h.held == g.held &&
-                      (!h.held || (h.x0 == g.x0 && h.y0 == g.y0 && h.x1 == g.x1 && h.y1 == g.y1 &&
-                                   h.fromX == g.fromX && h.fromY == g.fromY && h.toX == g.toX && h.toY == g.toY &&
-                                   sameCycle(h.recentX, h.recentY, g.recentX, g.recentY)));
-    return held && fromX == o.fromX && fromY == o.fromY && toX == o.toX && toY == o.toY && shading == o.shading &&
-           segmentPrepared == o.segmentPrepared &&
-           sameRing(recentX, recentY, recentIndex, o.recentX, o.recentY, o.recentIndex);
+    state.rememberPoint(state.fromX, state.fromY);
+    state.fromX = state.toX;
+    state.fromY = state.toY;
+    state.rememberPoint(state.toX, state.toY);
 }
 
 void BufferDraw3D::reservedSlot(double, double, double, double) {}
+
+int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused)
+{
+    // Within notes a caller installed, the list goes into those.
+    if (coverage != &direct) {
+        return StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    }
+    DeferredCoverage notes(direct);
+    if (!notes.noting()) {
+        return StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    }
+    int result = 0;
+    {
+        const Diverted diverted(*this, notes);
+        result = StitchDraw3D::drawStitches(stitches, count, palette, unused);
+    }
+    notes.finish();
+    return result;
+}

@@ -2,7 +2,6 @@
 
 #include "raster/LineWalk.h"
 #include "raster/ThickThread.h"
-#include "render3d/BufferDraw3D.h"
 #include "shading/SegmentSetup.h"
 
 #include <algorithm>
@@ -29,16 +28,14 @@ std::size_t coverageBudget(int width, int height)
     return std::clamp(pixels * sizeof(_DRAWRGBAQUAD) / 2, kLeastBudget, kMostBudget);
 }
 
-DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget, WhenFull whenFull)
-    : renderer_(renderer), whenFull_(whenFull), claims_(0, 0)
+DeferredCoverage::DeferredCoverage(DirectCoverage& direct, std::size_t budget, WhenFull whenFull)
+    : direct_(direct), whenFull_(whenFull), claims_(0, 0)
 {
-    const std::size_t pixels =
-        static_cast<std::size_t>(std::max(renderer.width, 0)) * static_cast<std::size_t>(std::max(renderer.height, 0));
-    if (pixels == 0 || renderer.pixels == nullptr || renderer.deferredCoverage != nullptr) {
+    if (!direct.drawable()) {
         return;
     }
     if (budget == 0) {
-        budget = coverageBudget(renderer.width, renderer.height);
+        budget = coverageBudget(direct.width, direct.height);
     }
     const std::size_t capacity =
         std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState) / kNotesPerState), 1);
@@ -47,37 +44,31 @@ DeferredCoverage::DeferredCoverage(BufferDraw3D& renderer, std::size_t budget, W
         notes_.reserve(capacity);
         states_.reserve(stateCapacity);
         if (whenFull == WhenFull::CarryOut) {
-            claims_ = TileClaims(renderer.width, renderer.height);
+            claims_ = TileClaims(direct.width, direct.height);
         }
     } catch (const std::bad_alloc&) {
         return;
     }
     capacity_ = capacity;
     stateCapacity_ = stateCapacity;
-    renderer_.deferredCoverage = this;
 }
 
 DeferredCoverage::~DeferredCoverage()
 {
-    if (capacity_ == 0) {
-        return;
-    }
-    if (whenFull_ == WhenFull::Keep) {
-        renderer_.deferredCoverage = nullptr;
+    if (capacity_ == 0 || whenFull_ == WhenFull::Keep) {
         return;
     }
     try {
-        carryOut();
+        carryOutAndForget();
     } catch (const std::bad_alloc&) {
         // Unwinding from an earlier failure: what was noted last stays undrawn.
     }
-    renderer_.deferredCoverage = nullptr;
 }
 
 void DeferredCoverage::finish()
 {
     if (capacity_ != 0) {
-        carryOut();
+        carryOutAndForget();
     }
 }
 
@@ -95,42 +86,36 @@ void DeferredCoverage::columns(int first, int step, const int* lows, const int* 
     }
 }
 
-// Whether a covering cannot write any row the writer draws, so that it
-// need not be noted: the rows of a row, column or point, or the rows the
-// thick segment's grown box reaches (as in hidden).
-bool DeferredCoverage::outsideRows(Kind kind, double a, double b, double c, double d) const
+// A row, column or point that cannot write any row the writer draws need
+// not be noted.
+bool DeferredCoverage::outsideRows(Kind kind, double b, double c) const
 {
-    const int first = renderer_.writer.firstRow();
-    const int end = renderer_.writer.endRow();
+    const int first = direct_.writer.firstRow();
+    const int end = direct_.writer.endRow();
     switch (kind) {
-    case Kind::Segment: {
-        // The box's rows floor(low) to ceil(high) miss first to end - 1 (a
-        // row at least) when low >= end or high <= first - 1, as low <= high.
-        const double grownY = raster::ThickThread::reach(renderer_.shading.threadPixels, a, b, c, d).y;
-        return std::min(b, d) - grownY >= end || std::max(b, d) + grownY <= first - 1.0;
-    }
     case Kind::Row:
         return c < first || c >= end;
     case Kind::Column:
         return c < first || b >= end;
     case Kind::Point:
         return b < first || b >= end;
+    case Kind::Segment:
+        break;
     }
     return false;
 }
 
 void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
 {
-    if (kind != Kind::Segment && outsideRows(kind, a, b, c, d)) {
+    if (kind != Kind::Segment && outsideRows(kind, b, c)) {
         return;
     }
-    renderer_.makeHeldSetUp();
-    const ShadingState& now = renderer_.shading;
+    const ShadingState& now = direct_.shading;
     const bool newState = states_.empty() || (kind == Kind::Segment ? !sameThread(now, states_.back())
                                                                      : now != states_.back());
     if (whenFull_ == WhenFull::CarryOut &&
         (notes_.size() == capacity_ || (newState && states_.size() == stateCapacity_))) {
-        carryOut();
+        carryOutAndForget();
     }
     if (states_.empty() || newState) {
         states_.push_back(now);
@@ -154,7 +139,7 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
     }
     // Columns floor(left) to ceil(right) and rows floor(low) to ceil(high),
     // clamped to the picture's columns and rows first to end - 1 (a row at
-    // least): none are left when the box lies beyond them, as in outsideRows.
+    // least): none are left when the box lies beyond them.
     if (box.left >= width || box.right <= -1.0 || box.low >= end || box.high <= first - 1.0) {
         return true;
     }
@@ -169,13 +154,13 @@ void DeferredCoverage::discard()
     states_.clear();
 }
 
-void DeferredCoverage::carryOutThrough(BufferDraw3D& renderer, TileClaims& claims,
-                                       const std::vector<std::uint32_t>* only) const
+void DeferredCoverage::carryOutInto(DirectCoverage& target, TileClaims& claims,
+                                    const std::vector<std::uint32_t>* only) const
 {
-    PixelWriter& writer = renderer.writer;
+    PixelWriter& writer = target.writer;
     writer.setClaims(&claims);
     try {
-        carryOutNotes(renderer, claims, only);
+        carryOutNotes(target, claims, only);
     } catch (...) {
         writer.setClaims(nullptr);
         throw;
@@ -183,24 +168,22 @@ void DeferredCoverage::carryOutThrough(BufferDraw3D& renderer, TileClaims& claim
     writer.setClaims(nullptr);
 }
 
-// The notes are carried out with the renderer's own coverings and its pixel
-// writer, which leaves alone the pixels already claimed; meanwhile the
-// renderer notes nothing.
-void DeferredCoverage::carryOut()
+// The notes are carried out through the direct coverage they were made for,
+// whose writer leaves alone the pixels already claimed; then its state is
+// the one the renderer draws on in.
+void DeferredCoverage::carryOutAndForget()
 {
     if (notes_.empty()) {
         return;
     }
-    const ShadingState now = renderer_.shading;
+    const ShadingState now = direct_.shading;
     claims_.clear();
-    renderer_.deferredCoverage = nullptr;
     const auto done = [&] {
-        renderer_.deferredCoverage = this;
-        renderer_.shading = now;
+        direct_.shading = now;
         discard();
     };
     try {
-        carryOutThrough(renderer_, claims_);
+        carryOutInto(direct_, claims_);
     } catch (...) {
         done();
         throw;
@@ -259,13 +242,13 @@ void DeferredCoverage::listByBand(const std::vector<std::uint32_t>& bandOfRow,
     }
 }
 
-void DeferredCoverage::carryOutNotes(BufferDraw3D& renderer, const TileClaims& claims,
+void DeferredCoverage::carryOutNotes(DirectCoverage& target, const TileClaims& claims,
                                      const std::vector<std::uint32_t>* only) const
 {
-    PixelWriter& writer = renderer.writer;
+    PixelWriter& writer = target.writer;
     // Whether everything the noted thick segment could cover is taken already.
     const auto hidden = [&](const Note& note, double threadPixels) {
-        return coveredAlready(claims, coverageBox(threadPixels, note.a, note.b, note.c, note.d), renderer.width,
+        return coveredAlready(claims, coverageBox(threadPixels, note.a, note.b, note.c, note.d), target.width,
                               writer.firstRow(), writer.endRow());
     };
     // A run of points in one state (a circle's) shares one queue.
@@ -275,7 +258,7 @@ void DeferredCoverage::carryOutNotes(BufferDraw3D& renderer, const TileClaims& c
     std::size_t restored = states_.size();
     bool threadOnly = false;
     const auto restore = [&](std::uint32_t state) {
-        renderer.shading = states_[state];
+        target.shading = states_[state];
         restored = state;
         threadOnly = false;
     };
@@ -290,13 +273,13 @@ void DeferredCoverage::carryOutNotes(BufferDraw3D& renderer, const TileClaims& c
                 if (note->state != restored) {
                     restore(note->state);
                 }
-                ShadingState& shading = renderer.shading;
+                ShadingState& shading = target.shading;
                 setUpLine(shading, note->a, note->b, note->c, note->d);
                 shading.endJoined = note->endJoined;
                 shading.segmentHLS = shading.colorHLS;
                 shading.segmentHLS.lightness = note->lightness;
                 threadOnly = true;
-                renderer.coverThickSegment(note->a, note->b, note->c, note->d);
+                target.thickSegment(note->a, note->b, note->c, note->d);
             }
             continue;
         }
@@ -315,13 +298,4 @@ void DeferredCoverage::carryOutNotes(BufferDraw3D& renderer, const TileClaims& c
             writer.point(whole(note->a), whole(note->b));
         }
     }
-}
-
-int BufferDraw3D::drawStitches(VStitch** stitches, int count, ThreadPalette* palette, int unused)
-{
-    DeferredCoverage deferred(*this);
-    const int result = StitchDraw3D::drawStitches(stitches, count, palette, unused);
-    makeHeldSetUp();
-    deferred.finish();
-    return result;
 }

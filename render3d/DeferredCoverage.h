@@ -1,15 +1,14 @@
 #pragma once
 
 #include "platform/PixelFormat.h"
-#include "raster/SpanSink.h"
+#include "render3d/CoverageSink.h"
+#include "render3d/DirectCoverage.h"
 #include "shading/ShadingState.h"
 #include "shading/TileClaims.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-
-class BufferDraw3D;
 
 // The memory the notes of a picture of width x height pixels may take: half
 // the picture, at least 2 MB and at most 64 MB (beyond that, carrying the
@@ -41,20 +40,23 @@ bool coveredAlready(const TileClaims& claims, const CoverageBox& box, int width,
 // spent they are carried out at once and noting starts afresh, which keeps
 // the picture the same.
 //
-// While it notes, it is the sink the renderer's coverings go to: thick
+// While it notes, it is the sink a renderer's coverings go to: thick
 // segments as the pipeline hands them over, and the rows, columns and points
 // of everything else (thin lines, circles, the renderer's own pixel calls).
-class DeferredCoverage final : public SpanSink {
+class DeferredCoverage final : public CoverageSink {
 public:
     // What becomes of the notes once the budget is spent: carried out at
     // once, or kept (the notes go on growing) for the caller to carry out,
     // who asks whether they are full.
     enum class WhenFull { CarryOut, Keep };
 
-    // Installs itself on the renderer, with notes for at most budget bytes
-    // (0: the budget above). Without the memory for the notes and the pixel
-    // marks it stays out of the way and everything is drawn at once.
-    explicit DeferredCoverage(BufferDraw3D& renderer, std::size_t budget = 0, WhenFull whenFull = WhenFull::CarryOut);
+    // Notes for the coverings a renderer would carry out directly through
+    // `direct`, in the state that shades in, for at most budget bytes (0:
+    // the budget above); they are carried out through it when full and at
+    // finish. Without the memory for the notes and the pixel marks, or
+    // without a picture, it notes nothing (noting() is false): the renderer
+    // then draws at once.
+    explicit DeferredCoverage(DirectCoverage& direct, std::size_t budget = 0, WhenFull whenFull = WhenFull::CarryOut);
     // Carries out what is still noted, as finish does; an allocation failure
     // then (while unwinding from another) leaves the rest undrawn.
     ~DeferredCoverage();
@@ -71,30 +73,23 @@ public:
     bool noting() const { return capacity_ != 0; }
     // Forgets every note.
     void discard();
-    // Carries out the notes, last first, through another renderer of the
-    // same settings whose writer leaves alone the pixels `claims` holds (and
-    // adds those it writes to them): the notes of several lists carried out
-    // one after another, the last list first, with the same claims, give the
-    // picture of the lists drawn one after another. The notes are kept; the
-    // renderer's shading state is left as the last note had it.
+    // Carries out the notes, last first, through the direct coverage of
+    // another renderer of the same settings, whose writer leaves alone the
+    // pixels `claims` holds (and adds those it writes to them): the notes of
+    // several lists carried out one after another, the last list first,
+    // with the same claims, give the picture of the lists drawn one after
+    // another. The notes are kept; the state `target` shades in is left as
+    // the last note had it.
     // With `only`, the notes it lists (indices, in the order noted) alone.
-    void carryOutThrough(BufferDraw3D& renderer, TileClaims& claims,
-                         const std::vector<std::uint32_t>* only = nullptr) const;
+    void carryOutInto(DirectCoverage& target, TileClaims& claims,
+                      const std::vector<std::uint32_t>* only = nullptr) const;
     // For each band of rows (bandOfRow: the band of each row of the
     // picture), the indices of the notes that can write its rows, in the
     // order noted: carried out on their own they give the band's pixels.
     void listByBand(const std::vector<std::uint32_t>& bandOfRow, std::vector<std::vector<std::uint32_t>>& lists) const;
 
-    // Whether the thick segment in pixels can write none of the rows the
-    // renderer's writer draws.
-    bool segmentOutsideRows(double x0, double y0, double x1, double y1) const
-    {
-        return outsideRows(Kind::Segment, x0, y0, x1, y1);
-    }
-
-    // A thick segment in pixels, as the pipeline would cover it; the
-    // pipeline leaves out those outside the rows (segmentOutsideRows).
-    void noteSegment(double x0, double y0, double x1, double y1) { note(Kind::Segment, x0, y0, x1, y1); }
+    // A thick segment in pixels, as the pipeline would cover it.
+    void thickSegment(double x0, double y0, double x1, double y1) override { note(Kind::Segment, x0, y0, x1, y1); }
 
     void row(int x0, int x1, int y) override { note(Kind::Row, x0, x1, y, 0.0); }
     void column(int x, int y0, int y1) override { note(Kind::Column, x, y0, y1, 0.0); }
@@ -119,15 +114,18 @@ private:
     };
 
     void note(Kind kind, double a, double b, double c, double d);
-    bool outsideRows(Kind kind, double a, double b, double c, double d) const;
-    void carryOut();
+    // Whether a row, column or point (its arguments b and c) writes none of
+    // the rows the direct coverage's writer draws.
+    bool outsideRows(Kind kind, double b, double c) const;
+    // Carries every note out through the direct coverage and forgets them.
+    void carryOutAndForget();
     // The rows from low to high (within the picture's `rows`) a note can
     // write; false when it writes none.
     bool rowsOf(const Note& note, int rows, int& low, int& high) const;
-    // The loop of carryOutThrough, the writer already set to the claims.
-    void carryOutNotes(BufferDraw3D& renderer, const TileClaims& claims, const std::vector<std::uint32_t>* only) const;
+    // The loop of carryOutInto, the writer already set to the claims.
+    void carryOutNotes(DirectCoverage& target, const TileClaims& claims, const std::vector<std::uint32_t>* only) const;
 
-    BufferDraw3D& renderer_;
+    DirectCoverage& direct_;
     std::size_t capacity_ = 0;
     std::size_t stateCapacity_ = 0;
     WhenFull whenFull_;

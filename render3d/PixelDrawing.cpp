@@ -1,6 +1,5 @@
 #include "raster/PixelIndex.h"
 #include "render3d/BufferDraw3D.h"
-#include "render3d/DeferredCoverage.h"
 
 #include <cmath>
 
@@ -8,14 +7,6 @@
 // sink; the pixel writer behind it alone checks them against the buffer.
 
 using raster::pixelIndex;
-
-SpanSink& BufferDraw3D::sink()
-{
-    if (deferredCoverage != nullptr) {
-        return *deferredCoverage;
-    }
-    return writer;
-}
 
 void BufferDraw3D::plotDesignPoint(double x, double y)
 {

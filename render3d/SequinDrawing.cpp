@@ -12,15 +12,14 @@
 
 void BufferDraw3D::drawCircle(double cx, double cy, double r)
 {
-    makeHeldSetUp();
     // One run per quadrant: at a small scale its consecutive points share pixels.
     PixelRun runs[4];
     // Tracing changes nothing the shading reads: drawn at once, every point
     // shares one queue.
     std::optional<PixelWriter::HeldQueue> queue;
     traceCircle(cx, cy, r, [&](int quadrant, double x, double y) {
-        if (!queue && deferredCoverage == nullptr) {
-            queue.emplace(writer);
+        if (!queue && coverage == &direct) {
+            queue.emplace(direct.writer);
         }
         plotDesignPoint(x, y, runs[quadrant]);
     });
@@ -31,7 +30,6 @@ void BufferDraw3D::drawCircle(double cx, double cy, double r)
 void BufferDraw3D::drawSequinShape(double x, double y, double xRadius, double yRadius, int proportional,
                                    double holeRadius, VGUIDWrapper* shape, double angle)
 {
-    makeHeldSetUp();
     if (shape == nullptr || !shape->isValid() || shape->isCircle()) {
         drawCircle(x, y, xRadius);
         return;

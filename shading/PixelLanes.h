@@ -17,6 +17,15 @@
 // Whether the processor runs the AVX instructions.
 bool processorHasPixelLanes();
 
+// Shade one pixel at a time even where the processor has the lanes: the
+// path of the builds without them, which the tests draw their reviewed
+// pictures on natively as well. Changed only while nothing is being drawn.
+void setScalarShadingForced(bool forced);
+
+// Whether the queues shade four pixels at once: the processor has the lanes
+// and one pixel at a time is not forced.
+bool pixelLanesInUse();
+
 // Four pixels at once: the steps of lightnessAt on four lanes, each lane
 // rounded exactly as the scalar operation rounds. Branches become selections
 // between lanes; a lane whose result is not selected may compute anything (a

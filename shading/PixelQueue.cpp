@@ -69,7 +69,7 @@ void PixelQueue::shadeQueued()
         pixels[static_cast<std::size_t>(ys[i]) * stride + static_cast<std::size_t>(xs[i])] = colors[lightness];
     };
 #if defined(DRAW3D_HAVE_PIXEL_LANES)
-    if (processorHasPixelLanes()) {
+    if (pixelLanesInUse()) {
         // Padded to whole groups of four with the last pixel, which is then
         // stored again with the same colour.
         for (int i = count; i % 4 != 0; ++i) {

@@ -106,7 +106,7 @@ TEST(RasterRobustness, NothingIsWrittenOutsideTheBuffer)
             if (i % 25 == 0) {
                 const double choice = widthFactor(random);
                 renderer.setThreadWidth(i % 50 == 0 ? anyValue(random) : std::pow(10.0, choice * 4.0));
-                renderer.shading.flat = i % 75 == 0;
+                renderer.state.shading.flat = i % 75 == 0;
             }
             renderer.moveTo(anyValue(random), anyValue(random));
             renderer.lineTo(anyValue(random), anyValue(random));
@@ -159,7 +159,7 @@ TEST(RasterRobustness, HugeThreadWidthStillDrawsTheVisiblePart)
         canvas.param.maxThreadPixels = 4;
         canvas.param.threadWidth = 1e12;
         BufferDraw3D& renderer = canvas.build();
-        EXPECT_EQ(renderer.shading.threadPixels, 4.0);
+        EXPECT_EQ(renderer.state.shading.threadPixels, 4.0);
         renderer.setMaskMode(true);
         renderer.drawSegment(c.x0, c.y0, c.x1, c.y1);
 

@@ -141,7 +141,7 @@ TEST(SegmentPipeline, RejectedSegmentIsNotSetUp)
 {
     RasterCanvas canvas(100, 100, 4.0);
     canvas.renderer().drawSegment(-10, 5, 5, -10);
-    EXPECT_FALSE(canvas.renderer().segmentPrepared);
+    EXPECT_FALSE(canvas.renderer().state.segmentPrepared);
     EXPECT_TRUE(canvas.coveredPixels().empty());
 }
 
@@ -149,7 +149,7 @@ TEST(SegmentPipeline, DegenerateSegmentBecomesADot)
 {
     RasterCanvas canvas(100, 100, 3.0);
     canvas.renderer().drawSegment(40, 60, 40, 60);
-    EXPECT_TRUE(canvas.renderer().shading.pointSegment);
+    EXPECT_TRUE(canvas.renderer().state.shading.pointSegment);
     RasterCanvas::Pixels expected;
     for (int y = 59; y <= 61; ++y) {
         for (int x = 39; x <= 41; ++x) {
@@ -181,8 +181,8 @@ TEST(SegmentPipeline, LengthLimitAfterClipping)
         RasterCanvas canvas(100, 100, 4.0);
         canvas.renderer().maxStitchPixels = c.maxStitchPixels;
         canvas.renderer().drawSegment(c.x0, c.y0, c.x1, c.y1);
-        EXPECT_TRUE(canvas.renderer().segmentPrepared) << c.name;
-        EXPECT_DOUBLE_EQ(canvas.renderer().shading.segmentLength, c.setUpLength) << c.name;
+        EXPECT_TRUE(canvas.renderer().state.segmentPrepared) << c.name;
+        EXPECT_DOUBLE_EQ(canvas.renderer().state.shading.segmentLength, c.setUpLength) << c.name;
         EXPECT_EQ(!canvas.coveredPixels().empty(), c.drawn) << c.name;
     }
 }
@@ -204,5 +204,5 @@ TEST(SegmentPipeline, DrawsWhatTheRasterizerDrawsForThePixelSegment)
     direct.renderer().drawThickSegment(80.25, 12.5, 14.75, 70.0);
     EXPECT_FALSE(direct.coveredPixels().empty());
     EXPECT_EQ(viaPipeline.coveredPixels(), direct.coveredPixels());
-    EXPECT_EQ(viaPipeline.renderer().shading.alongA, 14.75 - 80.25);
+    EXPECT_EQ(viaPipeline.renderer().state.shading.alongA, 14.75 - 80.25);
 }

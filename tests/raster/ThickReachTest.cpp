@@ -32,7 +32,7 @@ TEST(ThickSegmentReach, BoundsEveryPixelCovered)
         const double y1 = shape == 1 || shape == 2 ? y0 : shape == 4 ? y0 - 0.6 : shape >= 6 ? near(y0) : coordinate();
         renderer->setUpSegment(x0, y0, x1, y1);
         renderer->drawThickSegment(x0, y0, x1, y1);
-        const raster::ThickThread::Reach reach = raster::ThickThread::reach(renderer->shading.threadPixels, x0, y0, x1, y1);
+        const raster::ThickThread::Reach reach = raster::ThickThread::reach(renderer->state.shading.threadPixels, x0, y0, x1, y1);
         for (int y = 0; y < 160; ++y) {
             for (int x = 0; x < 160; ++x) {
                 if (renderer.pixel(x, y).alpha != 0) {

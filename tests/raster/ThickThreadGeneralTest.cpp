@@ -34,7 +34,7 @@ double majorExtent(const Segment& s)
 RasterCanvas::Pixels drawGeneral(const Segment& s, double threadPixels, bool flat, int size = 100)
 {
     RasterCanvas canvas(size, size, threadPixels);
-    canvas.renderer().shading.flat = flat;
+    canvas.renderer().state.shading.flat = flat;
     canvas.renderer().drawThickGeneral(s.x0, s.y0, s.x1, s.y1);
     return canvas.coveredPixels();
 }
@@ -226,7 +226,7 @@ TEST(ThickGeneral, FlatEndsCoverTheRectangle)
         }
         ++checked;
         RasterCanvas canvas(100, 100, threadPixels);
-        canvas.renderer().shading.flat = true;
+        canvas.renderer().state.shading.flat = true;
         canvas.renderer().drawThickGeneral(s.x0, s.y0, s.x1, s.y1);
         const long double r = threadPixels * 0.5;
         const long double length = std::sqrt(static_cast<long double>(s.x1 - s.x0) * (s.x1 - s.x0) +
@@ -282,13 +282,13 @@ TEST(ThickGeneral, FlatEndRounding)
     };
     for (const SlotCase& c : cases) {
         RasterCanvas canvas(100, 100, c.threadPixels);
-        canvas.renderer().shading.flat = true;
+        canvas.renderer().state.shading.flat = true;
         canvas.renderer().drawThickGeneral(c.segment.x0, c.segment.y0, c.segment.x1, c.segment.y1);
-        EXPECT_EQ(canvas.renderer().thick.spanB()[c.slot], c.low) << c.name;
-        EXPECT_EQ(canvas.renderer().thick.spanA()[c.slot], c.high) << c.name;
+        EXPECT_EQ(canvas.renderer().direct.thick.spanB()[c.slot], c.low) << c.name;
+        EXPECT_EQ(canvas.renderer().direct.thick.spanA()[c.slot], c.high) << c.name;
     }
     RasterCanvas canvas(100, 100, 6.0);
-    canvas.renderer().shading.flat = true;
+    canvas.renderer().state.shading.flat = true;
     canvas.renderer().drawThickGeneral(shallow.x0, shallow.y0, shallow.x1, shallow.y1);
     for (int y = 0; y < 100; ++y) {
         EXPECT_FALSE(canvas.covered(10, y)) << "column 10, row " << y;
@@ -301,8 +301,8 @@ TEST(ThickGeneral, SpareSlotsAroundTheBand)
     RasterCanvas canvas(100, 100, 1.0);  // r = 0.5, k = 2
     canvas.renderer().drawThickGeneral(10.3, 10.2, 20.6, 14.9);
     // Band lines 11 .. 20 in slots 2 .. 11 (count 9); the end disc reaches line 21.
-    const int* spanA = canvas.renderer().thick.spanA();
-    const int* spanB = canvas.renderer().thick.spanB();
+    const int* spanA = canvas.renderer().direct.thick.spanA();
+    const int* spanB = canvas.renderer().direct.thick.spanB();
     EXPECT_EQ(spanA[0], -1);
     EXPECT_EQ(spanB[0], 0);
     EXPECT_EQ(spanA[1], 10);
@@ -328,8 +328,8 @@ TEST(ThickGeneral, SegmentBetweenTwoLines)
     canvas.renderer().drawThickGeneral(s.x0, s.y0, s.x1, s.y1);
     const int k = 3;
     // Line 4 covers rows 4 .. 7.
-    EXPECT_EQ(canvas.renderer().thick.spanB()[k], 4);
-    EXPECT_EQ(canvas.renderer().thick.spanA()[k], 7);
+    EXPECT_EQ(canvas.renderer().direct.thick.spanB()[k], 4);
+    EXPECT_EQ(canvas.renderer().direct.thick.spanA()[k], 7);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
             if (distanceToSegment(x, y, s.x0, s.y0, s.x1, s.y1) <= 2.0L) {
@@ -343,17 +343,17 @@ TEST(ThickGeneral, SpanBuffersGrowAndAreReused)
 {
     RasterCanvas canvas(20, 20, 3.0);
     BufferDraw3D& renderer = canvas.renderer();
-    EXPECT_EQ(renderer.thick.spanCapacity(), 40);
+    EXPECT_EQ(renderer.direct.thick.spanCapacity(), 40);
     renderer.drawThickGeneral(-50.0, 3.3, 60.25, 10.7);
     // ceil(max(110.25 + 4, 7.4 + 4) + 3 + 4)
-    EXPECT_EQ(renderer.thick.spanCapacity(), 122);
-    const int* grown = renderer.thick.spanA();
+    EXPECT_EQ(renderer.direct.thick.spanCapacity(), 122);
+    const int* grown = renderer.direct.thick.spanA();
     EXPECT_TRUE(canvas.covered(10, 6));
 
     canvas.clear();
     renderer.drawThickGeneral(2.5, 2.5, 15.5, 9.0);
-    EXPECT_EQ(renderer.thick.spanCapacity(), 122);
-    EXPECT_EQ(renderer.thick.spanA(), grown);
+    EXPECT_EQ(renderer.direct.thick.spanCapacity(), 122);
+    EXPECT_EQ(renderer.direct.thick.spanA(), grown);
     const auto mismatches = coverageMismatches(canvas, 2.5, 2.5, 15.5, 9.0, 1.5);
     EXPECT_TRUE(mismatches.empty()) << describe(mismatches);
 }
@@ -365,7 +365,7 @@ TEST(ThickGeneral, FlagLeavesAxisSegmentsRound)
         RasterCanvas round(100, 100, 9.0);
         round.renderer().drawThickSegment(s.x0, s.y0, s.x1, s.y1);
         RasterCanvas flat(100, 100, 9.0);
-        flat.renderer().shading.flat = true;
+        flat.renderer().state.shading.flat = true;
         flat.renderer().drawThickSegment(s.x0, s.y0, s.x1, s.y1);
         EXPECT_EQ(flat.coveredPixels(), round.coveredPixels());
     }
@@ -378,6 +378,6 @@ TEST(ThickGeneral, FortyFiveDegreesWalksAlongX)
     RasterCanvas canvas(60, 60, 4.0);  // r = 2, k = 3
     canvas.renderer().drawThickGeneral(10, 30, 20, 40);
     // Slot k is column 10, the first band line: rows 28 .. 32.
-    EXPECT_EQ(canvas.renderer().thick.spanB()[3], 28);
-    EXPECT_EQ(canvas.renderer().thick.spanA()[3], 32);
+    EXPECT_EQ(canvas.renderer().direct.thick.spanB()[3], 28);
+    EXPECT_EQ(canvas.renderer().direct.thick.spanA()[3], 32);
 }

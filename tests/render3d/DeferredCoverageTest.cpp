@@ -142,8 +142,11 @@ DrawBuffer drawn(const PictureCase& picture, std::vector<VStitch>& stitches, Ord
         break;
     case Order::BackToFrontInSmallBatches: {
         // Room for a few dozen notes: they are carried out many times over.
-        DeferredCoverage deferred(*renderer.operator->(), 40 * sizeof(ShadingState));
-        renderer->StitchDraw3D::drawStitches(pointers.data(), count, &palette, 0);
+        DeferredCoverage deferred(renderer->direct, 40 * sizeof(ShadingState));
+        {
+            const BufferDraw3D::Diverted diverted(*renderer.operator->(), deferred);
+            renderer->StitchDraw3D::drawStitches(pointers.data(), count, &palette, 0);
+        }
         deferred.finish();
         break;
     }
@@ -272,10 +275,10 @@ TEST(DrawnBackToFront, LeavesTheRendererAsDrawingInOrderDoes)
     ShadingTestRenderer inOrder(viewOf(220, 220, -10.0, -10.0, 210.0, 210.0));
     backToFront->drawStitches(pointers.data(), static_cast<int>(pointers.size()), &palette, 0);
     inOrder->StitchDraw3D::drawStitches(pointers.data(), static_cast<int>(pointers.size()), &palette, 0);
-    EXPECT_EQ(backToFront->deferredCoverage, nullptr);
-    EXPECT_TRUE(backToFront->shading == inOrder->shading);
-    EXPECT_EQ(backToFront->fromX, inOrder->fromX);
-    EXPECT_EQ(backToFront->recentIndex, inOrder->recentIndex);
+    EXPECT_EQ(backToFront->coverage, &backToFront->direct);
+    EXPECT_TRUE(backToFront->state.shading == inOrder->state.shading);
+    EXPECT_EQ(backToFront->state.fromX, inOrder->state.fromX);
+    EXPECT_EQ(backToFront->state.recentIndex, inOrder->state.recentIndex);
 }
 
 }  // namespace

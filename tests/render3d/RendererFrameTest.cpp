@@ -54,21 +54,21 @@ TEST_F(RendererFrame, BuildReadsTheRecord)
     EXPECT_EQ(r->maxStitchLength, 40);
     EXPECT_EQ(r->numJumpsPerTrim, 5);
     EXPECT_EQ(r->jumpsAsSequins, 1);
-    EXPECT_EQ(r->thick.spanCapacity(), 400);
+    EXPECT_EQ(r->direct.thick.spanCapacity(), 400);
     EXPECT_EQ(r->maxStitchPixels, 60.0);
-    EXPECT_EQ(r->shading.threadPixels, 4.5);  // (1 + 2) * 3 * 0.5
-    EXPECT_EQ(r->shading.endReach, 18.0);
-    EXPECT_EQ(r->recentIndex, 0);
+    EXPECT_EQ(r->state.shading.threadPixels, 4.5);  // (1 + 2) * 3 * 0.5
+    EXPECT_EQ(r->state.shading.endReach, 18.0);
+    EXPECT_EQ(r->state.recentIndex, 0);
     for (int i = 0; i < BufferDraw3D::kRecentPoints; ++i) {
-        EXPECT_EQ(r->recentX[i], 0.0);
-        EXPECT_EQ(r->recentY[i], 0.0);
+        EXPECT_EQ(r->state.recentX[i], 0.0);
+        EXPECT_EQ(r->state.recentY[i], 0.0);
     }
-    EXPECT_TRUE(sameColour(r->shading.color, 0, 0, 0));
-    EXPECT_TRUE(sameColour(r->shading.maskColor, 255, 255, 255));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0, 0, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.maskColor, 255, 255, 255));
     EXPECT_TRUE(sameColour(r->ghostColor, 128, 128, 128));
-    EXPECT_FALSE(r->shading.maskMode);
-    EXPECT_FALSE(r->shading.ghostMode);
-    EXPECT_EQ(r->shading.colorHLS.lightness, 0);
+    EXPECT_FALSE(r->state.shading.maskMode);
+    EXPECT_FALSE(r->state.shading.ghostMode);
+    EXPECT_EQ(r->state.shading.colorHLS.lightness, 0);
 }
 
 TEST_F(RendererFrame, ViewExtentsBelowTheToleranceGiveZeroScale)
@@ -91,11 +91,11 @@ TEST_F(RendererFrame, LineToWithAZeroScaleTouchesNothing)
     const Renderer r = build(param);
     r->moveTo(1.0, 2.0);
     r->lineTo(30.0, 40.0);
-    EXPECT_EQ(r->toX, 30.0);
-    EXPECT_EQ(r->toY, 40.0);
-    EXPECT_EQ(r->fromX, 1.0);
-    EXPECT_EQ(r->fromY, 2.0);
-    EXPECT_EQ(r->recentIndex, 0);
+    EXPECT_EQ(r->state.toX, 30.0);
+    EXPECT_EQ(r->state.toY, 40.0);
+    EXPECT_EQ(r->state.fromX, 1.0);
+    EXPECT_EQ(r->state.fromY, 2.0);
+    EXPECT_EQ(r->state.recentIndex, 0);
     for (std::size_t i = 0; i < buffer.pixelCount(); ++i) {
         ASSERT_EQ(buffer.getPixels()[i].alpha, 0);
     }
@@ -135,9 +135,9 @@ TEST_F(RendererFrame, ThreadWidthClampsAndTheFlatDecision)
         const Renderer r = build(param);
         r->setThreadWidth(c.width);
         EXPECT_EQ(r->getThreadWidth(), c.width);
-        EXPECT_DOUBLE_EQ(r->shading.threadPixels, c.threadPixels) << c.width;
-        EXPECT_DOUBLE_EQ(r->shading.endReach, 4.0 * c.threadPixels) << c.width;
-        EXPECT_EQ(r->shading.flat, c.flat) << c.width;
+        EXPECT_DOUBLE_EQ(r->state.shading.threadPixels, c.threadPixels) << c.width;
+        EXPECT_DOUBLE_EQ(r->state.shading.endReach, 4.0 * c.threadPixels) << c.width;
+        EXPECT_EQ(r->state.shading.flat, c.flat) << c.width;
     }
 }
 
@@ -145,12 +145,12 @@ TEST_F(RendererFrame, SetColorTakesTheColourReference)
 {
     const Renderer r = build(param);
     r->setColor(0xFF204060UL);  // high byte ignored
-    EXPECT_TRUE(sameColour(r->shading.color, 0x60, 0x40, 0x20));
-    EXPECT_EQ(r->shading.colorHLS.lightness, RGBtoHLS(r->shading.color).lightness);
-    EXPECT_EQ(r->shading.colorHLS.hue, RGBtoHLS(r->shading.color).hue);
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0x60, 0x40, 0x20));
+    EXPECT_EQ(r->state.shading.colorHLS.lightness, RGBtoHLS(r->state.shading.color).lightness);
+    EXPECT_EQ(r->state.shading.colorHLS.hue, RGBtoHLS(r->state.shading.color).hue);
     r->setMaskColor(0x0000FFUL);
-    EXPECT_TRUE(sameColour(r->shading.maskColor, 255, 0, 0));
-    EXPECT_TRUE(sameColour(r->shading.color, 0x60, 0x40, 0x20));
+    EXPECT_TRUE(sameColour(r->state.shading.maskColor, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0x60, 0x40, 0x20));
 }
 
 TEST_F(RendererFrame, GhostColourReplacesTheThreadOnlyWithBothModesOn)
@@ -158,18 +158,18 @@ TEST_F(RendererFrame, GhostColourReplacesTheThreadOnlyWithBothModesOn)
     const Renderer r = build(param);
     r->setColor(0x0000FFUL);
     r->setGhostMode(true);  // ghost alone changes nothing
-    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 255, 0, 0));
     r->setMaskMode(true);
-    EXPECT_TRUE(sameColour(r->shading.color, 128, 128, 128));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 128, 128, 128));
     r->setColor(0x00FF00UL);  // discarded while both are on
-    EXPECT_TRUE(sameColour(r->shading.color, 128, 128, 128));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 128, 128, 128));
     r->setGhostColor(0x102030UL);  // current at once
-    EXPECT_TRUE(sameColour(r->shading.color, 0x30, 0x20, 0x10));
-    EXPECT_EQ(r->shading.colorHLS.lightness, RGBtoHLS(r->shading.color).lightness);
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0x30, 0x20, 0x10));
+    EXPECT_EQ(r->state.shading.colorHLS.lightness, RGBtoHLS(r->state.shading.color).lightness);
     r->setGhostMode(false);  // the ghost colour stays until the next setColor
-    EXPECT_TRUE(sameColour(r->shading.color, 0x30, 0x20, 0x10));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0x30, 0x20, 0x10));
     r->setColor(0x00FF00UL);
-    EXPECT_TRUE(sameColour(r->shading.color, 0, 255, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0, 255, 0));
 }
 
 TEST_F(RendererFrame, MaskModeTurnedOnAfterGhostModeAlsoSwitchesColour)
@@ -177,43 +177,43 @@ TEST_F(RendererFrame, MaskModeTurnedOnAfterGhostModeAlsoSwitchesColour)
     const Renderer r = build(param);
     r->setColor(0x0000FFUL);
     r->setMaskMode(true);
-    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 255, 0, 0));
     r->setGhostColor(0x445566UL);  // only ghost mode off: the thread colour stays
-    EXPECT_TRUE(sameColour(r->shading.color, 255, 0, 0));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 255, 0, 0));
     EXPECT_TRUE(sameColour(r->ghostColor, 0x66, 0x55, 0x44));
     r->setGhostMode(true);
-    EXPECT_TRUE(sameColour(r->shading.color, 0x66, 0x55, 0x44));
+    EXPECT_TRUE(sameColour(r->state.shading.color, 0x66, 0x55, 0x44));
 }
 
 TEST_F(RendererFrame, RecentPointRingKeepsDistinctEndPoints)
 {
     const Renderer r = build(param);
     r->moveTo(20.0, 0.0);
-    EXPECT_EQ(r->recentIndex, 0);  // moveTo leaves the ring alone
+    EXPECT_EQ(r->state.recentIndex, 0);  // moveTo leaves the ring alone
     r->lineTo(30.0, 5.0);
-    EXPECT_EQ(r->recentIndex, 2);
-    EXPECT_EQ(r->recentX[1], 20.0);
-    EXPECT_EQ(r->recentX[2], 30.0);
-    EXPECT_EQ(r->recentY[2], 5.0);
-    EXPECT_EQ(r->fromX, 30.0);
+    EXPECT_EQ(r->state.recentIndex, 2);
+    EXPECT_EQ(r->state.recentX[1], 20.0);
+    EXPECT_EQ(r->state.recentX[2], 30.0);
+    EXPECT_EQ(r->state.recentY[2], 5.0);
+    EXPECT_EQ(r->state.fromX, 30.0);
     r->lineTo(30.0, 5.0);  // the same point twice is stored once
-    EXPECT_EQ(r->recentIndex, 2);
+    EXPECT_EQ(r->state.recentIndex, 2);
     r->lineTo(40.0, 5.0);
-    EXPECT_EQ(r->recentIndex, 3);
+    EXPECT_EQ(r->state.recentIndex, 3);
 
     // Only the newest entry is compared, and the ring wraps over the oldest.
     for (int i = 0; i < 8; ++i) {
         r->lineTo(50.0 + i, 6.0);
     }
-    EXPECT_EQ(r->recentIndex, 1);
-    EXPECT_EQ(r->recentX[0], 56.0);
-    EXPECT_EQ(r->recentX[1], 57.0);
-    EXPECT_EQ(r->recentX[2], 30.0);
+    EXPECT_EQ(r->state.recentIndex, 1);
+    EXPECT_EQ(r->state.recentX[0], 56.0);
+    EXPECT_EQ(r->state.recentX[1], 57.0);
+    EXPECT_EQ(r->state.recentX[2], 30.0);
 
     r->rememberPoint(57.0, 6.0);
-    EXPECT_EQ(r->recentIndex, 1);
+    EXPECT_EQ(r->state.recentIndex, 1);
     r->rememberPoint(30.0, 5.0);  // already in the ring, but not the newest
-    EXPECT_EQ(r->recentIndex, 2);
+    EXPECT_EQ(r->state.recentIndex, 2);
 }
 
 TEST(RendererFactory, DestroyIgnoresNull)

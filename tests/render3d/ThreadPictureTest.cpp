@@ -4,9 +4,11 @@
 #include "platform/VStitch.h"
 #include "render3d/Draw3D.h"
 #include "support/GoldenImage.h"
+#include "support/ShadingPaths.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 // Whole small designs drawn as thread, compared with reviewed pictures.
@@ -96,46 +98,53 @@ TEST(ThreadPicture, SampleDesignThroughBuild)
         {"thread_round", 4.0, false, 2},  // 8-pixel thread, rounded
         {"thread_flat", 2.0, true, 2},    // 4-pixel thread, flat with flat ends
     };
-    for (const PictureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<VStitch> stitches = sampleDesign();
-        std::vector<VStitch*> list = pointers(stitches);
-        ThreadPalette palette(kThreads);
+    for (const ShadingPath& path : shadingPaths()) {
+        const ShadingPathInUse use(path);
+        for (const PictureCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + path.name);
+            std::vector<VStitch> stitches = sampleDesign();
+            std::vector<VStitch*> list = pointers(stitches);
+            ThreadPalette palette(kThreads);
 
-        DrawBuffer buffer(200 * c.scale, 150 * c.scale);
-        buffer.fill(_DRAWRGBAQUAD{235, 235, 235, 255});
-        _DRAW3DPARAM param;
-        param.buffer = &buffer;
-        param.xMax = 200.0;
-        param.yMax = 150.0;
-        param.threadWidth = c.threadWidth;
-        param.flatWhenThin = c.flatWhenThin;
-        Draw3D* renderer = Draw3D::Build(&param);
-        ASSERT_NE(renderer, nullptr);
-        EXPECT_EQ(renderer->drawStitches(list.data(), static_cast<int>(list.size()), &palette, 0), 0);
-        Draw3D::Destroy(renderer);
-        EXPECT_TRUE(matchesGolden(buffer, c.name));
+            DrawBuffer buffer(200 * c.scale, 150 * c.scale);
+            buffer.fill(_DRAWRGBAQUAD{235, 235, 235, 255});
+            _DRAW3DPARAM param;
+            param.buffer = &buffer;
+            param.xMax = 200.0;
+            param.yMax = 150.0;
+            param.threadWidth = c.threadWidth;
+            param.flatWhenThin = c.flatWhenThin;
+            Draw3D* renderer = Draw3D::Build(&param);
+            ASSERT_NE(renderer, nullptr);
+            EXPECT_EQ(renderer->drawStitches(list.data(), static_cast<int>(list.size()), &palette, 0), 0);
+            Draw3D::Destroy(renderer);
+            EXPECT_TRUE(matchesGolden(buffer, c.name));
+        }
     }
 }
 
 TEST(ThreadPicture, SampleDesignThroughTheDeviceContext)
 {
-    std::vector<VStitch> stitches = sampleDesign();
-    std::vector<VStitch*> list = pointers(stitches);
-    ThreadPalette palette(kThreads);
+    for (const ShadingPath& path : shadingPaths()) {
+        SCOPED_TRACE(path.name);
+        const ShadingPathInUse use(path);
+        std::vector<VStitch> stitches = sampleDesign();
+        std::vector<VStitch*> list = pointers(stitches);
+        ThreadPalette palette(kThreads);
 
-    // The design's extent is 10..190 by 10..145; the device context shows it at
-    // two pixels per unit with a margin of 10 units.
-    CDC dc(400, 300);
-    dc.fill(_DRAWRGBAQUAD{235, 235, 235, 255});
-    dc.setScale(2.0, 2.0);
-    _DRAW3DPARAM param;
-    param.threadWidth = 4.0;
-    EXPECT_EQ(draw3DOnCDC(&dc, &param, list.data(), static_cast<int>(list.size()), &palette, 0), 0);
+        // The design's extent is 10..190 by 10..145; the device context shows it at
+        // two pixels per unit with a margin of 10 units.
+        CDC dc(400, 300);
+        dc.fill(_DRAWRGBAQUAD{235, 235, 235, 255});
+        dc.setScale(2.0, 2.0);
+        _DRAW3DPARAM param;
+        param.threadWidth = 4.0;
+        EXPECT_EQ(draw3DOnCDC(&dc, &param, list.data(), static_cast<int>(list.size()), &palette, 0), 0);
 
-    DrawBuffer picture(dc.getWidth(), dc.getHeight());
-    for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
-        picture.getPixels()[i] = dc.getPixels()[i];
+        DrawBuffer picture(dc.getWidth(), dc.getHeight());
+        for (std::size_t i = 0; i < picture.pixelCount(); ++i) {
+            picture.getPixels()[i] = dc.getPixels()[i];
+        }
+        EXPECT_TRUE(matchesGolden(picture, "thread_cdc"));
     }
-    EXPECT_TRUE(matchesGolden(picture, "thread_cdc"));
 }

@@ -166,13 +166,13 @@ TEST(RoundSequin, DrawingTwiceGivesTheSamePixelsAndKeepsTheRendererState)
     once.renderer->drawCircle(20.0, 20.0, 9.0);
     SquareCanvas twice({40, 0.0, 1.0});
     twice.renderer->moveTo(3.0, 4.0);
-    const int recentIndex = twice.renderer->recentIndex;
+    const int recentIndex = twice.renderer->state.recentIndex;
     twice.renderer->drawCircle(20.0, 20.0, 9.0);
     twice.renderer->drawCircle(20.0, 20.0, 9.0);
     EXPECT_EQ(std::memcmp(once.buffer.getPixels(), twice.buffer.getPixels(), once.buffer.pixelCount() * 4), 0);
-    EXPECT_EQ(twice.renderer->fromX, 3.0);
-    EXPECT_EQ(twice.renderer->fromY, 4.0);
-    EXPECT_EQ(twice.renderer->recentIndex, recentIndex);
+    EXPECT_EQ(twice.renderer->state.fromX, 3.0);
+    EXPECT_EQ(twice.renderer->state.fromY, 4.0);
+    EXPECT_EQ(twice.renderer->state.recentIndex, recentIndex);
 }
 
 // The ring is shaded with the last segment's state, far outside that
@@ -190,7 +190,7 @@ TEST(RoundSequin, RingHasTheThreadsColourAtEveryScale)
             canvas.renderer->setColor(thread);
             canvas.renderer->moveTo(10.0, 10.0);
             canvas.renderer->lineTo(90.0, 10.0);
-            const _DRAWRGBAQUAD middle = shadeAt(canvas.renderer->shading, 50.0 * pixelsPerUnit, 10.0 * pixelsPerUnit);
+            const _DRAWRGBAQUAD middle = shadeAt(canvas.renderer->state.shading, 50.0 * pixelsPerUnit, 10.0 * pixelsPerUnit);
             ASSERT_FALSE(samePixel(middle, {255, 255, 255, 255}));
             canvas.renderer->drawCircle(50.0, 60.0, 25.0);
             int ring = 0;

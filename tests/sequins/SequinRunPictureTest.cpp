@@ -6,6 +6,7 @@
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DParam.h"
 #include "support/GoldenImage.h"
+#include "support/ShadingPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -78,17 +79,21 @@ TEST(SequinRunPicture, RoundAndShapedSequinsMatchTheReviewedPicture)
     }
     ThreadPalette palette = {GColor(40, 90, 170), GColor(200, 60, 50)};
 
-    DrawBuffer buffer(400, 260);
-    buffer.fill({235, 235, 235, 255});
-    _DRAW3DPARAM param;
-    param.buffer = &buffer;
-    param.xMax = 200.0;
-    param.yMax = 130.0;
-    param.threadWidth = 1.5;
-    Draw3D* renderer = Draw3D::Build(&param);
-    ASSERT_NE(renderer, nullptr);
-    renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &palette, 0);
-    Draw3D::Destroy(renderer);
+    for (const ShadingPath& path : shadingPaths()) {
+        SCOPED_TRACE(path.name);
+        const ShadingPathInUse use(path);
+        DrawBuffer buffer(400, 260);
+        buffer.fill({235, 235, 235, 255});
+        _DRAW3DPARAM param;
+        param.buffer = &buffer;
+        param.xMax = 200.0;
+        param.yMax = 130.0;
+        param.threadWidth = 1.5;
+        Draw3D* renderer = Draw3D::Build(&param);
+        ASSERT_NE(renderer, nullptr);
+        renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &palette, 0);
+        Draw3D::Destroy(renderer);
 
-    EXPECT_TRUE(matchesGolden(buffer, "sequin_run"));
+        EXPECT_TRUE(matchesGolden(buffer, "sequin_run"));
+    }
 }

@@ -68,7 +68,7 @@ TEST(ShapedSequin, ShapeIsDrawnAsOutlinesAroundItsHole)
     const PixelSet written = writtenPixels(canvas.buffer);
     ASSERT_FALSE(written.empty());
     // Centre (30, 35) is pixel (40, 30); the hexagon reaches 10 units, 20 pixels, out.
-    const double reach = 20.0 + canvas.renderer->shading.threadPixels;
+    const double reach = 20.0 + canvas.renderer->state.shading.threadPixels;
     bool holeRing = false;
     for (const auto& [x, y] : written) {
         const double d = std::hypot(x - 40.0, y - 30.0);
@@ -135,12 +135,12 @@ TEST(ShapedSequin, ClosingEdgeIsAThinLineShadedWithTheLastOpenEdgesSetUp)
     r.setColor(0x3080C0UL);
     const double points[] = {15.0, 27.0, 25.0, 27.0};  // pixels (10, 14) and (30, 14)
     r.drawPolygon(points, 2);
-    EXPECT_EQ(r.shading.segmentLength, 20.0);
-    EXPECT_EQ(r.shading.alongA, 20.0);
+    EXPECT_EQ(r.state.shading.segmentLength, 20.0);
+    EXPECT_EQ(r.state.shading.alongA, 20.0);
     PixelSet expected;
     for (int x = 10; x <= 30; ++x) {
         expected.insert({x, 14});
-        EXPECT_TRUE(samePixel(canvas.at(x, 14), shadeAt(r.shading, x, 14))) << x;
+        EXPECT_TRUE(samePixel(canvas.at(x, 14), shadeAt(r.state.shading, x, 14))) << x;
     }
     EXPECT_EQ(writtenPixels(canvas.buffer), expected);
 }

@@ -50,8 +50,8 @@ TEST(PixelLanes, ShadeEachPixelAsLightnessAtDoes)
         const double x1 = shape == 0 ? x0 : shape == 1 ? x0 + 8.0 : shape == 2 ? x0 + 1e-7 : coordinate();
         const double y1 = shape == 0 || shape == 1 ? y0 : coordinate();
         renderer->setUpSegment(x0, y0, x1, y1);
-        renderer->shading.endJoined = randomBetween(random, 0, 1) == 1;
-        const PixelShader shader(renderer->shading);
+        renderer->state.shading.endJoined = randomBetween(random, 0, 1) == 1;
+        const PixelShader shader(renderer->state.shading);
 
         constexpr int kPixels = 40;
         int xs[kPixels];

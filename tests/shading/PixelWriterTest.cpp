@@ -115,16 +115,16 @@ TEST(PixelWriter, StoresTheShadeOfTheWholePixelPosition)
     ShadingTestRenderer renderer(setup);
     renderer->setUpSegment(0.0, 3.0, 100.0, 3.0);
     // A grey shade of a bright segment: the pixel is (s, s, s).
-    renderer->shading.colorHLS.lightness = 5;
-    renderer->shading.segmentHLS.lightness = 200;
+    renderer->state.shading.colorHLS.lightness = 5;
+    renderer->state.shading.segmentHLS.lightness = 200;
 
     renderer->fillRow(1.4, 3.5, 2.5);
     for (int x = 1; x <= 4; ++x) {
-        EXPECT_EQ(channels(renderer.pixel(x, 3)), channels(shadeAt(renderer->shading, x, 3.0))) << "column " << x;
+        EXPECT_EQ(channels(renderer.pixel(x, 3)), channels(shadeAt(renderer->state.shading, x, 3.0))) << "column " << x;
     }
     // Near the start the shade changes from one position to the next, so the
     // stored pixel shows which position was shaded.
-    EXPECT_NE(channels(renderer.pixel(1, 3)), channels(shadeAt(renderer->shading, 1.4, 2.5)));
+    EXPECT_NE(channels(renderer.pixel(1, 3)), channels(shadeAt(renderer->state.shading, 1.4, 2.5)));
 }
 
 TEST(PixelWriter, WritesNothingWithoutABuffer)

@@ -45,15 +45,15 @@ TEST(SegmentSetup, LineCoefficients)
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer;
         renderer->setUpSegment(c.x0, c.y0, c.x1, c.y1);
-        EXPECT_DOUBLE_EQ(renderer->shading.acrossA, c.expected.acrossA);
-        EXPECT_DOUBLE_EQ(renderer->shading.acrossB, c.expected.acrossB);
-        EXPECT_DOUBLE_EQ(renderer->shading.acrossC, c.expected.acrossC);
-        EXPECT_DOUBLE_EQ(renderer->shading.alongA, c.expected.alongA);
-        EXPECT_DOUBLE_EQ(renderer->shading.alongB, c.expected.alongB);
-        EXPECT_DOUBLE_EQ(renderer->shading.alongC, c.expected.alongC);
-        EXPECT_DOUBLE_EQ(renderer->shading.segmentLength, c.expected.segmentLength);
-        EXPECT_EQ(renderer->shading.pointSegment, c.expected.pointSegment);
-        EXPECT_DOUBLE_EQ(renderer->shading.halfReach, (renderer->shading.threadPixels + c.expected.segmentLength) * 0.5);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.acrossA, c.expected.acrossA);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.acrossB, c.expected.acrossB);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.acrossC, c.expected.acrossC);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.alongA, c.expected.alongA);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.alongB, c.expected.alongB);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.alongC, c.expected.alongC);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.segmentLength, c.expected.segmentLength);
+        EXPECT_EQ(renderer->state.shading.pointSegment, c.expected.pointSegment);
+        EXPECT_DOUBLE_EQ(renderer->state.shading.halfReach, (renderer->state.shading.threadPixels + c.expected.segmentLength) * 0.5);
     }
 }
 
@@ -62,32 +62,32 @@ TEST(SegmentSetup, LineFunctions)
     ShadingTestRenderer renderer;
     renderer->setUpSegment(0, 0, 10, 0);
     EXPECT_DOUBLE_EQ(renderer->acrossDistance(5, 2), -2.0);
-    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 5, 2), 5.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->state.shading, 5, 2), 5.0);
     renderer->setUpSegment(1, 2, 4, 6);
-    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 1, 2), 0.0);
-    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 4, 6), 5.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->state.shading, 1, 2), 0.0);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->state.shading, 4, 6), 5.0);
     EXPECT_DOUBLE_EQ(renderer->acrossDistance(4, 2), 12.0 / 5.0);
     // A vertical segment carries an extra (x - x0) / len along.
     renderer->setUpSegment(3, 0, 3, 8);
-    EXPECT_DOUBLE_EQ(alongDistance(renderer->shading, 4, 8), 8.125);
+    EXPECT_DOUBLE_EQ(alongDistance(renderer->state.shading, 4, 8), 8.125);
 }
 
 TEST(SegmentSetup, StartsAsAPointAtTheOriginInTheThreadColour)
 {
     ShadingTestRenderer renderer;
-    EXPECT_TRUE(renderer->shading.pointSegment);
-    EXPECT_EQ(renderer->shading.acrossA, 0.0);
-    EXPECT_EQ(renderer->shading.acrossB, 0.0);
-    EXPECT_EQ(renderer->shading.segmentLength, 1.0);
+    EXPECT_TRUE(renderer->state.shading.pointSegment);
+    EXPECT_EQ(renderer->state.shading.acrossA, 0.0);
+    EXPECT_EQ(renderer->state.shading.acrossB, 0.0);
+    EXPECT_EQ(renderer->state.shading.segmentLength, 1.0);
     renderer->setColor(0x4080C0);
-    EXPECT_EQ(renderer->shading.segmentHLS.lightness, renderer->shading.colorHLS.lightness);
+    EXPECT_EQ(renderer->state.shading.segmentHLS.lightness, renderer->state.shading.colorHLS.lightness);
 
     // Once a segment is set up its lightness stays until the next one.
     renderer->setUpSegment(0, 0, 10, 0);
-    const int prepared = renderer->shading.segmentHLS.lightness;
+    const int prepared = renderer->state.shading.segmentHLS.lightness;
     renderer->setColor(0x101010);
-    EXPECT_EQ(renderer->shading.segmentHLS.lightness, prepared);
-    EXPECT_NE(renderer->shading.colorHLS.lightness, prepared);
+    EXPECT_EQ(renderer->state.shading.segmentHLS.lightness, prepared);
+    EXPECT_NE(renderer->state.shading.colorHLS.lightness, prepared);
 }
 
 struct PairCase {
@@ -117,9 +117,9 @@ TEST(SegmentSetup, EndLiesAlongPairTestsInPixels)
     for (const PairCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer(scaledView());
-        ASSERT_EQ(renderer->shading.threadPixels, 4.0);
-        renderer->toX = 120.0;
-        renderer->toY = 205.0;
+        ASSERT_EQ(renderer->state.shading.threadPixels, 4.0);
+        renderer->state.toX = 120.0;
+        renderer->state.toY = 205.0;
         renderer->setUpSegment(0, 10, 40, 10);
         EXPECT_EQ(renderer->endLiesAlongPair(c.xa, c.ya, c.xb, c.yb), c.expected);
     }
@@ -133,15 +133,15 @@ TEST(SegmentSetup, RingPointsAreBroughtIntoPixels)
     ShadingTestRenderer renderer(scaledView());
     renderer->rememberPoint(95.0, 206.0);
     renderer->rememberPoint(105.0, 206.0);
-    renderer->toX = 100.0;
-    renderer->toY = 205.0;
+    renderer->state.toX = 100.0;
+    renderer->state.toY = 205.0;
     renderer->setUpSegment(40, 10, 0, 10);
-    EXPECT_TRUE(renderer->shading.endJoined);
+    EXPECT_TRUE(renderer->state.shading.endJoined);
 
     // The same pair with the stitch end elsewhere: (130, 205) is (60, 10).
-    renderer->toX = 130.0;
+    renderer->state.toX = 130.0;
     renderer->setUpSegment(40, 10, 0, 10);
-    EXPECT_FALSE(renderer->shading.endJoined);
+    EXPECT_FALSE(renderer->state.shading.endJoined);
 }
 
 struct RingCase {
@@ -179,9 +179,9 @@ TEST(SegmentSetup, JointTestWalksTheWholeRing)
         for (const auto& [x, y] : c.remembered) {
             renderer->rememberPoint(x, y);
         }
-        renderer->toX = 10.0;
-        renderer->toY = 1.0;
+        renderer->state.toX = 10.0;
+        renderer->state.toY = 1.0;
         renderer->setUpSegment(0, 1, 10, 1);
-        EXPECT_EQ(renderer->shading.endJoined, c.expected);
+        EXPECT_EQ(renderer->state.shading.endJoined, c.expected);
     }
 }

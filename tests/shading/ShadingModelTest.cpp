@@ -24,21 +24,21 @@ TEST(ShadingModel, MaskModeGivesTheMaskColourUnlessGhostModeIsOn)
     renderer->setColor(0x3060C0);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
     renderer->setMaskColor(0x123456);
-    const auto shaded = channels(shadeAt(renderer->shading, 50.0, 50.0));
+    const auto shaded = channels(shadeAt(renderer->state.shading, 50.0, 50.0));
 
     renderer->setMaskMode(true);
     for (const double x : {-400.0, 0.0, 50.0, 99.0}) {
-        EXPECT_EQ(channels(shadeAt(renderer->shading, x, 53.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255})) << x;
+        EXPECT_EQ(channels(shadeAt(renderer->state.shading, x, 53.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255})) << x;
     }
     // With ghost mode as well the thread is shaded again, in the ghost colour.
     renderer->setGhostMode(true);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    EXPECT_NE(channels(shadeAt(renderer->shading, 50.0, 50.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255}));
+    EXPECT_NE(channels(shadeAt(renderer->state.shading, 50.0, 50.0)), (std::array<int, 4>{0x12, 0x34, 0x56, 255}));
     renderer->setGhostMode(false);
     renderer->setMaskMode(false);
     renderer->setColor(0x3060C0);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), shaded);
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 50.0)), shaded);
 }
 
 struct EndCase {
@@ -75,8 +75,8 @@ TEST(ShadingModel, EndFactorRisesFromHalfAtTheBandsEnds)
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 0.0, c.length, 0.0);
-        renderer->shading.endJoined = c.joined;
-        EXPECT_DOUBLE_EQ(endFactor(renderer->shading, c.along), c.expected);
+        renderer->state.shading.endJoined = c.joined;
+        EXPECT_DOUBLE_EQ(endFactor(renderer->state.shading, c.along), c.expected);
     }
 }
 
@@ -100,8 +100,8 @@ TEST(ShadingModel, RoundFactorFallsToRootHalfAtTheBandsEdges)
     };
     for (const RoundCase& c : cases) {
         ShadingTestRenderer renderer(threadOf(c.thread));
-        ASSERT_EQ(renderer->shading.threadPixels, c.thread);
-        EXPECT_DOUBLE_EQ(roundFactor(renderer->shading, c.across), c.expected) << c.thread << " " << c.across;
+        ASSERT_EQ(renderer->state.shading.threadPixels, c.thread);
+        EXPECT_DOUBLE_EQ(roundFactor(renderer->state.shading, c.across), c.expected) << c.thread << " " << c.across;
     }
 }
 
@@ -132,11 +132,11 @@ TEST(ShadingModel, ColourRuleChangesAtEachLightnessThreshold)
         SCOPED_TRACE("Lc " + std::to_string(c.threadLightness) + ", Ls " + std::to_string(c.segmentLightness));
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-        renderer->shading.color = _DRAWRGBAQUAD{static_cast<unsigned char>(c.bgr[0]), static_cast<unsigned char>(c.bgr[1]),
+        renderer->state.shading.color = _DRAWRGBAQUAD{static_cast<unsigned char>(c.bgr[0]), static_cast<unsigned char>(c.bgr[1]),
                                         static_cast<unsigned char>(c.bgr[2]), 255};
-        renderer->shading.colorHLS.lightness = static_cast<unsigned char>(c.threadLightness);
-        renderer->shading.segmentHLS.lightness = static_cast<unsigned char>(c.segmentLightness);
-        EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), c.expected);
+        renderer->state.shading.colorHLS.lightness = static_cast<unsigned char>(c.threadLightness);
+        renderer->state.shading.segmentHLS.lightness = static_cast<unsigned char>(c.segmentLightness);
+        EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 50.0)), c.expected);
     }
 }
 
@@ -145,14 +145,14 @@ TEST(ShadingModel, MiddleLightnessGoesThroughTheHlsModel)
     for (const int lc : {30, 120}) {
         ShadingTestRenderer renderer(threadOf(8.0));
         renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-        renderer->shading.color = _DRAWRGBAQUAD{40, 100, 200, 255};
-        renderer->shading.colorHLS.lightness = static_cast<unsigned char>(lc);
-        renderer->shading.segmentHLS = _DRAWHLSAQUAD{20, 150, 200, 255};
+        renderer->state.shading.color = _DRAWRGBAQUAD{40, 100, 200, 255};
+        renderer->state.shading.colorHLS.lightness = static_cast<unsigned char>(lc);
+        renderer->state.shading.segmentHLS = _DRAWHLSAQUAD{20, 150, 200, 255};
         const _DRAWHLSAQUAD expected{20, 150, 200, 255};
-        EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), channels(HLStoRGB(expected))) << lc;
+        EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 50.0)), channels(HLStoRGB(expected))) << lc;
         // Toward the start the shaded lightness drops: at the band's start by half.
         const _DRAWHLSAQUAD darkened{20, 75, 200, 255};
-        EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 50.0)), channels(HLStoRGB(darkened))) << lc;
+        EXPECT_EQ(channels(shadeAt(renderer->state.shading, -4.0, 50.0)), channels(HLStoRGB(darkened))) << lc;
     }
 }
 
@@ -160,12 +160,12 @@ TEST(ShadingModel, ShadedLightnessIsHeldAtTheSegmentsFarOutsideTheBand)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->shading.colorHLS.lightness = 5;
-    renderer->shading.segmentHLS.lightness = 100;
+    renderer->state.shading.colorHLS.lightness = 5;
+    renderer->state.shading.segmentHLS.lightness = 100;
     // 996 pixels before the band: end factor 996 / 64 + 0.5, about 16.
-    EXPECT_EQ(channels(shadeAt(renderer->shading, -1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, -1000.0, 50.0)), (std::array<int, 4>{100, 100, 100, 255}));
     // Far off to the side the rounding factor grows as well.
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 500.0)), (std::array<int, 4>{100, 100, 100, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 500.0)), (std::array<int, 4>{100, 100, 100, 255}));
 }
 
 TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
@@ -173,39 +173,39 @@ TEST(ShadingModel, FlatThreadIsDarkenedTwiceTowardItsEndsAndNeverAcross)
     RendererSetup setup = threadOf(8.0);
     setup.flatWhenThin = true;
     ShadingTestRenderer renderer(setup);
-    ASSERT_TRUE(renderer->shading.flat);
+    ASSERT_TRUE(renderer->state.shading.flat);
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->shading.colorHLS.lightness = 5;
-    renderer->shading.segmentHLS.lightness = 200;
+    renderer->state.shading.colorHLS.lightness = 5;
+    renderer->state.shading.segmentHLS.lightness = 200;
     // At the band's end e = 0.5, so s = 200 x 0.5 x 0.5.
-    EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 50.0)), (std::array<int, 4>{50, 50, 50, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, -4.0, 53.0)), (std::array<int, 4>{50, 50, 50, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 53.0)), (std::array<int, 4>{200, 200, 200, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, -4.0, 50.0)), (std::array<int, 4>{50, 50, 50, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, -4.0, 53.0)), (std::array<int, 4>{50, 50, 50, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 53.0)), (std::array<int, 4>{200, 200, 200, 255}));
 }
 
 TEST(ShadingModel, RoundThreadDarkensTowardItsEdges)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(0.0, 50.0, 100.0, 50.0);
-    renderer->shading.colorHLS.lightness = 5;
-    renderer->shading.segmentHLS.lightness = 200;
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 50.0)), (std::array<int, 4>{200, 200, 200, 255}));
+    renderer->state.shading.colorHLS.lightness = 5;
+    renderer->state.shading.segmentHLS.lightness = 200;
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 50.0)), (std::array<int, 4>{200, 200, 200, 255}));
     // Half a width off the middle line: 200 x sqrt(0.5).
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 54.0)), (std::array<int, 4>{141, 141, 141, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 50.0, 46.0)), (std::array<int, 4>{141, 141, 141, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 54.0)), (std::array<int, 4>{141, 141, 141, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 50.0, 46.0)), (std::array<int, 4>{141, 141, 141, 255}));
 }
 
 TEST(ShadingModel, PointSegmentShadesAsARoundDot)
 {
     ShadingTestRenderer renderer(threadOf(8.0));
     renderer->setUpSegment(5.0, 7.0, 5.0, 7.0);
-    ASSERT_TRUE(renderer->shading.pointSegment);
-    renderer->shading.colorHLS.lightness = 5;
-    renderer->shading.segmentHLS.lightness = 144;
+    ASSERT_TRUE(renderer->state.shading.pointSegment);
+    renderer->state.shading.colorHLS.lightness = 5;
+    renderer->state.shading.segmentHLS.lightness = 144;
     // along is -8 / 4 = -2 everywhere: e = 2 / 9 + 0.5; across is the distance
     // from the point, so the dot falls off radially.
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 5.0, 7.0)), (std::array<int, 4>{104, 104, 104, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 8.0, 11.0)), (std::array<int, 4>{48, 48, 48, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 2.0, 3.0)), (std::array<int, 4>{48, 48, 48, 255}));
-    EXPECT_EQ(channels(shadeAt(renderer->shading, 10.0, 7.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 5.0, 7.0)), (std::array<int, 4>{104, 104, 104, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 8.0, 11.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 2.0, 3.0)), (std::array<int, 4>{48, 48, 48, 255}));
+    EXPECT_EQ(channels(shadeAt(renderer->state.shading, 10.0, 7.0)), (std::array<int, 4>{48, 48, 48, 255}));
 }

@@ -98,10 +98,10 @@ TEST(LightnessVariation, RepeatableValueComesFromTheStitchCoordinates)
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer;
-        renderer->fromX = c.fromX;
-        renderer->fromY = c.fromY;
-        renderer->toX = c.toX;
-        renderer->toY = c.toY;
+        renderer->state.fromX = c.fromX;
+        renderer->state.fromY = c.fromY;
+        renderer->state.toX = c.toX;
+        renderer->state.toY = c.toY;
         EXPECT_EQ(renderer->variationValue(), c.expected);
     }
 }
@@ -158,7 +158,7 @@ TEST(LightnessVariation, VariedColourChoosesThePattern)
         SCOPED_TRACE(c.name);
         ShadingTestRenderer renderer;
         renderer->setColor(c.colorRef);
-        renderer->toY = 13.0;
+        renderer->state.toY = 13.0;
         const _DRAWHLSAQUAD hls{17, static_cast<unsigned char>(c.lightness), 201, 255};
         const _DRAWHLSAQUAD varied = renderer->variedColor(hls);
         EXPECT_EQ(varied.lightness, c.expected);
@@ -196,10 +196,10 @@ TEST(LightnessVariation, StrongVariantForFlatWhenThin)
         setup.flatWhenThin = c.flatWhenThin;
         ShadingTestRenderer renderer(setup);
         renderer->setColor(0xFFFFFF);
-        ASSERT_EQ(renderer->shading.colorHLS.lightness, 240);
-        renderer->toY = 13.0;
-        renderer->shading.endJoined = c.joined;
-        EXPECT_EQ(renderer->variedColor(renderer->shading.colorHLS).lightness, c.expected);
+        ASSERT_EQ(renderer->state.shading.colorHLS.lightness, 240);
+        renderer->state.toY = 13.0;
+        renderer->state.shading.endJoined = c.joined;
+        EXPECT_EQ(renderer->variedColor(renderer->state.shading.colorHLS).lightness, c.expected);
     }
 }
 
@@ -217,10 +217,10 @@ TEST(LightnessVariation, SetUpVariesAfterTheJointTest)
         renderer->rememberPoint(2.0, 12.0);
         renderer->rememberPoint(20.0, alongside ? 12.0 : 20.0);
         // E = (10, 13), so the variation value is 13 + 10 + 130 = 153: k = 3.
-        renderer->toX = 10.0;
-        renderer->toY = 13.0;
+        renderer->state.toX = 10.0;
+        renderer->state.toY = 13.0;
         renderer->setUpSegment(0, 13, 10, 13);
-        EXPECT_EQ(renderer->shading.endJoined, alongside);
-        EXPECT_EQ(renderer->shading.segmentHLS.lightness, alongside ? 192 : 204);
+        EXPECT_EQ(renderer->state.shading.endJoined, alongside);
+        EXPECT_EQ(renderer->state.shading.segmentHLS.lightness, alongside ? 192 : 204);
     }
 }
