@@ -478,6 +478,11 @@ DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rg
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);
 
+/* The extensions of the design files the readers know, lower case and
+   without the dot, separated by spaces ("dst exp txt pes ..."), in the order
+   draw3d --help lists the formats. Never NULL; static. */
+DRAW3D_C_API const char *draw3d_design_extensions(void);
+
 /* The picture formats of draw3d_write_picture (--format): by the path's
    extension (.png, .webp, .jpg or .jpeg), PNG, WebP or JPEG. */
 enum {

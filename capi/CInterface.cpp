@@ -818,6 +818,21 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 }
 #endif
 
+const char* draw3d_design_extensions(void)
+{
+    // Made once, from the readers' own table; a static the callers share.
+    static const std::string extensions = [] {
+        std::string text;
+        for (const DesignFormat& format : designFormats()) {
+            for (const std::string& extension : format.extensions) {
+                text += (text.empty() ? "" : " ") + extension;
+            }
+        }
+        return text;
+    }();
+    return extensions.c_str();
+}
+
 int draw3d_picture_format_available(int format)
 {
     const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};

@@ -82,6 +82,7 @@ def _declare(lib):
         "draw3d_write_picture": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t, ctypes.c_uint32,
                                          ctypes.c_uint32, c_int, c_int]),
         "draw3d_picture_format_available": (c_int, [c_int]),
+        "draw3d_design_extensions": (c_char_p, []),
         "draw3d_error_text": (c_char_p, [c_int]),
         "draw3d_version": (c_char_p, []),
     }
