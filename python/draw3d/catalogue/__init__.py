@@ -324,7 +324,7 @@ def run(source, destination, *, size=256, look="realistic", format="png", qualit
             from distributed import Client, LocalCluster
             import logging
             own_cluster = LocalCluster(n_workers=workers or _usable_cores(), threads_per_worker=1, processes=True,
-                                       dashboard_address=None, silence_logs=logging.ERROR)
+                                       dashboard_address=":0", silence_logs=logging.ERROR)
             client = Client(own_cluster)
         try:
             _run_batches(client, work, destination, settings, rows, progress)
