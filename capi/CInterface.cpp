@@ -623,9 +623,8 @@ int draw3d_info_json(const draw3d_design* design, const draw3d_options* options,
         if (const int code = settingsFor(known, settings)) {
             return code;
         }
-        Design measured = design->design;
-        const std::string json =
-            factsJson(designFacts(measured, design->fileName, design->formatName, design->coloursFrom, settings.param));
+        const std::string json = factsJson(
+            designFacts(readOnly(design), design->fileName, design->formatName, design->coloursFrom, settings.param));
         *length = json.size();
         if (size > json.size()) {
             std::memcpy(text, json.c_str(), json.size() + 1);

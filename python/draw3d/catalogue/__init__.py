@@ -123,14 +123,11 @@ def _write_atomically(path, text):
 
 def _thumbnail(design, size, look):
     """The design's picture fitted inside size x size: its longer side size pixels, on a transparent ground."""
-    options = {"margin": 0, "transparent": True, "supersample": "auto"}
-    if look == "exact":
-        options["supersample"] = 1
-    picture = draw3d.render(design, size, **options)
-    if picture.shape[0] <= size:
-        return picture
-    # A tall design: its height fills the box, its width follows.
+    options = {"margin": 0, "transparent": True, "supersample": "auto" if look == "realistic" else 1}
     x0, y0, x1, y1 = _view(design, options)
+    if x1 - x0 >= y1 - y0:
+        return draw3d.render(design, size, **options)
+    # A tall design: its height fills the box, its width follows.
     picture_width = max(1, int((x1 - x0) * size / (y1 - y0) + 0.5))
     return draw3d.render(design, picture_width, size, view=(x0, y0, x1, y1), **options)
 
