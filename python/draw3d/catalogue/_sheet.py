@@ -37,8 +37,12 @@ def _card(row):
         return f'<figure><figcaption><b>{path}</b><div class="error">{html.escape(row["error"])}</div></figcaption></figure>'
     size = (f'{row["width_mm"]:g} x {row["height_mm"]:g} mm' if row.get("width_mm") is not None
             else f'{row["width"]} x {row["height"]} units')
-    facts = f'{html.escape(row["format"])}, {size}, {row["stitches"]:,} stitches, {row["colour_changes"]} changes'
-    warned = f'<div class="error">{len(row["warnings"])} warning(s)</div>' if row.get("warnings") else ""
+    changes = row["colour_changes"]
+    facts = (f'{html.escape(row["format"])}, {size}, {row["stitches"]:,} stitches, '
+             f'{changes} colour change{"" if changes == 1 else "s"}')
+    warnings = row.get("warnings", [])
+    warned = (f'<div class="error" title="{html.escape(" ".join(warnings))}">{len(warnings)} '
+              f'warning{"" if len(warnings) == 1 else "s"}</div>' if warnings else "")
     source = urllib.parse.quote(row["thumbnail"])
     return (f'<figure><img loading="lazy" src="{source}" alt="{path}"><figcaption><b>{path}</b>'
             f'<div class="facts">{facts}</div><div>{_swatches(row)}</div>{warned}</figcaption></figure>')
