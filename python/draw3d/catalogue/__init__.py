@@ -236,18 +236,15 @@ def _batches(work, workers):
 
 
 class _Progress:
-    """Dask's progress bar on a terminal; otherwise a line a minute on standard error."""
+    """Dask's progress bar on a terminal (drawn from a thread of its own); otherwise a line a minute."""
 
     def __init__(self, futures, total, stream):
         self.total, self.stream, self.done, self.failed = total, stream, 0, 0
         self.started = self.last = time.monotonic()
         self.bar = None
         if futures and stream.isatty():
-            from distributed.diagnostics.progressbar import TextProgressBar
-            self.bar = TextProgressBar(futures, complete=True, start=False)
-
-    def start(self):
-        if self.bar is not None:
+            from distributed import progress
+            self.bar = threading.Thread(target=progress, args=(futures,), kwargs={"notebook": False}, daemon=True)
             self.bar.start()
 
     def advance(self, designs, failed):
@@ -259,6 +256,11 @@ class _Progress:
             rate = self.done / (now - self.started)
             print(f"draw3d catalogue: {self.done:,} of {self.total:,} designs drawn, {self.failed:,} failed, "
                   f"{rate:.1f} a second", file=self.stream, flush=True)
+
+    def finish(self):
+        if self.bar is not None:
+            self.bar.join(timeout=5)
+            print(file=self.stream, flush=True)
 
 
 def run(source, destination, *, size=256, look="realistic", format="png", quality=None, client=None,
@@ -351,9 +353,6 @@ def _run_batches(client, work, destination, settings, rows, progress):
     stream = sys.stderr if progress is None else progress
     meter = _Progress(futures, len(work), stream) if stream else None
     state = os.path.join(destination, _STATE)
-    bar = threading.Thread(target=meter.start, daemon=True) if meter is not None else None
-    if bar is not None:
-        bar.start()
     try:
         for future in as_completed(futures):
             batch_rows = future.result()
@@ -366,8 +365,8 @@ def _run_batches(client, work, destination, settings, rows, progress):
     except BaseException:
         client.cancel(futures)
         raise
-    if bar is not None:
-        bar.join(timeout=5)
+    if meter is not None:
+        meter.finish()
 
 
 def _write_index(destination, rows):
