@@ -126,8 +126,9 @@ def overhead(arguments, scratch):
         folder = source / f"f{i // 1000:03}"
         folder.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(SQUARE, folder / f"t{i:05}.txt")
-    work = [(str(p.relative_to(source)), str(p), catalogue._stamp(str(p))) for p in sorted(source.rglob("*.txt"))]
     settings = {"size": 16, "look": "realistic", "format": "png", "quality": None, "version": draw3d.__version__}
+    work = [(str(p.relative_to(source)), str(p), catalogue._stamp(str(p), settings))
+            for p in sorted(source.rglob("*.txt"))]
     direct = scratch / "direct"
     started = time.perf_counter()
     catalogue._draw_batch(work, str(direct), settings)

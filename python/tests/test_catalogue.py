@@ -83,11 +83,18 @@ def test_a_catalogue_of_a_small_tree(cluster, tmp_path):
     assert not any(name.startswith(".") or name.endswith(".tmp") for name in files_under(destination)
                    if not name.startswith(".draw3d-catalogue"))
 
-    # Run again: nothing to do, nothing touched.
+    # Run again: nothing to do, nothing touched; what a killed run would have left is cleared away.
     before = {name: (destination / name).stat().st_mtime_ns for name in files_under(destination)
               if name.endswith(".png")}
+    leftovers = [destination / "sub" / ".zigzag.txt.png.Ab12Cd", destination / f"index.jsonl.{'0' * 32}.tmp"]
+    for leftover in leftovers:
+        leftover.write_bytes(b"partial")
+    (destination / "sub" / ".hidden.Ab12Cd").write_bytes(b"not ours")
     again = catalogue.run(source, destination, size=SIZE, client=cluster, progress=False)
     assert (again.drawn, again.kept) == (0, 6)
+    assert not any(leftover.exists() for leftover in leftovers)
+    assert (destination / "sub" / ".hidden.Ab12Cd").exists()
+    (destination / "sub" / ".hidden.Ab12Cd").unlink()
     assert {name: (destination / name).stat().st_mtime_ns for name in before} == before
     assert index_rows(destination) == rows
 

@@ -44,7 +44,8 @@ INDEX = "index.jsonl"
 """The index's name inside DESTINATION."""
 
 _STATE = ".draw3d-catalogue"
-_SETTINGS = "settings.json"
+# What a killed run may leave: this job's own temporary files, beside what it writes.
+_OWN_TEMPORARY = re.compile(r"^.+\.[0-9a-f]{32}\.tmp$")
 _LOOKS = ("realistic", "exact")
 _FORMATS = {"png": "png", "webp": "webp", "jpeg": "jpg", "jpg": "jpg"}
 # Designs a task at most, and tasks a worker at least, so that a slow batch
@@ -95,10 +96,10 @@ def _designs(source, destination):
     return root, sorted(found.items())
 
 
-def _stamp(path):
-    """What tells a changed design: its size and modification time, and those of its thread-colour file."""
+def _stamp(path, settings):
+    """What tells a design to draw again: the settings, its size and time, and those of its thread-colour file."""
     status = os.stat(path)
-    stamp = {"size": status.st_size, "mtime_ns": status.st_mtime_ns}
+    stamp = {"size": status.st_size, "mtime_ns": status.st_mtime_ns, "settings": settings}
     side = draw3d._side_thread_file(path)
     if side is not None:
         side_status = os.stat(side)
@@ -180,22 +181,24 @@ def _read_rows(path):
     return rows
 
 
-def _earlier_rows(destination, settings):
-    """What earlier runs finished, by path: the index, then the batches noted since; none under other settings."""
+def _earlier_rows(destination):
+    """What earlier runs finished, by path: the index, then the batches noted since."""
     state = os.path.join(destination, _STATE)
-    try:
-        with open(os.path.join(destination, _SETTINGS), encoding="utf-8") as file:
-            earlier_settings = json.load(file)
-    except (FileNotFoundError, json.JSONDecodeError):
-        earlier_settings = None
-    if earlier_settings != settings:
-        return {}
     rows = {row["path"]: row for row in _read_rows(os.path.join(destination, INDEX)) if "path" in row}
     if os.path.isdir(state):
         for name in sorted(os.listdir(state)):
             if name.endswith(".jsonl"):
                 rows.update((row["path"], row) for row in _read_rows(os.path.join(state, name)) if "path" in row)
     return rows
+
+
+def _remove_own_temporaries(destination):
+    """Removes the index's, the pages' and the batches' temporary files that a killed run left."""
+    for folder in (destination, os.path.join(destination, _STATE)):
+        if os.path.isdir(folder):
+            for name in os.listdir(folder):
+                if _OWN_TEMPORARY.match(name):
+                    os.remove(os.path.join(folder, name))
 
 
 def _still_good(row, stamp, destination):
@@ -297,14 +300,14 @@ def run(source, destination, *, size=256, look="realistic", format="png", qualit
     os.makedirs(os.path.join(destination, _STATE), exist_ok=True)
     settings = {"size": size, "look": look, "format": format, "quality": quality, "version": draw3d.__version__}
     root, designs = _designs(source, destination)
-    earlier = _earlier_rows(destination, settings)
-    _write_atomically(os.path.join(destination, _SETTINGS), json.dumps(settings, indent=2) + "\n")
+    _remove_own_temporaries(destination)
+    earlier = _earlier_rows(destination)
 
     rows = {}
     work = []
     for relative, absolute in designs:
         try:
-            stamp = _stamp(absolute)
+            stamp = _stamp(absolute, settings)
         except OSError as error:
             rows[relative] = {"path": relative, "error": f"{absolute}: {error.strerror or error}"}
             continue
@@ -339,6 +342,7 @@ def run(source, destination, *, size=256, look="realistic", format="png", qualit
     state = os.path.join(destination, _STATE)
     for name in os.listdir(state):
         os.remove(os.path.join(state, name))
+    os.rmdir(state)
     failed = sum("error" in row for row in ordered)
     return Summary(len(ordered), len(ordered) - kept, kept, failed, time.monotonic() - started)
 
