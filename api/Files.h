@@ -32,6 +32,12 @@ std::vector<unsigned char> readStandardInput();
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes);
 void writeStandardOutput(const std::vector<unsigned char>& bytes);
 
+// Writes a whole file into the file of that name itself, made when missing:
+// thumbnail managers hand over a file of their own and read it back through
+// what they opened, which a file renamed over it would not be. A failed write
+// leaves a file it made removed and one it found emptied. Throws FileError.
+void writeOutputFileInPlace(const std::string& path, const std::vector<unsigned char>& bytes);
+
 // Throws FileError when no file could be made in the folder that would hold
 // this output (missing, not a folder, or not writable), before any work is
 // spent on what would go there.

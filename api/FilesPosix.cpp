@@ -370,6 +370,38 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
     }
 }
 
+void writeOutputFileInPlace(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    struct stat status {};
+    const bool existed = ::stat(path.c_str(), &status) == 0;
+    if (existed && S_ISDIR(status.st_mode)) {
+        throw FileError("is a folder");
+    }
+    if (existed && !S_ISREG(status.st_mode)) {
+        writeDirectly(path, bytes);
+        return;
+    }
+    FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666));
+    if (file.get() < 0) {
+        throw systemError("cannot write");
+    }
+    bool ok = writeAll(file.get(), bytes);
+    int cause = errno;
+    if (!ok) {
+        [[maybe_unused]] const int emptied = ::ftruncate(file.get(), 0);
+    }
+    if (!file.close() && ok) {
+        ok = false;
+        cause = errno;
+    }
+    if (!ok) {
+        if (!existed) {
+            ::unlink(path.c_str());
+        }
+        throw systemError("cannot write", cause);
+    }
+}
+
 void checkOutputFolder(const std::string& path)
 {
     struct stat status {};

@@ -103,7 +103,7 @@ const std::vector<OptionRow>& optionTable()
         Row("memory-limit", 0, "", "SIZE", "half of this machine's",
             "memory for the designs and pictures being worked on\n"
             "at once, e.g. 4G (default: half of this machine's)",
-            ForDrawing, kDrawing)
+            ForDrawing | ForThumbnail, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
         Row("quality", 0, "", "Q", "WebP lossless, JPEG 90",
             "WebP and JPEG: lossy quality 1 to 100 (default: WebP\n"
@@ -120,11 +120,15 @@ const std::vector<OptionRow>& optionTable()
             "list 'COLOUR,COLOUR,...', repeated as needed (default:\n"
             "the file's own threads, else a set of distinct ones)",
             ForDrawing, kDrawing),
-        Row("size", 0, "", "WxH", "1024 on the longer side",
-            "picture size in pixels (default: 1024 on the longer side)", ForDrawing, kDrawing)
+        Row("size", 's', "", "WxH", "1024 on the longer side",
+            "picture size in pixels (default: 1024 on the longer side)", ForDrawing | ForThumbnail, kDrawing)
             .special("a size WxH in positive whole pixels, such as 800x600"),
         Row("width", 0, "", "W", "", "picture width; the height follows the design (or --size)", ForDrawing, kDrawing)
             .special("a positive whole number"),
+        Row("height", 0, "", "H", "", "picture height; the width follows the design", ForDrawing, kDrawing)
+            .special("a positive whole number"),
+        Row("fit", 0, "", "WxH", "", "the largest picture of the design's shape inside WxH", ForDrawing, kDrawing)
+            .special("a size WxH in positive whole pixels, such as 800x600"),
         Row("scale", 0, "", "PX_PER_MM", "", "pixels per millimetre of the design (or --size)", ForDrawing, kDrawing)
             .special("a positive number"),
         Row("view", 0, "has_view view_x0 view_y0 view_x1 view_y1", "X0,Y0,X1,Y1", "all of it",
@@ -242,7 +246,7 @@ const std::vector<OptionRow>& optionTable()
             "(default: by content, else by the file's extension);\n"
             "render, demo: png, webp or jpeg chooses the picture's\n"
             "format (default: by -o's extension, else png)",
-            ForDrawing | ForInfo | ForConvert, kReading),
+            ForDrawing | ForInfo | ForConvert | ForThumbnail, kReading),
         Row("colours", 0, "", "FILE", "such a file of the design's name beside a design without colours",
             "(render, info) thread colours from a .col, .edr or\n"
             ".inf file, one a colour block (default: such a file\n"
@@ -258,6 +262,11 @@ const std::vector<OptionRow>& optionTable()
             "failure (default off)",
             ForRender | ForInfo | ForConvert, kReading)
             .switched(),
+        Row("time-limit", 0, "", "SECONDS", "10",
+            "the longest the command may take; then it fails,\n"
+            "writing nothing (default 10)",
+            ForThumbnail, OptionSection::Thumbnail)
+            .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
         Row("help", 'h', "", "", "", "this text", ForAny, OptionSection::General).switched(),
         Row("version", 0, "", "", "", "the version", ForAny, OptionSection::General).switched(),
         // The command shares -j out between the designs and the drawing of each picture.

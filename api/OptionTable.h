@@ -17,8 +17,9 @@ enum OptionCommands : unsigned {
     ForInfo = 1u << 2,
     ForConvert = 1u << 3,
     ForShapes = 1u << 4,
+    ForThumbnail = 1u << 5,
     ForDrawing = ForRender | ForDemo,
-    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes,
+    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes | ForThumbnail,
 };
 
 // What an option's value is, and so how it is read and checked.
@@ -34,6 +35,7 @@ enum class OptionValue {
 enum class OptionSection {
     Drawing,  // options for render and demo
     Reading,  // options for render, info and convert
+    Thumbnail,  // options for thumbnail alone
     General,  // help and version
     None,     // not the command's: a field of the C interface alone
 };

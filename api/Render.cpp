@@ -80,9 +80,19 @@ void sizeForView(Frame& frame, const Design& design, const RenderSettings& setti
         pixelsPerUnit = *settings.width / w;
     } else if (settings.pixelsPerMillimetre) {
         pixelsPerUnit = *settings.pixelsPerMillimetre / unitsPerMillimetre(design);
+    } else if (settings.fit) {
+        pixelsPerUnit = settings.fit->height / h;
+        if (settings.fit->width > 0) {
+            pixelsPerUnit = std::min(pixelsPerUnit, settings.fit->width / w);
+        }
     }
-    const double width = settings.width ? *settings.width : roundedPixels(w * pixelsPerUnit);
-    const double height = roundedPixels(h * pixelsPerUnit);
+    double width = settings.width ? *settings.width : roundedPixels(w * pixelsPerUnit);
+    double height = roundedPixels(h * pixelsPerUnit);
+    if (settings.fit) {
+        // The side that fills the box is the box's, whatever the rounding.
+        height = std::min<double>(height, settings.fit->height);
+        width = settings.fit->width > 0 ? std::min<double>(width, settings.fit->width) : width;
+    }
     checkSize(width, height);
     frame.width = static_cast<int>(width);
     frame.height = static_cast<int>(height);
@@ -117,6 +127,10 @@ int marginFor(const RenderSettings& settings)
     }
     if (settings.height) {
         margin = std::min(margin, (*settings.height - 1) / 2);
+    }
+    if (settings.fit) {
+        margin = std::min(margin, (settings.fit->height - 1) / 2);
+        margin = settings.fit->width > 0 ? std::min(margin, (settings.fit->width - 1) / 2) : margin;
     }
     return margin;
 }
@@ -214,6 +228,10 @@ Frame frameWithMargin(Design& design, const RenderSettings& settings, int margin
         RenderSettings inside = settings;
         if (inside.width) {
             *inside.width -= 2 * margin;
+        }
+        if (inside.fit) {
+            inside.fit->height -= 2 * margin;
+            inside.fit->width = inside.fit->width > 0 ? inside.fit->width - 2 * margin : 0;
         }
         const double defaultPixelsPerUnit =
             settings.entry == Entry::DeviceContext ? 1.0 : (1024.0 - 2 * margin) / longerSide;

@@ -16,6 +16,12 @@ struct View {
     double y1;
 };
 
+// A box a picture fits inside, pixels; width 0: as wide as the height makes it.
+struct Box {
+    int width;
+    int height;
+};
+
 // Which of the library's entries draws the picture: a renderer on a buffer,
 // or the device-context entry.
 enum class Entry { Build, DeviceContext };
@@ -40,6 +46,8 @@ struct RenderSettings {
     std::optional<int> width;
     std::optional<int> height;  // only together with width: the picture's whole size
     std::optional<double> pixelsPerMillimetre;
+    // The largest picture of the view's shape inside the box (no letterbox).
+    std::optional<Box> fit;
     std::optional<View> view;
     // Threads drawn instead of the design's own, repeated over its colour
     // indices; empty: the design's threads, or the default ones when it has none.

@@ -9,6 +9,7 @@
 #include "api/Paths.h"
 #include "api/PictureFormats.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
 #include "io/Design.h"
@@ -18,10 +19,15 @@
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <cstdio>
 #include <map>
 #include <optional>
 #include <set>
+#include <thread>
+#include <cstdlib>
 
 namespace {
 
@@ -599,6 +605,104 @@ int runConvert(const Options& options)
     return 0;
 }
 
+namespace {
+
+constexpr std::size_t kStitchesPerThumbnailThread = 20000;
+
+// A watchdog that ends the process with status 1 and one line once the time
+// limit has passed, unless the output is being written by then (so that none
+// is cut short) or the thumbnail is done.
+class Deadline {
+public:
+    Deadline(double seconds, std::string name) : line_(printableText("draw3d: " + name))
+    {
+        watcher_ = std::thread([this, seconds] {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (!changed_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return stage_ != kWorking; })) {
+                std::fprintf(stderr, "%s: not drawn within the time limit of %g s (see --time-limit)\n",
+                             line_.c_str(), seconds);
+                std::fflush(stderr);
+                std::_Exit(1);
+            }
+        });
+    }
+
+    ~Deadline()
+    {
+        moveTo(kDone);
+        watcher_.join();
+    }
+
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+
+    void startWriting() { moveTo(kWriting); }
+
+private:
+    enum Stage { kWorking, kWriting, kDone };
+
+    void moveTo(Stage stage)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            stage_ = stage;
+        }
+        changed_.notify_all();
+    }
+
+    std::string line_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    Stage stage_ = kWorking;
+    std::thread watcher_;
+};
+
+}  // namespace
+
+// The design's picture fitted inside the box, written into the output file
+// itself (a thumbnail manager's own file): nothing is written when anything fails.
+int runThumbnail(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    const std::string& output = options.inputs[1];
+    const std::string name = shownPath(input);
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(name + ": no thumbnail: " + shownPath(output) + " is the input itself");
+        return 1;
+    }
+    Deadline deadline(options.timeLimit.value_or(kThumbnailTimeLimit), name);
+    try {
+        const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
+        const std::string path = options.format ? "design." + *options.format : input;
+        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
+        // Threads pay for themselves from some tens of thousands of stitches;
+        // a folder of small designs is drawn fastest one process a core.
+        const int threads = static_cast<int>(
+            std::clamp<std::size_t>(thumbnail.stitchCount() / kStitchesPerThumbnailThread, 1, usableCores()));
+        const Picture picture = thumbnail.draw(*options.render.fit, threads);
+        const std::vector<unsigned char> png = encodePng(picture.pixels, picture.density, PngOptions{});
+        deadline.startWriting();
+        try {
+            if (output == kStandardStream) {
+                writeStandardOutput(png);
+            } else {
+                writeOutputFileInPlace(output, png);
+            }
+        } catch (const FileError& error) {
+            reporter.line(shownPath(output, true) + ": " + error.what());
+            return 1;
+        }
+    } catch (const FileError& error) {
+        reporter.line(name + ": " + error.what());
+        return 1;
+    } catch (const ThumbnailError& error) {
+        reporter.line(error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int runCommand(const Options& options)
 {
     switch (options.command) {
@@ -612,6 +716,8 @@ int runCommand(const Options& options)
         return runInfo(options);
     case Command::Convert:
         return runConvert(options);
+    case Command::Thumbnail:
+        return runThumbnail(options);
     case Command::Version:
         std::printf("draw3d %s\n", DRAW3D_VERSION);
         return 0;

@@ -3,6 +3,7 @@
 #include "api/MemoryBudget.h"
 #include "api/OptionTable.h"
 #include "api/Paths.h"
+#include "api/Thumbnail.h"
 #include "io/Design.h"
 #include "io/threads/Palette.h"
 
@@ -22,7 +23,7 @@ struct CommandName {
 const CommandName kCommands[] = {
     {"render", Command::Render, ForRender},    {"demo", Command::Demo, ForDemo},
     {"shapes", Command::Shapes, ForShapes},    {"info", Command::Info, ForInfo},
-    {"convert", Command::Convert, ForConvert},
+    {"convert", Command::Convert, ForConvert}, {"thumbnail", Command::Thumbnail, ForThumbnail},
 };
 
 std::string optionValueError(const std::string& option, const std::string& value, const char* expected)
@@ -145,6 +146,23 @@ void parseSize(const std::string& option, const std::string& text, RenderSetting
     }
 }
 
+Box parseFit(const std::string& option, const std::string& text)
+{
+    RenderSettings sized;
+    parseSize(option, text, sized);
+    return Box{*sized.width, *sized.height};
+}
+
+// thumbnail's -s: the side of a square box, or a box WxH.
+Box thumbnailBox(const std::string& option, const std::string& text)
+{
+    if (text.find('x') != std::string::npos) {
+        return parseFit(option, text);
+    }
+    const int side = static_cast<int>(wholeNumber(option, text, 1, kMaxPictureSide, "a size N or WxH in pixels"));
+    return Box{side, side};
+}
+
 View parseView(const std::string& option, const std::string& text)
 {
     const char* expected = "four numbers X0,Y0,X1,Y1";
@@ -223,8 +241,8 @@ Shadow& shadowOf(Options& o)
 
 void checkOneSize(const RenderSettings& render)
 {
-    if (render.width || render.pixelsPerMillimetre) {
-        throw UsageError("give one of --size, --width and --scale, once");
+    if (render.width || render.pixelsPerMillimetre || render.fit) {
+        throw UsageError("give one of --size, --width, --height, --fit and --scale, once");
     }
 }
 
@@ -300,8 +318,23 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
         {"size",
          [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
-             parseSize(n, v, o.render);
+             if (o.command == Command::Thumbnail) {
+                 o.render.fit = thumbnailBox(n, v);
+             } else {
+                 parseSize(n, v, o.render);
+             }
          }},
+        {"height",
+         [](Options& o, auto&, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.fit = Box{0, positiveInt(n, v)};
+         }},
+        {"fit",
+         [](Options& o, auto&, auto& n, auto& v) {
+             checkOneSize(o.render);
+             o.render.fit = parseFit(n, v);
+         }},
+        {"time-limit", [](Options& o, auto& row, auto& n, auto& v) { o.timeLimit = rowValue(row, n, v); }},
         {"width",
          [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
@@ -388,6 +421,11 @@ void checkInputCount(const Options& options, const char* commandName)
             throw UsageError("convert: expected an input design and an output .txt file (or -)");
         }
         break;
+    case Command::Thumbnail:
+        if (count != 2) {
+            throw UsageError("thumbnail: expected an input design and an output picture");
+        }
+        break;
     default:
         if (count != 0) {
             throw UsageError(std::string(commandName) + ": unexpected argument '" + options.inputs.front() + "'");
@@ -431,7 +469,7 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
     }
     if (command == nullptr) {
-        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert)");
+        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert, thumbnail)");
     }
     options.command = command->command;
 
@@ -484,6 +522,9 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
     }
     checkInputCount(options, command->name);
+    if (options.command == Command::Thumbnail && !options.render.fit) {
+        options.render.fit = Box{kThumbnailSide, kThumbnailSide};
+    }
     checkEntry(options.render);
     if (options.realistic) {
         useRealisticLook(options.render, options.lookGiven);
@@ -530,6 +571,8 @@ commands:
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
   convert IN OUT.txt      writes a design as stitch text
+  thumbnail [-s N] IN OUT the design's PNG thumbnail inside N x N (default 256),
+                          for file managers: transparent, in the realistic look
 
 A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
@@ -544,7 +587,15 @@ options for render and demo:
 options for render, info and convert:
 )";
     text += optionHelp(OptionSection::Reading);
-    text += "  --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts\n\n";
+    text += "  --jumps-per-trim N, --jumps-as-sequins   as above, for info's counts\n";
+    text += R"(
+options for thumbnail:
+  -s, --size N|WxH        the box the picture fits inside (default 256)
+  --memory-limit SIZE     memory for reading and drawing the design
+                          (default 256M); a design that needs more fails
+  --format EXT            as above
+)";
+    text += optionHelp(OptionSection::Thumbnail) + "\n";
     text += optionHelp(OptionSection::General);
     text += R"(
 Colours are #rgb, #rrggbb or a colour name such as navy or crimson.

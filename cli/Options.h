@@ -16,7 +16,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Render, Demo, Shapes, Info, Convert, Help, Version };
+enum class Command { Render, Demo, Shapes, Info, Convert, Thumbnail, Help, Version };
 
 struct Options {
     Command command = Command::Help;
@@ -29,7 +29,8 @@ struct Options {
     bool strict = false;
     bool json = false;  // info: a line of JSON a design
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
-    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory
+    std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
+    std::optional<double> timeLimit;           // --time-limit, seconds (thumbnail)
     PngCompression compression = PngCompression::Fast;
     std::optional<PictureFormat> pictureFormat;  // --format png|webp|jpeg
     std::optional<int> quality;                  // --quality, for WebP and JPEG

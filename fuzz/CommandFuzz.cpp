@@ -73,7 +73,9 @@ bool staysInside(std::string_view path)
 // would lift the memory limit, or that no command line can hold.
 bool refused(const std::string& argument)
 {
-    if (argument.rfind("--memory-limit", 0) == 0 || argument.find('\0') != std::string::npos) {
+    // The limits are the harness's: a time limit would end the fuzzer's own process.
+    if (argument.rfind("--memory-limit", 0) == 0 || argument.rfind("--time-limit", 0) == 0 ||
+        argument.find('\0') != std::string::npos) {
         return true;
     }
     const std::size_t equals = argument.find('=');
@@ -181,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::vector<std::string> arguments{c.arguments.front()};
-    if (arguments.front() == "render" || arguments.front() == "demo") {
+    if (arguments.front() == "render" || arguments.front() == "demo" || arguments.front() == "thumbnail") {
         arguments.push_back("--memory-limit=16M");
     }
     for (std::size_t i = 1; i < c.arguments.size(); ++i) {

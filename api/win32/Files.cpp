@@ -330,6 +330,37 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
     }
 }
 
+void writeOutputFileInPlace(const std::string& path, const std::vector<unsigned char>& bytes)
+{
+    const DWORD attributes = attributesOf(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        throw FileError("is a folder");
+    }
+    const std::wstring name = wide(path);
+    Handle file(CreateFileW(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        throw systemError("cannot write");
+    }
+    const bool existed = GetLastError() == ERROR_ALREADY_EXISTS;
+    bool ok = SetEndOfFile(file.get()) && writeAll(file.get(), bytes);
+    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    if (!ok) {
+        SetFilePointer(file.get(), 0, nullptr, FILE_BEGIN);
+        SetEndOfFile(file.get());
+    }
+    if (!file.close() && ok) {
+        ok = false;
+        error = GetLastError();
+    }
+    if (!ok) {
+        if (!existed) {
+            DeleteFileW(name.c_str());
+        }
+        throw systemError("cannot write", error);
+    }
+}
+
 void checkOutputFolder(const std::string& path)
 {
     const std::string target = followLinks(path);

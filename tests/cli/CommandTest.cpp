@@ -336,7 +336,7 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
          "--view: '-1e308,0,1e308,1' is wider than a number can measure"},
         {{"render", "a.txt", "--view", "0,0,10"}, "--view: '0,0,10' is not four numbers X0,Y0,X1,Y1"},
         {{"render", "a.txt", "--view", "a,b,c,d"}, "--view: 'a,b,c,d' is not four numbers X0,Y0,X1,Y1"},
-        {{"render", "a.txt", "--width", "10", "--scale", "2"}, "give one of --size, --width and --scale, once"},
+        {{"render", "a.txt", "--width", "10", "--scale", "2"}, "give one of --size, --width, --height, --fit and --scale, once"},
         {{"render", "a.txt", "--thread-width", "0"}, "--thread-width: '0' is not a positive number"},
         {{"render", "a.txt", "--background", "blu"},
          "--background: 'blu' is not a colour: #rgb, #rrggbb, #rrggbbaa, a colour name or none"},
@@ -359,7 +359,7 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
         {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file (or -)"},
         {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file or - (standard output), not a.png"},
-        {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert)"},
+        {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert, thumbnail)"},
         {{}, "no command given"},
     };
     for (const Case& c : cases) {

@@ -12,7 +12,8 @@ namespace {
 const char* commandFor(const OptionRow& row)
 {
     const std::pair<unsigned, const char*> commands[] = {
-        {ForRender, "render"}, {ForDemo, "demo"}, {ForInfo, "info"}, {ForConvert, "convert"}, {ForShapes, "shapes"}};
+        {ForRender, "render"}, {ForDemo, "demo"}, {ForInfo, "info"}, {ForConvert, "convert"}, {ForShapes, "shapes"},
+        {ForThumbnail, "thumbnail"}};
     for (const auto& [mask, name] : commands) {
         if ((row.commands & mask) != 0) {
             return name;

@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -53,3 +59,172 @@ TEST(SampleThumbnails, AreAsLightAsTheFullSizePicture)
         GTEST_SKIP() << "neither sample design is in " << folder;
     }
 }
+
+namespace {
+
+// A zigzag of `rows` rows, `width` by `height` design units, as stitch text.
+std::string zigzagText(int width, int height, int rows)
+{
+    std::string text = "units=10\n";
+    for (int i = 0; i <= rows; ++i) {
+        const int y = height * i / rows;
+        text += std::to_string(i % 2 == 0 ? 0 : width) + " " + std::to_string(y) + "\n";
+    }
+    return text;
+}
+
+}  // namespace
+
+// The design fits inside the box with its own shape: the longer side fills
+// it, nothing is added to the shorter one, and the ground is transparent.
+// It is supersampled: edges are partly covered, which the renderer's own
+// pixels never are.
+TEST(ThumbnailCommand, FitsTheDesignInsideTheBoxOnATransparentGround)
+{
+    const struct {
+        const char* name;
+        int width;  // design units
+        int height;
+        const char* size;
+        int expectedWidth;
+        int expectedHeight;
+    } cases[] = {
+        // The view is the design grown by half the thread width (5 units) a side.
+        {"wide", 400, 100, "64", 64, 17},
+        {"tall", 100, 400, "64", 17, 64},
+        {"square", 300, 300, "100", 100, 100},
+        {"wide into a tall box", 400, 100, "100x400", 100, 26},
+        {"tall into a wide box", 100, 400, "400x100", 26, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        scratch.write("design.txt", zigzagText(c.width, c.height, 8));
+        const CommandResult result = runDraw3d({"thumbnail", "-s", c.size, "design.txt", "thumb.png"}, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, "");
+        const DrawBuffer thumbnail = readPngForTest(scratch.path("thumb.png"));
+        EXPECT_EQ(thumbnail.getWidth(), c.expectedWidth);
+        EXPECT_EQ(thumbnail.getHeight(), c.expectedHeight);
+        int clear = 0;
+        int opaque = 0;
+        int partial = 0;
+        for (std::size_t i = 0; i < thumbnail.pixelCount(); ++i) {
+            const int alpha = thumbnail.getPixels()[i].alpha;
+            (alpha == 0 ? clear : alpha == 255 ? opaque : partial) += 1;
+        }
+        EXPECT_GT(clear, 0);
+        EXPECT_GT(opaque, 0);
+        EXPECT_GT(partial, 0);
+    }
+}
+
+// --height and --fit size any picture: the height given, or the largest of
+// the design's shape inside the box; with --size or --width they are refused.
+TEST(ThumbnailCommand, HeightAndFitSizeRenderedPictures)
+{
+    const struct {
+        std::vector<std::string> options;
+        int expectedWidth;
+        int expectedHeight;
+    } cases[] = {
+        {{"--height", "50"}, 199, 50},
+        {{"--fit", "100x100"}, 100, 25},
+        {{"--fit", "1000x30"}, 119, 30},
+        {{"--fit=80x80"}, 80, 20},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[0] + " " + (c.options.size() > 1 ? c.options[1] : ""));
+        ScratchFolder scratch;
+        scratch.write("design.txt", zigzagText(400, 100, 20));
+        // The view is the design grown by half the thread width a side: 401 x 101.
+        std::vector<std::string> arguments = {"render", "design.txt", "--thread-width", "1", "--margin", "0",
+                                              "-o", "out.png"};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CommandResult result = runDraw3d(arguments, scratch.folder());
+        ASSERT_EQ(result.status, 0) << result.err;
+        const DrawBuffer picture = readPngForTest(scratch.path("out.png"));
+        EXPECT_EQ(picture.getWidth(), c.expectedWidth);
+        EXPECT_EQ(picture.getHeight(), c.expectedHeight);
+    }
+    ScratchFolder scratch;
+    scratch.write("design.txt", zigzagText(400, 100, 20));
+    for (const std::vector<std::string>& clash :
+         {std::vector<std::string>{"--height", "50", "--width", "20"}, {"--fit", "10x10", "--size", "5x5"},
+          {"--fit", "10"}, {"--height", "0"}}) {
+        std::vector<std::string> arguments = {"render", "design.txt"};
+        arguments.insert(arguments.end(), clash.begin(), clash.end());
+        EXPECT_EQ(runDraw3d(arguments, scratch.folder()).status, 2) << clash[0] << " " << clash[2 % clash.size()];
+    }
+}
+
+// A file that gives no thumbnail ends with status 1 and one line, and
+// leaves no output: none made, and an older one (a thumbnail manager's own
+// file) as it was.
+TEST(ThumbnailCommand, WritesNothingWhenItFails)
+{
+    ScratchFolder scratch;
+    scratch.write("bad.pes", std::string("#PES0001 not a design"));
+    scratch.write("unknown.bin", std::string("nothing known"));
+    scratch.write("design.txt", zigzagText(400, 100, 40));
+    scratch.write("older.png", std::string("older"));
+    const struct {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* said;
+    } cases[] = {
+        {"a damaged file", {"thumbnail", "bad.pes", "out.png"}, "read as PES"},
+        {"an unknown format", {"thumbnail", "unknown.bin", "out.png"}, "unknown format"},
+        {"a missing file", {"thumbnail", "missing.dst", "out.png"}, "No such file"},
+        {"over the memory limit", {"thumbnail", "--memory-limit", "1K", "design.txt", "out.png"}, "memory limit"},
+        {"over the memory limit, an older output", {"thumbnail", "--memory-limit", "1K", "design.txt", "older.png"},
+         "memory limit"},
+        {"the input as output", {"thumbnail", "design.txt", "design.txt"}, "input itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        EXPECT_EQ(result.status, 1);
+        EXPECT_NE(result.err.find(c.said), std::string::npos) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_FALSE(fileExists(scratch.path("out.png")));
+        const std::vector<unsigned char> older = readBytes(scratch.path("older.png"));
+        EXPECT_EQ(std::string(older.begin(), older.end()), "older");
+        EXPECT_EQ(readBytes(scratch.path("design.txt")).size(), zigzagText(400, 100, 40).size());
+    }
+}
+
+// The time limit ends a thumbnail that takes too long, with one line and
+// no output.
+TEST(ThumbnailCommand, StopsAtTheTimeLimit)
+{
+    ScratchFolder scratch;
+    scratch.write("large.txt", zigzagText(3000, 3000, 200000));
+    const CommandResult result =
+        runDraw3d({"thumbnail", "--time-limit", "0.001", "-s", "2048", "large.txt", "out.png"}, scratch.folder());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.err.find("time limit of 0.001 s"), std::string::npos) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_FALSE(fileExists(scratch.path("out.png")));
+    for (const char* bad : {"0", "-1", "x", "100000"}) {
+        EXPECT_EQ(runDraw3d({"thumbnail", "--time-limit", bad, "large.txt", "out.png"}, scratch.folder()).status, 2)
+            << bad;
+    }
+}
+
+#if !defined(_WIN32)
+// The output is written into the file of that name itself, which a thumbnail
+// manager holds open and reads back: a second name of it sees the picture.
+TEST(ThumbnailCommand, WritesIntoTheOutputFileItself)
+{
+    ScratchFolder scratch;
+    scratch.write("design.txt", zigzagText(400, 100, 40));
+    scratch.write("given.png", std::string());
+    ASSERT_EQ(::link(scratch.path("given.png").c_str(), scratch.path("held.png").c_str()), 0);
+    const CommandResult result = runDraw3d({"thumbnail", "design.txt", "given.png"}, scratch.folder());
+    ASSERT_EQ(result.status, 0) << result.err;
+    const DrawBuffer held = readPngForTest(scratch.path("held.png"));
+    EXPECT_EQ(held.getWidth(), 256);
+    EXPECT_EQ((std::vector<std::string>{"design.txt", "given.png", "held.png"}), scratch.names());
+}
+#endif
