@@ -407,6 +407,26 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
 DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
 
+/*
+ * The thumbnail of "draw3d thumbnail -s WxH": the design fitted inside
+ * box_width x box_height, its longer side filling the box, on a transparent
+ * ground in the realistic look without a shadow; in the design's own threads
+ * or those draw3d_read_threads gave it. draw3d_thumbnail_size puts the
+ * picture's size into *width and *height; draw3d_thumbnail paints it into
+ * rgba (that size, laid out as draw3d_render's, stride at least width * 4)
+ * on threads threads (1 to 1024; the same pixels for any number) and puts its
+ * physical size, pixels a metre, into *x_per_metre and *y_per_metre (0 when
+ * the design's units are not known): with those, draw3d_write_picture writes
+ * the command's very PNG. The box is limited as draw3d_render's sizes; no
+ * pointer may be NULL. Returns 0 or a DRAW3D_ERROR_ code (DRAW3D_ERROR_STRIDE
+ * for a stride below the picture's row), writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_thumbnail_size(const draw3d_design *design, int box_width, int box_height, int *width,
+                                       int *height);
+DRAW3D_C_API int draw3d_thumbnail(const draw3d_design *design, int box_width, int box_height, int threads,
+                                  unsigned char *rgba, ptrdiff_t stride, uint32_t *x_per_metre,
+                                  uint32_t *y_per_metre);
+
 /* The rectangle of the design, in design units, that draw3d_render shows at
    width x height with these options, into view[0..3] (x0, y0, x1, y1): the
    options' own view when has_view is on, else the design's framing (its

@@ -9,6 +9,7 @@
 #include "api/OptionTable.h"
 #include "api/PictureFormats.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
@@ -662,6 +663,56 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
                 out[3] = pixel->alpha;
             }
         }
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail_size(const draw3d_design* design, int box_width, int box_height, int* width, int* height)
+{
+    if (design == nullptr || width == nullptr || height == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        const Frame frame = frameFor(readOnly(design), thumbnailSettings(Box{box_width, box_height}));
+        *width = frame.width;
+        *height = frame.height;
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail(const draw3d_design* design, int box_width, int box_height, int threads, unsigned char* rgba,
+                     ptrdiff_t stride, uint32_t* x_per_metre, uint32_t* y_per_metre)
+{
+    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr ||
+        !optionValueInRange(*optionRowOfField("threads"), threads)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings = thumbnailSettings(Box{box_width, box_height});
+        settings.drawingThreads = threads;
+        const Frame frame = frameFor(readOnly(design), settings);
+        if (const int code = checkPicture(rgba, frame.width, frame.height, stride)) {
+            return code;
+        }
+        const Picture picture = renderDesign(readOnly(design), settings);
+        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        for (int y = 0; y < frame.height; ++y) {
+            unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < frame.width; ++x, ++pixel, out += 4) {
+                out[0] = pixel->red;
+                out[1] = pixel->green;
+                out[2] = pixel->blue;
+                out[3] = pixel->alpha;
+            }
+        }
+        *x_per_metre = picture.density ? picture.density->x : 0;
+        *y_per_metre = picture.density ? picture.density->y : 0;
         return DRAW3D_OK;
     });
 }

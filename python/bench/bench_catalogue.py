@@ -12,8 +12,8 @@ Three measurements, each printed as a table:
               worker, and "draw3d render -j N" of the same files at the same
               size and look (the command's pictures and nothing else).
   overhead    --tiny designs of five stitches at 16 pixels on one worker: the
-              run's time a design less the time _draw_batch itself takes a
-              design in this process; what Dask and the job add.
+              run's time a design less the time its tasks computed (Dask's
+              task stream); what the scheduler and the job add.
   memory      --memory designs on one worker: its resident memory after each
               tenth of them.
 
@@ -126,23 +126,20 @@ def overhead(arguments, scratch):
         folder = source / f"f{i // 1000:03}"
         folder.mkdir(parents=True, exist_ok=True)
         shutil.copyfile(SQUARE, folder / f"t{i:05}.txt")
-    settings = {"size": 16, "look": "realistic", "format": "png", "quality": None, "version": draw3d.__version__}
-    work = [(str(p.relative_to(source)), str(p), catalogue._stamp(str(p), settings))
-            for p in sorted(source.rglob("*.txt"))]
-    direct = scratch / "direct"
-    started = time.perf_counter()
-    catalogue._draw_batch(work, str(direct), settings)
-    in_process = (time.perf_counter() - started) / len(work)
     local, client = cluster(1)
     try:
-        seconds, _ = catalogue_seconds(client, source, scratch / "tiny-catalogue", size=16)
+        client.wait_for_workers(1)
+        with distributed.get_task_stream(client=client) as stream:
+            seconds, summary = catalogue_seconds(client, source, scratch / "tiny-catalogue", size=16)
     finally:
         client.close()
         local.close()
-    per_design = seconds / len(work)
-    print(f"overhead: {len(work)} designs of five stitches at 16 pixels, one worker: {per_design * 1e3:.3f} ms a "
-          f"design in the catalogue, {in_process * 1e3:.3f} ms drawing it in this process: "
-          f"{(per_design - in_process) * 1e3:.3f} ms a design added", flush=True)
+    computing = sum(part["stop"] - part["start"] for task in stream.data for part in task["startstops"]
+                    if part["action"] == "compute")
+    print(f"overhead: {summary.total} designs of five stitches at 16 pixels, one worker, {len(stream.data)} tasks: "
+          f"{seconds:.2f} s in all, {computing:.2f} s of it in the tasks; "
+          f"{(seconds - computing) / summary.total * 1e3:.3f} ms a design outside them "
+          f"(the walk, the scheduler, the index, the contact sheet)", flush=True)
 
 
 def memory(arguments, scratch):

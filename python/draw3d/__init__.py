@@ -26,8 +26,8 @@ from ._library import lib as _lib
 from ._pattern import PatternError as _PatternError
 from ._pattern import pattern_text as _pattern_text
 
-__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "save", "picture_formats",
-           "from_pyembroidery", "__version__"]
+__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "thumbnail", "save_png", "save",
+           "save_thumbnail", "picture_formats", "from_pyembroidery", "__version__"]
 
 __version__ = _lib.draw3d_version().decode("ascii")
 """The library's version, which is the package's."""
@@ -528,6 +528,66 @@ def render(design, width=None, height=None, scale=None, **options):
     return picture
 
 
+def _box(size):
+    if isinstance(size, (tuple, list)):
+        width, height = (_integer(side, "size", 1, _LARGEST_SIDE) for side in size)
+        return width, height
+    side = _integer(size, "size", 1, _LARGEST_SIDE)
+    return side, side
+
+
+def _thumbnail_size(design, size):
+    """The thumbnail's width and height for a box."""
+    if not isinstance(design, Design):
+        raise TypeError(f"thumbnail() needs a draw3d.Design, not {type(design).__name__}")
+    box_width, box_height = _box(size)
+    width, height = ctypes.c_int(), ctypes.c_int()
+    with design._use() as handle:
+        _check(_lib.draw3d_thumbnail_size(handle, box_width, box_height, ctypes.byref(width), ctypes.byref(height)))
+    return width.value, height.value
+
+
+def _thumbnail_pixels(design, size, threads):
+    """The thumbnail's pixels and its pixels a metre (0, 0 when the units are not known)."""
+    width, height = _thumbnail_size(design, size)
+    box_width, box_height = _box(size)
+    threads = _integer(threads, "threads", 1, 1024)
+    width, height = ctypes.c_int(width), ctypes.c_int(height)
+    with design._use() as handle:
+        numpy = _numpy()
+        if numpy:
+            picture = numpy.empty((height.value, width.value, 4), dtype=numpy.uint8)
+            address = picture.ctypes.data
+        else:
+            picture = Pixels(width.value, height.value)
+            address = ctypes.addressof((ctypes.c_char * len(picture)).from_buffer(picture))
+        x_per_metre, y_per_metre = ctypes.c_uint32(), ctypes.c_uint32()
+        _check(_lib.draw3d_thumbnail(handle, box_width, box_height, threads, address, width.value * 4,
+                                     ctypes.byref(x_per_metre), ctypes.byref(y_per_metre)))
+    return picture, (x_per_metre.value, y_per_metre.value)
+
+
+def thumbnail(design, size=256, threads=1):
+    """The picture of "draw3d thumbnail -s SIZE": the design fitted inside size x size (or a (width, height) box).
+
+    Its longer side fills the box, its shape kept, on a transparent ground in
+    the realistic look, as file managers show designs; in the design's own
+    threads (or those of a thread-colour file read with it). threads draw it
+    together, to the same pixels. An array (or Pixels) as render gives.
+    """
+    return _thumbnail_pixels(design, size, threads)[0]
+
+
+def save_thumbnail(design, path, size=256, format=None, quality=None, threads=1):
+    """Draws the design's thumbnail and writes it as save does, with its physical size where the units are known.
+
+    As PNG, the very file "draw3d thumbnail -s SIZE IN OUT" writes; format and
+    quality as save takes them.
+    """
+    picture, (x_per_metre, y_per_metre) = _thumbnail_pixels(design, size, threads)
+    _save(picture, path, format, quality, None, None, x_per_metre, y_per_metre)
+
+
 def save_png(picture, path, width=None, height=None):
     """Writes RGBA pixels as an 8-bit PNG file (RGB when every pixel is opaque), as the command writes its pictures.
 
@@ -560,6 +620,10 @@ def save(picture, path, format=None, quality=None, width=None, height=None):
     Draw3dError when the file cannot be written or this build does not write
     the format, ValueError for a format, quality or pixels it does not take.
     """
+    _save(picture, path, format, quality, width, height, 0, 0)
+
+
+def _save(picture, path, format, quality, width, height, x_per_metre, y_per_metre):
     path = os.fsdecode(os.fspath(path))
     key = format.lower() if isinstance(format, str) else format
     if key not in _PICTURE_FORMATS:
@@ -571,7 +635,7 @@ def save(picture, path, format=None, quality=None, width=None, height=None):
         if _PICTURE_FORMATS[key or os.path.splitext(path)[1].lower().lstrip(".")] == 0:
             raise ValueError("save(): a quality applies to WebP and JPEG, not to PNG")
     address, width, height, stride, _keep = _pixel_layout(picture, width, height, "save")
-    code = _lib.draw3d_write_picture(os.fsencode(path), address, width, height, stride, 0, 0,
+    code = _lib.draw3d_write_picture(os.fsencode(path), address, width, height, stride, x_per_metre, y_per_metre,
                                      _PICTURE_FORMATS[key], quality or 0)
     _check(code, path)
 

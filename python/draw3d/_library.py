@@ -83,6 +83,9 @@ def _declare(lib):
                                          ctypes.c_uint32, c_int, c_int]),
         "draw3d_picture_format_available": (c_int, [c_int]),
         "draw3d_design_extensions": (c_char_p, []),
+        "draw3d_thumbnail_size": (c_int, [c_void_p, c_int, c_int, ctypes.POINTER(c_int), ctypes.POINTER(c_int)]),
+        "draw3d_thumbnail": (c_int, [c_void_p, c_int, c_int, c_int, c_void_p, ctypes.c_ssize_t,
+                                     ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(ctypes.c_uint32)]),
         "draw3d_error_text": (c_char_p, [c_int]),
         "draw3d_version": (c_char_p, []),
     }

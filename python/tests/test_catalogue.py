@@ -54,7 +54,7 @@ def files_under(folder):
     return sorted(str(p.relative_to(folder)) for p in folder.rglob("*") if p.is_file())
 
 
-def test_a_catalogue_of_a_small_tree(cluster, tmp_path):
+def test_a_catalogue_of_a_small_tree(cluster, command, tmp_path):
     source, destination = tmp_path / "designs", tmp_path / "catalogue"
     source.mkdir()
     paths = small_tree(source)
@@ -71,11 +71,13 @@ def test_a_catalogue_of_a_small_tree(cluster, tmp_path):
         jsonschema.validate(facts, SCHEMA)
         assert facts == draw3d.read(design).info()
         assert row["thumbnail"] == row["path"] + ".png"
+        if row["path"] == "sub/zigzag.txt":
+            # The thumbnail command reads no thread-colour file beside a design; the catalogue does.
+            continue
         expected = tmp_path / "expected.png"
-        draw3d.save(catalogue._thumbnail(draw3d.read(design), SIZE, "realistic"), expected)
+        status, _, err = command("thumbnail", "-s", SIZE, design, expected)
+        assert status == 0, err
         assert (destination / row["thumbnail"]).read_bytes() == expected.read_bytes(), row["path"]
-        width, height = draw3d.render(draw3d.read(design), SIZE).shape[1::-1]
-        assert max(width, height) >= SIZE
     assert {t["source"] for t in next(r for r in rows if r["path"] == "sub/zigzag.txt")["threads"]} == {"side-file"}
     sheet = (destination / "index.html").read_text()
     assert all(row["path"].replace(" ", "%20") + ".png" in sheet for row in rows if "error" not in row)

@@ -58,3 +58,19 @@ def test_what_save_refuses(tmp_path):
         assert not (tmp_path / "a.jpg").exists()
     assert list(tmp_path.iterdir()) == []
     assert draw3d.picture_formats()[0] == "png"
+
+
+@pytest.mark.parametrize("size", [64, (40, 90), 256])
+def test_thumbnails_are_the_commands(command, tmp_path, size):
+    box = f"{size[0]}x{size[1]}" if isinstance(size, tuple) else str(size)
+    for design in EXAMPLES:
+        expected = tmp_path / "expected.png"
+        status, _, err = command("thumbnail", "-s", box, design, expected)
+        assert status == 0, err
+        saved = tmp_path / "saved.png"
+        draw3d.save_thumbnail(draw3d.read(design), saved, size, threads=3)
+        assert saved.read_bytes() == expected.read_bytes(), design.name
+        picture = draw3d.thumbnail(draw3d.read(design), size)
+        width, height = size if isinstance(size, tuple) else (size, size)
+        assert picture.shape[1] <= width and picture.shape[0] <= height
+        assert picture.shape[1] == width or picture.shape[0] == height

@@ -122,23 +122,15 @@ def _write_atomically(path, text):
         raise
 
 
-def _thumbnail(design, size, look):
-    """The design's picture fitted inside size x size: its longer side size pixels, on a transparent ground."""
-    options = {"margin": 0, "transparent": True, "supersample": "auto" if look == "realistic" else 1}
-    x0, y0, x1, y1 = _view(design, options)
-    if x1 - x0 >= y1 - y0:
-        return draw3d.render(design, size, **options)
-    # A tall design: its height fills the box, its width follows.
-    picture_width = max(1, int((x1 - x0) * size / (y1 - y0) + 0.5))
-    return draw3d.render(design, picture_width, size, view=(x0, y0, x1, y1), **options)
-
-
-def _view(design, options):
-    """The view of the design's own framing without a margin, design units."""
-    struct, _keep = draw3d._options(options)
-    with design._use() as handle:
-        draw3d._picture_size(handle, struct, 1, None, None)
-    return struct.view_x0, struct.view_y0, struct.view_x1, struct.view_y1
+def _save_picture(design, path, settings):
+    """The realistic look: the file of "draw3d thumbnail -s SIZE" (or that picture as WebP, JPEG); exact: the
+    renderer's own pixels at the thumbnail's size ("draw3d render --size WxH --margin 0 --background none")."""
+    if settings["look"] == "realistic":
+        draw3d.save_thumbnail(design, path, settings["size"], format=settings["format"], quality=settings["quality"])
+        return
+    width, height = draw3d._thumbnail_size(design, settings["size"])
+    picture = draw3d.render(design, width, height, margin=0, transparent=True)
+    draw3d.save(picture, path, format=settings["format"], quality=settings["quality"])
 
 
 def _draw_batch(batch, destination, settings):
@@ -149,11 +141,10 @@ def _draw_batch(batch, destination, settings):
         picture_path = os.path.join(destination, *relative.split("/")) + "." + extension
         row = {"path": relative}
         try:
+            os.makedirs(os.path.dirname(picture_path), exist_ok=True)
             with draw3d.read(absolute) as design:
                 facts = design.info()
-                picture = _thumbnail(design, settings["size"], settings["look"])
-            os.makedirs(os.path.dirname(picture_path), exist_ok=True)
-            draw3d.save(picture, picture_path, format=settings["format"], quality=settings["quality"])
+                _save_picture(design, picture_path, settings)
             row.update(facts)
             row["thumbnail"] = relative + "." + extension
         except (draw3d.Draw3dError, OSError, ValueError) as error:
