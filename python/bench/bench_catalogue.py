@@ -80,9 +80,10 @@ def catalogue_seconds(client, source, destination, **options):
 def command_seconds(command, files, destination, jobs, size):
     shutil.rmtree(destination, ignore_errors=True)
     destination.mkdir()
-    # The catalogue's realistic pictures: no margin, transparent, supersampled as the thread needs.
+    # The thumbnail command's pictures but its smooth edges (at least twice larger): no margin, transparent,
+    # supersampled as the thread needs.
     started = time.perf_counter()
-    subprocess.run([command, "render", *files, "-o", f"{destination}/", "-j", str(jobs), "--width", str(size),
+    subprocess.run([command, "render", *files, "-o", f"{destination}/", "-j", str(jobs), "--fit", f"{size}x{size}",
                     "--margin", "0", "--background", "none", "--supersample", "auto"],
                    check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - started
