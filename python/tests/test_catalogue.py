@@ -246,3 +246,16 @@ def test_a_scheduler_and_two_workers_of_their_own(tmp_path):
             except subprocess.TimeoutExpired:
                 process.kill()
                 process.wait()
+
+
+def test_a_list_of_files(cluster, tmp_path):
+    source = tmp_path / "designs"
+    source.mkdir()
+    small_tree(source)
+    chosen = [source / "star.txt", source / "sub" / "deeper" / "Square Copy.TXT", source / "notes.md"]
+    summary = catalogue.run(chosen, tmp_path / "out", size=SIZE, client=cluster, progress=False)
+    assert (summary.total, summary.failed) == (3, 1)
+    rows = index_rows(tmp_path / "out")
+    assert [row["path"] for row in rows] == ["notes.md", "star.txt", "sub/deeper/Square Copy.TXT"]
+    assert "unknown format" in rows[0]["error"]
+    assert (tmp_path / "out" / "sub" / "deeper" / "Square Copy.TXT.png").is_file()

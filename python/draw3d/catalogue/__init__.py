@@ -87,13 +87,13 @@ def _designs(source, destination):
                 if os.path.splitext(name)[1][1:].lower() in extensions:
                     absolute = os.path.join(folder, name)
                     found.append((os.path.relpath(absolute, root).replace(os.sep, "/"), absolute))
-        return root, sorted(found)
+        return sorted(found)
+    # A list of files: their paths relative to the folder they all lie in.
     paths = [os.path.abspath(os.fsdecode(os.fspath(p))) for p in source]
     if not paths:
-        return os.getcwd(), []
+        return []
     root = os.path.commonpath([os.path.dirname(p) for p in paths])
-    found = {os.path.relpath(p, root).replace(os.sep, "/"): p for p in paths}
-    return root, sorted(found.items())
+    return sorted({os.path.relpath(p, root).replace(os.sep, "/"): p for p in paths}.items())
 
 
 def _stamp(path, settings):
@@ -290,7 +290,7 @@ def run(source, destination, *, size=256, look="realistic", format="png", qualit
     destination = os.path.abspath(os.fsdecode(os.fspath(destination)))
     os.makedirs(os.path.join(destination, _STATE), exist_ok=True)
     settings = {"size": size, "look": look, "format": format, "quality": quality, "version": draw3d.__version__}
-    root, designs = _designs(source, destination)
+    designs = _designs(source, destination)
     _remove_own_temporaries(destination)
     earlier = _earlier_rows(destination)
 
