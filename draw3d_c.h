@@ -537,6 +537,28 @@ DRAW3D_C_API int draw3d_picture_format_available(int format);
 DRAW3D_C_API int draw3d_write_picture(const char *path, const unsigned char *rgba, int width, int height,
                                       ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre, int format,
                                       int quality);
+/*
+ * Writes the design as a file for an embroidery machine, or as stitch text,
+ * as "draw3d convert IN path" does: the format is told by path's extension,
+ * .dst, .exp, .jef, .pes (version 1) or .txt, in any case. The file is
+ * written as draw3d_write_png writes, to a temporary file renamed into
+ * place. Moves longer than a format's records are split; the threads go
+ * where the format holds them (DST's header, JEF's and PES's chart indices,
+ * the nearest of the chart's colours); a design not in 0.1 mm is scaled to
+ * it. JEF and PES designs are centred on the hoop's centre.
+ *
+ * On success message holds what the format could not keep (sequins in a
+ * format without them, say), sentences each ending in a newline, or an empty
+ * string. On failure message holds the command's line, such as "star.pes:
+ * not converted to PES: ..."; an older file of that name is kept. design
+ * and path (not empty) must not be NULL; message may be NULL only when
+ * message_size is 0. Returns 0, DRAW3D_ERROR_ARGUMENT (also for an extension
+ * of no format written), DRAW3D_ERROR_DESIGN (the design cannot be written
+ * in the format: beyond its coordinates, or too many colour blocks),
+ * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE.
+ */
+DRAW3D_C_API int draw3d_write_design(const draw3d_design *design, const char *path, char *message,
+                                     size_t message_size);
 
 /* A sentence for a code, such as "a picture too large to hold"; a sentence
    saying the code is unknown for any other value. Never NULL; static. */

@@ -7,9 +7,11 @@
 #include "api/Files.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
+#include "api/Paths.h"
 #include "api/PictureFormats.h"
 #include "api/Render.h"
 #include "api/Thumbnail.h"
+#include "io/formats/DesignWriters.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
@@ -931,6 +933,50 @@ int draw3d_write_picture(const char* path, const unsigned char* rgba, int width,
                      encoding);
 }
 #endif
+
+int draw3d_write_design(const draw3d_design* design, const char* path, char* message, size_t message_size)
+{
+    if (design == nullptr || path == nullptr || path[0] == '\0' || (message == nullptr && message_size > 0)) {
+        copyMessage("draw3d_write_design: a NULL argument or an empty path", message, message_size);
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    try {
+        const DesignWriter* writer = findDesignWriter(path);
+        if (writer == nullptr) {
+            copyMessage(std::string(path) + ": not a file that designs are written in (" + designWriterExtensions() +
+                            ")",
+                        message, message_size);
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        std::vector<std::string> warnings;
+        std::vector<unsigned char> bytes;
+        try {
+            bytes = writer->write(design->design, stemPart(path), warnings);
+        } catch (const DesignError& error) {
+            copyMessage(std::string(path) + ": not converted to " + writer->name + ": " + error.what(), message,
+                        message_size);
+            return DRAW3D_ERROR_DESIGN;
+        }
+        try {
+            writeOutputFile(path, bytes);
+        } catch (const FileError& error) {
+            copyMessage(std::string(path) + ": " + error.what(), message, message_size);
+            return DRAW3D_ERROR_FILE;
+        }
+        std::string text;
+        for (const std::string& warning : warnings) {
+            text += warning + "\n";
+        }
+        copyMessage(text, message, message_size);
+        return DRAW3D_OK;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
 
 const char* draw3d_error_text(int code)
 {

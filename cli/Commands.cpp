@@ -13,6 +13,7 @@
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
 #include "io/Design.h"
+#include "io/formats/DesignWriters.h"
 #include "io/formats/TextFormat.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/Palette.h"
@@ -580,8 +581,11 @@ int runConvert(const Options& options)
 {
     const std::string& input = options.inputs[0];
     const std::string& output = options.inputs[1];
-    if (output != kStandardStream && lowerCaseExtension(output) != "txt") {
-        throw UsageError("convert: the output must be a .txt file or - (standard output), not " + shownPath(output));
+    // Standard output takes stitch text, which a terminal or a pipe can show.
+    const DesignWriter* writer = output == kStandardStream ? findDesignWriter("-.txt") : findDesignWriter(output);
+    if (writer == nullptr) {
+        throw UsageError("convert: the output must be a " + designWriterExtensions() +
+                         " file or - (standard output), not " + shownPath(output));
     }
     Reporter reporter(1);
     if (output != kStandardStream && inputAt(output, {input})) {
@@ -595,9 +599,23 @@ int runConvert(const Options& options)
     if (!loaded) {
         return 1;
     }
-    const std::string text = writeTextDesign(loaded->design);
+    std::vector<std::string> warnings;
+    std::vector<unsigned char> bytes;
     try {
-        writeOutput(output, std::vector<unsigned char>(text.begin(), text.end()));
+        bytes = writer->write(loaded->design, stemPart(output == kStandardStream ? input : output), warnings);
+    } catch (const DesignError& error) {
+        reporter.line(shownPath(input) + ": not converted to " + writer->name + ": " + error.what());
+        return 1;
+    }
+    for (const std::string& warning : warnings) {
+        reporter.line(shownPath(output, true) + (options.strict ? ": failed under --strict: " : ": warning: ") +
+                      warning);
+    }
+    if (options.strict && !warnings.empty()) {
+        return 1;
+    }
+    try {
+        writeOutput(output, bytes);
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
         return 1;

@@ -418,7 +418,7 @@ void checkInputCount(const Options& options, const char* commandName)
         break;
     case Command::Convert:
         if (count != 2) {
-            throw UsageError("convert: expected an input design and an output .txt file (or -)");
+            throw UsageError("convert: expected an input design and an output file: .txt, .dst, .exp, .jef, .pes or -");
         }
         break;
     case Command::Thumbnail:
@@ -570,7 +570,8 @@ commands:
   demo [-o demo.png]      renders the built-in design
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
-  convert IN OUT.txt      writes a design as stitch text
+  convert IN OUT          writes a design as OUT's extension says: for a machine as
+                          .dst, .exp, .jef or .pes; as stitch text as .txt or -
   thumbnail [-s N] IN OUT the design's PNG thumbnail inside N x N (default 256),
                           for file managers: transparent, in the realistic look
 

@@ -48,6 +48,7 @@ const std::vector<DesignFormat>& designFormats()
         dsbFormat(),
         dszFormat(),
         csvFormat(),
+        gcodeFormat(),
         toyota10oFormat(),
         toyota100Format(),
         fxyFormat(),

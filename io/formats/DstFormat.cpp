@@ -17,20 +17,6 @@ namespace {
 constexpr std::size_t kHeaderSize = 512;
 constexpr std::size_t kRecordSize = 3;
 
-struct MoveBit {
-    int byte;
-    unsigned char mask;
-    int dx;
-    int dy;  // up, as the file counts it
-};
-
-constexpr MoveBit kMoveBits[] = {
-    {0, 0x80, 0, 1},   {0, 0x40, 0, -1},  {0, 0x20, 0, 9},   {0, 0x10, 0, -9},  {0, 0x08, -9, 0},
-    {0, 0x04, 9, 0},   {0, 0x02, -1, 0},  {0, 0x01, 1, 0},   {1, 0x80, 0, 3},   {1, 0x40, 0, -3},
-    {1, 0x20, 0, 27},  {1, 0x10, 0, -27}, {1, 0x08, -27, 0}, {1, 0x04, 27, 0},  {1, 0x02, -3, 0},
-    {1, 0x01, 3, 0},   {2, 0x20, 0, 81},  {2, 0x10, 0, -81}, {2, 0x08, -81, 0}, {2, 0x04, 81, 0},
-};
-
 constexpr unsigned char kJumpBit = 0x80;
 constexpr unsigned char kColourBit = 0x40;
 // Jump, colour and both y81 bits (which cancel) together end the design.
@@ -175,7 +161,7 @@ Design readDstRecords(const std::vector<unsigned char>& bytes, std::size_t start
             ++records;
             int dx = 0;
             int dy = 0;
-            for (const MoveBit& bit : kMoveBits) {
+            for (const DstMoveBit& bit : kDstMoveBits) {
                 if ((record[bit.byte] & bit.mask) != 0) {
                     dx += bit.dx;
                     dy += bit.dy;

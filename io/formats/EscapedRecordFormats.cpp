@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 // Formats of 2-byte stitches (signed dx, dy in 0.1 mm, y up) among records
@@ -13,7 +14,9 @@
 // Bits & Volts BRO: a 256-byte header; an escape record is 80, a byte, a
 // command and a move of two 16-bit numbers: 00 a jump, 03 a trim and a jump,
 // 02 a colour change (the files write it where the colour changes; other
-// readers take it for a stop), E1 to EF needles 1 to 15, 7E and E0 the end.
+// readers take it for a stop), E1 to EF needles 1 to 15, 7E the end. E0 ends
+// most files too, but some go on after it with as many records again; there
+// it is read as a move and the records after it are read on.
 // Both end with an end record.
 
 namespace {
@@ -51,6 +54,12 @@ int signedWord(const unsigned char* bytes)
     return static_cast<short>(bytes[0] | bytes[1] << 8);
 }
 
+// True when the bytes are nothing but zeros and 0x1A, as files are padded.
+bool onlyPaddingAfter(const unsigned char* bytes, std::size_t count)
+{
+    return std::all_of(bytes, bytes + count, [](unsigned char byte) { return byte == 0x00 || byte == 0x1A; });
+}
+
 EscapedRecord decodeBro(const unsigned char* record, std::size_t available)
 {
     constexpr std::size_t size = 7;
@@ -65,8 +74,14 @@ EscapedRecord decodeBro(const unsigned char* record, std::size_t available)
         decoded.command = Command::Trim;
     } else if (command == 0x02) {
         decoded.command = Command::ColourChange;
-    } else if (command == 0x7E || command == 0xE0) {
+    } else if (command == 0x7E) {
         decoded.command = Command::End;
+    } else if (command == 0xE0) {
+        const bool last = onlyPaddingAfter(record + size, available - size);
+        decoded.command = last ? Command::End : Command::Nothing;
+        decoded.remark = last ? nullptr
+                              : "an end code E0 with more records after it, where the other BRO files end, is "
+                                "read as a move and the records after it are read on";
     } else if (command > 0xE0 && command < 0xF0) {
         decoded.command = Command::Needle;
         decoded.needle = command - 0xE0;
@@ -99,7 +114,17 @@ Design readBro(const std::vector<unsigned char>& bytes)
     if (bytes.size() < kBroHeaderSize) {
         throw shortHeaderError("BRO", kBroHeaderSize, bytes.size());
     }
-    return readEscaped(bytes, kBroHeaderSize, decodeBro);
+    MachineDesign design(StitchCursor::YAxis::Up, kBroHeaderSize);
+    const std::size_t offset = readEscapedRecords(bytes, kBroHeaderSize, kEscape, decodeBro, design);
+    Design read = design.finish(offset, bytes.size());
+    constexpr std::size_t size = 7;
+    const bool atTheEnd = offset >= kBroHeaderSize + size && bytes[offset - size] == kEscape &&
+                          (bytes[offset - size + 2] == 0x7E || bytes[offset - size + 2] == 0xE0);
+    if (atTheEnd && !onlyPaddingAfter(bytes.data() + offset, bytes.size() - offset)) {
+        read.warnings.push_back("the end record at byte " + std::to_string(offset - size) + " is followed by " +
+                                std::to_string(bytes.size() - offset) + " more bytes, which are not read");
+    }
+    return read;
 }
 
 }  // namespace

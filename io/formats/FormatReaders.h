@@ -27,6 +27,7 @@ DesignFormat u01Format();
 DesignFormat dsbFormat();
 DesignFormat dszFormat();
 DesignFormat csvFormat();
+DesignFormat gcodeFormat();
 DesignFormat toyota10oFormat();
 DesignFormat toyota100Format();
 DesignFormat fxyFormat();

@@ -27,6 +27,9 @@ enum Code : unsigned char {
     kCut = 0x1B,
     kColourChange = 0x1C,
     kTrimThree = 0x1D,
+    // Found in the middle of a design, moving nowhere, with the rest of its
+    // records after it; what it tells the machine is not known.
+    kUnnamed = 0x1E,
 };
 
 Design readKsm(const std::vector<unsigned char>& bytes)
@@ -69,6 +72,11 @@ Design readKsm(const std::vector<unsigned char>& bytes)
             break;
         case kStop:
             decoded.command = Command::Stop;
+            break;
+        case kUnnamed:
+            decoded.command = Command::Nothing;
+            decoded.remark = "control code 1e, whose meaning is not known, is read as a record that sews nothing "
+                             "and the records after it are read on";
             break;
         case kEnd:
             decoded.command = Command::End;

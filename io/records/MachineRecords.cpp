@@ -3,10 +3,15 @@
 #include "io/records/BadRecord.h"
 #include "io/records/StitchRecords.h"
 
+#include <algorithm>
 #include <cstdio>
 
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
 {
+    if (record.remark != nullptr && std::find(remarked_.begin(), remarked_.end(), record.remark) == remarked_.end()) {
+        remarked_.push_back(record.remark);
+        warnings_.push_back(std::string(record.remark) + " (first at byte " + std::to_string(offset) + ")");
+    }
     try {
         apply(record, offset);
     } catch (const BadRecord& fault) {
@@ -22,6 +27,7 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
     const bool moves = dx != 0 || dy != 0;
     switch (record.command) {
     case Command::Stitch:
+        changeToChosenNeedle(offset);
         cursor_.add(dx, dy, VStitch::Normal, offset);
         sewn_ = true;
         break;
@@ -35,12 +41,14 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
         addControl(cursor_, dx, dy, VStitch::Stop, offset);
         break;
     case Command::ColourChange:
+        changeToChosenNeedle(offset);
         addColourChange(cursor_, dx, dy, static_cast<unsigned char>(cursor_.colour + 1), offset);
         break;
     case Command::Needle:
         selectNeedle(record.needle, dx, dy, offset);
         break;
     case Command::End:
+        changeToChosenNeedle(offset);
         addControl(cursor_, dx, dy, VStitch::EndRewind, offset);
         ended_ = true;
         break;
@@ -57,11 +65,11 @@ void MachineDesign::apply(const MachineRecord& record, std::size_t offset)
 void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
 {
     const unsigned char colour = static_cast<unsigned char>(needle - 1);
-    if (sewn_ && colour != cursor_.colour) {
-        addColourChange(cursor_, dx, dy, colour, offset);
-        return;
-    }
-    if (!sewn_) {
+    if (sewn_) {
+        // The change waits for the next stitch (or the end), so that needles
+        // chosen one after another with nothing sewn between them make one change.
+        chosenNeedleColour_ = colour;
+    } else {
         cursor_.colour = colour;
         cursor_.stitches.recolourAll(colour);
     }
@@ -70,9 +78,18 @@ void MachineDesign::selectNeedle(int needle, int dx, int dy, std::size_t offset)
     }
 }
 
+void MachineDesign::changeToChosenNeedle(std::size_t offset)
+{
+    if (chosenNeedleColour_ && *chosenNeedleColour_ != cursor_.colour) {
+        addColourChange(cursor_, 0, 0, *chosenNeedleColour_, offset);
+    }
+    chosenNeedleColour_.reset();
+}
+
 void MachineDesign::stitchAt(long long x, long long y, std::size_t offset)
 {
     try {
+        changeToChosenNeedle(offset);
         addAt(cursor_, x, y, VStitch::Normal, offset);
         sewn_ = true;
     } catch (const BadRecord& fault) {
@@ -95,6 +112,13 @@ void MachineDesign::stopAt(const BadRecord& fault)
 
 Design MachineDesign::finish(std::size_t offset, std::size_t fileSize, bool formatHasEnd)
 {
+    if (!stopped_) {
+        try {
+            changeToChosenNeedle(offset);
+        } catch (const BadRecord& fault) {
+            stopAt(fault);
+        }
+    }
     if (!sewn_) {
         throwNothingRead(fault_, DesignError(dataStart_ > 0 ? "no stitch records after the header" : "no stitch records",
                                              DesignError::Where::Byte, dataStart_));

@@ -31,11 +31,15 @@ struct MachineRecord {
     int dx = 0;  // in the file's axes
     int dy = 0;
     int needle = 0;
+    // What the reader has to say of a record it reads on a guess: a warning,
+    // given once with the byte of the first such record.
+    const char* remark = nullptr;
 };
 
 // Reads records into a design. Needles are colours: needle n draws in colour
 // index n - 1, so that a design returning to a needle returns to its colour;
-// the needle chosen before the first stitch is the colour the design starts in.
+// the needle chosen before the first stitch is the colour the design starts in,
+// and of needles chosen one after another the last one counts.
 class MachineDesign {
 public:
     MachineDesign(StitchCursor::YAxis fileYAxis, std::size_t dataStart) : dataStart_(dataStart), cursor_(fileYAxis) {}
@@ -67,6 +71,8 @@ public:
 private:
     void apply(const MachineRecord& record, std::size_t offset);
     void selectNeedle(int needle, int dx, int dy, std::size_t offset);
+    // The colour change to the needle chosen since the last stitch, if any.
+    void changeToChosenNeedle(std::size_t offset);
 
     std::size_t dataStart_;
     StitchCursor cursor_;
@@ -74,6 +80,8 @@ private:
     bool sewn_ = false;
     bool ended_ = false;
     bool stopped_ = false;
+    std::optional<unsigned char> chosenNeedleColour_;
+    std::vector<const char*> remarked_;
     std::optional<BadRecord> fault_;
     double unitsPerMillimetre_ = 10.0;
 };

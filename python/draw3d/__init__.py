@@ -147,6 +147,26 @@ class Design:
             found = [_text(_lib.draw3d_warning(handle, i)) for i in range(_lib.draw3d_warning_count(handle))]
         return found + self._own_warnings
 
+    def save(self, path):
+        """Writes the design as a file for an embroidery machine, or as stitch text, as "draw3d convert" does.
+
+        The format is told by the path's extension: .dst, .exp, .jef, .pes
+        (version 1) or .txt. Long moves are split, the threads go where the
+        format holds them (as the nearest of its chart's colours where it
+        holds only an index), and a file is replaced whole or not at all.
+        Returns what the format could not keep (sequins in a format without
+        them, say), a list of sentences. Raises Draw3dError for a path of no
+        such format, a design the format cannot hold, or a file that cannot
+        be written.
+        """
+        path = os.fsdecode(os.fspath(path))
+        message = ctypes.create_string_buffer(_MESSAGE_SIZE)
+        with self._use() as handle:
+            code = _lib.draw3d_write_design(handle, os.fsencode(path), message, _MESSAGE_SIZE)
+        if code != 0:
+            raise Draw3dError(_text(message.value) or _library.error_text(code), code)
+        return [line for line in _text(message.value).split("\n") if line]
+
     def __repr__(self):
         try:
             with self._use() as handle:

@@ -86,6 +86,7 @@ def _declare(lib):
         "draw3d_thumbnail_size": (c_int, [c_void_p, c_int, c_int, ctypes.POINTER(c_int), ctypes.POINTER(c_int)]),
         "draw3d_thumbnail": (c_int, [c_void_p, c_int, c_int, c_int, c_void_p, ctypes.c_ssize_t,
                                      ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(ctypes.c_uint32)]),
+        "draw3d_write_design": (c_int, [c_void_p, c_char_p, c_char_p, c_size_t]),
         "draw3d_error_text": (c_char_p, [c_int]),
         "draw3d_version": (c_char_p, []),
     }

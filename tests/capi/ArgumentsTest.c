@@ -589,6 +589,61 @@ static void testWritePng(const char *folder)
     }
 }
 
+static void testWriteDesign(const char *folder)
+{
+    const unsigned char older[] = "an older design";
+    char path[1024];
+    char missing[1024];
+    char other[1024];
+    char message[256];
+    FILE *file;
+    draw3d_design *design = NULL;
+    draw3d_design *back = NULL;
+    unsigned char bytes[8192];
+    size_t size;
+
+    makeFolder(folder);
+    snprintf(path, sizeof path, "%s/design.dst", folder);
+    snprintf(missing, sizeof missing, "%s/no such folder/design.dst", folder);
+    snprintf(other, sizeof other, "%s/design.xyz", folder);
+    file = fopen(path, "wb");
+    CHECK(file != NULL);
+    if (file == NULL) {
+        return;
+    }
+    fwrite(older, 1, sizeof older, file);
+    fclose(file);
+
+    CHECK_CODE(draw3d_demo(&design), DRAW3D_OK);
+    CHECK_CODE(draw3d_write_design(NULL, path, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, NULL, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, "", message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, path, NULL, 1), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_design(design, other, message, sizeof message), DRAW3D_ERROR_ARGUMENT);
+    CHECK(strstr(message, ".dst") != NULL);
+    CHECK_CODE(draw3d_write_design(design, missing, message, sizeof message), DRAW3D_ERROR_FILE);
+    CHECK(fileHolds(path, older, sizeof older));
+
+    /* The demo's sequins cannot go into a PES file; DST holds them. */
+    snprintf(other, sizeof other, "%s/design.PES", folder);
+    CHECK_CODE(draw3d_write_design(design, other, message, sizeof message), DRAW3D_OK);
+    CHECK(strstr(message, "sequin") != NULL);
+    CHECK_CODE(draw3d_write_design(design, path, message, sizeof message), DRAW3D_OK);
+    CHECK(message[0] == '\0');
+    file = fopen(path, "rb");
+    CHECK(file != NULL);
+    if (file != NULL) {
+        size = fread(bytes, 1, sizeof bytes, file);
+        fclose(file);
+        CHECK(size > 512 && size < sizeof bytes && memcmp(bytes, "LA:", 3) == 0);
+        CHECK_CODE(draw3d_read(bytes, size, path, &back, message, sizeof message), DRAW3D_OK);
+        CHECK(draw3d_colour_change_count(back) == draw3d_colour_change_count(design));
+        CHECK(draw3d_thread_count(back) == draw3d_colour_change_count(design) + 1);
+        draw3d_free(back);
+    }
+    draw3d_free(design);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -605,6 +660,7 @@ int main(int argc, char **argv)
     testPictureSize();
     testDensity();
     testWritePng(argv[1]);
+    testWriteDesign(argv[1]);
     if (failures > 0) {
         fprintf(stderr, "%d checks failed\n", failures);
         return 1;

@@ -232,6 +232,14 @@ TEST(Command, BadInputGivesOneLineNamingTheFileAndLeavesNoPicture)
          "draw3d: a.png: not rendered: the picture a.png would replace the input a.png\n"},
         {"a text that would replace its input", {{"a.txt", text("0 0\n9 9\n")}}, {"convert", "a.txt", "./a.txt"}, 1,
          "draw3d: a.txt: not converted: ./a.txt is the input itself\n"},
+        {"a design wider than PES reaches", {{"wide.txt", text("units=10\n-32000 0\n32000 0\n")}},
+         {"convert", "wide.txt", "wide.pes"}, 1,
+         "draw3d: wide.txt: not converted to PES: the design reaches 32000 tenths of a millimetre from the origin, "
+         "beyond the format's 16383\n"},
+        {"sequins in a format without them, under --strict",
+         {{"s.txt", text("0 0\n10 0 seqstart\n20 0 drop\n30 0 seqend\n")}}, {"convert", "--strict", "s.txt", "s.exp"},
+         1, "draw3d: s.exp: failed under --strict: EXP holds no sequins: each sequin is written as a stitch where it "
+            "drops\n"},
     };
     for (const Case& c : cases) {
         ScratchFolder scratch;
@@ -357,8 +365,8 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"render", "a.txt", "--colour", "1"}, "unknown option --colour"},
         {{"render"}, "render: no design file given"},
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
-        {{"convert", "a.txt"}, "convert: expected an input design and an output .txt file (or -)"},
-        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt file or - (standard output), not a.png"},
+        {{"convert", "a.txt"}, "convert: expected an input design and an output file: .txt, .dst, .exp, .jef, .pes or -"},
+        {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt, .dst, .exp, .jef or .pes file or - (standard output), not a.png"},
         {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert, thumbnail)"},
         {{}, "no command given"},
     };
@@ -601,6 +609,26 @@ TEST(Command, ConvertWritesTextThatRendersTheSame)
     ASSERT_EQ(runDraw3d({"render", "design.dst", "-o", "from-dst.png", "--width", "90"}, scratch.folder()).status, 0);
     ASSERT_EQ(runDraw3d({"render", "design.txt", "-o", "from-txt.png", "--width", "90"}, scratch.folder()).status, 0);
     EXPECT_EQ(readBytes(scratch.path("from-dst.png")), readBytes(scratch.path("from-txt.png")));
+}
+
+TEST(Command, ConvertWritesMachineFilesByTheOutputsExtension)
+{
+    ScratchFolder scratch;
+    scratch.write("design.dst", goldenDst());
+    for (const char* format : {"DST", "EXP", "JEF", "PES"}) {
+        std::string name = std::string("copy.") + format;
+        const CommandResult converted = runDraw3d({"convert", "design.dst", name}, scratch.folder());
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        // The design's sequin run is DST's own; the other formats sew a stitch where each would drop.
+        EXPECT_EQ(converted.err, std::string(format) == "DST"
+                                     ? ""
+                                     : "draw3d: " + name + ": warning: " + format +
+                                           " holds no sequins: each sequin is written as a stitch where it drops\n");
+        const CommandResult info = runDraw3d({"info", name}, scratch.folder());
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(info.out.rfind(name + ": " + format + ", ", 0), 0u) << info.out;
+        EXPECT_NE(info.out.find("colour changes: 1,"), std::string::npos) << info.out;
+    }
 }
 
 TEST(Command, ShapesListsTheBuiltInShapes)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace {
 
 // As one digitizing program writes it: every field quoted, the row's marker a field of its own.
@@ -184,6 +188,154 @@ TEST(CsvReader, TheNumberedDialectIsKnownByItsContent)
     const DesignFormat* format = findDesignFormat(textBytes(kNumbered), "design.bin");
     ASSERT_NE(format, nullptr);
     EXPECT_STREQ(format->name, "CSV");
+}
+
+// The three stitch lists pyembroidery writes: absolute places, then also
+// the move from the entry before, then also its length and angle.
+enum class Dialect { Absolute, Deltas, Displacement };
+
+class PyembroideryCsv {
+public:
+    explicit PyembroideryCsv(Dialect dialect) : dialect_(dialect)
+    {
+        text_ = "\"#\",\"[VAR_NAME]\",\"[VAR_VALUE]\"\n\">\",\"STITCH_COUNT:\",\"3\"\n\n"
+                "\"#\",\"[METADATA_NAME]\",\"[METADATA]\"\n\"@\",\"pec_graphic_0\",\"\n  ##  \n #  # \n\"\n"
+                "\"@\",\"name\",\"a, \"\"quoted\"\" name\"\n\n";
+    }
+
+    PyembroideryCsv& row(const std::string& command, int x, int y)
+    {
+        const int dx = x - x_;
+        const int dy = y - y_;
+        text_ += "\"*\",\"" + std::to_string(index_++) + "\",\"" + command + "\",\"" + std::to_string(x) + "\",\"" +
+                 std::to_string(y) + "\"";
+        if (dialect_ != Dialect::Absolute) {
+            text_ += ",\"" + std::to_string(dx) + "\",\"" + std::to_string(dy) + "\"";
+        }
+        if (dialect_ == Dialect::Displacement) {
+            text_ += ",\"" + std::to_string(std::hypot(dx, dy)) + "\",\"0.25\"";
+        }
+        text_ += "\n";
+        x_ = x;
+        y_ = y;
+        return *this;
+    }
+
+    const std::string& text() const { return text_; }
+
+private:
+    Dialect dialect_;
+    std::string text_;
+    int index_ = 0;
+    int x_ = 0;
+    int y_ = 0;
+};
+
+// Each command pyembroidery writes, between a stitch at (0, 0) and one at
+// (30, 40), in each dialect: what it draws.
+TEST(CsvReader, EveryCommandPyembroideryWritesInEachDialect)
+{
+    constexpr unsigned N = VStitch::Normal;
+    constexpr unsigned J = VStitch::Jump;
+    constexpr unsigned C = VStitch::ColorChange;
+    const ExpectedStitch first{0, 0, N, 0};
+    const ExpectedStitch jumpHere{10, 20, J, 0};
+    const ExpectedStitch last{30, 40, N, 0};
+    const ExpectedStitch end{30, 40, VStitch::EndRewind, 0};
+    // A change to colour c, made where the next stitch starts.
+    const auto changed = [&](unsigned char c) {
+        return std::vector<ExpectedStitch>{first, jumpHere, {10, 20, C, c}, {30, 40, N, c},
+                                           {30, 40, VStitch::EndRewind, c}};
+    };
+    const std::vector<ExpectedStitch> nothing = {first, last, end};
+    struct Case {
+        std::vector<std::string> commands;
+        std::vector<ExpectedStitch> read;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {{"STITCH", "SEW_TO", "NEEDLE_AT"}, {first, {10, 20, N, 0}, last, end}, nullptr},
+        {{"JUMP"}, {first, jumpHere, last, end}, nullptr},
+        {{"TRIM", "SEQUENCE_BREAK"}, {first, {10, 20, VStitch::Trim, 0}, last, end}, nullptr},
+        {{"STOP"}, {first, jumpHere, {10, 20, VStitch::Stop, 0}, last, end}, nullptr},
+        {{"END"}, {first, jumpHere, {10, 20, VStitch::EndRewind, 0}}, nullptr},
+        {{"SEQUIN_EJECT"}, {first, {10, 20, VStitch::DropSequin, 0}, last, end}, nullptr},
+        {{"SEQUIN_MODE"}, {first, jumpHere, {10, 20, VStitch::SequinStart, 0}, last, end}, nullptr},
+        {{"COLOR_CHANGE", "COLOR_CHANGE t1", "COLOR_CHANGE t1 n0 o2", "NEEDLE_SET", "NEEDLE_SET n0",
+          "NEEDLE_SET n2", "COLOR_BREAK"},
+         changed(1), nullptr},
+        {{"NEEDLE_SET n5"}, changed(4), nullptr},
+        // The needle sewing already.
+        {{"NEEDLE_SET n1"}, {first, jumpHere, last, end}, nullptr},
+        {{"STITCH_BREAK"}, {first, {30, 40, J, 0}, last, end}, nullptr},
+        {{"FRAME_EJECT"},
+         {first, {0, 0, VStitch::Trim, 0}, jumpHere, {10, 20, VStitch::Stop, 0}, last, end},
+         nullptr},
+        {{"NO_COMMAND", "SLOW", "FAST", "TIE_ON", "TIE_OFF", "SET_CHANGE_SEQUENCE", "CONTINGENCY_TIE_ON_NONE",
+          "CONTINGENCY_LONG_STITCH_SEW_TO", "OPTION_MAX_STITCH_LENGTH", "OPTION_IMPLICIT_TRIM"},
+         nothing, nullptr},
+        {{"MATRIX_TRANSLATE", "MATRIX_SCALE_ORIGIN", "MATRIX_ROTATE_ORIGIN", "MATRIX_SCALE", "MATRIX_ROTATE",
+          "MATRIX_RESET"},
+         nothing, "are not applied"},
+        {{"HOP", "UNKNOWN 245", "CONTINGENCY_"}, {first}, "unknown stitch-list command"},
+        {{"NEEDLE_SET x2", "NEEDLE_SET n", "NEEDLE_SET n-1"}, {first}, "unknown arguments"},
+    };
+    for (const Dialect dialect : {Dialect::Absolute, Dialect::Deltas, Dialect::Displacement}) {
+        for (const Case& c : cases) {
+            for (const std::string& command : c.commands) {
+                SCOPED_TRACE(command + " in dialect " + std::to_string(static_cast<int>(dialect)));
+                PyembroideryCsv csv(dialect);
+                csv.row("STITCH", 0, 0).row(command, 10, 20).row("STITCH", 30, 40).row("END", 30, 40);
+                const Design design = readAs(textBytes(csv.text()), "pyembroidery.csv", "CSV");
+                expectStitches(design, c.read);
+                if (c.warning == nullptr) {
+                    EXPECT_TRUE(design.warnings.empty()) << design.warnings.front();
+                } else {
+                    ASSERT_EQ(design.warnings.size(), 1u);
+                    EXPECT_NE(design.warnings[0].find(c.warning), std::string::npos) << design.warnings[0];
+                }
+            }
+        }
+    }
+}
+
+// Changes with nothing sewn between them make one, to the colour of the last.
+TEST(CsvReader, ChangesInARowMakeOneColourChange)
+{
+    struct Case {
+        std::vector<std::string> commands;
+        unsigned char colour;
+    };
+    const Case cases[] = {
+        {{"NEEDLE_SET n8", "NEEDLE_SET n2"}, 1},
+        {{"COLOR_CHANGE", "NEEDLE_SET n3"}, 2},
+        {{"COLOR_BREAK", "COLOR_BREAK"}, 1},
+        {{"NEEDLE_SET n4", "JUMP", "TRIM", "NEEDLE_SET n6"}, 5},
+    };
+    for (const Case& c : cases) {
+        PyembroideryCsv csv(Dialect::Absolute);
+        csv.row("STITCH", 0, 0);
+        for (const std::string& command : c.commands) {
+            csv.row(command, 10, 20);
+        }
+        csv.row("STITCH", 30, 40).row("END", 30, 40);
+        const Design design = readAs(textBytes(csv.text()), "pyembroidery.csv", "CSV");
+        std::size_t changes = 0;
+        for (const VStitch& stitch : design.stitches) {
+            changes += stitch.isColorChange() != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(changes, 1u) << c.commands.front();
+        EXPECT_EQ(design.stitches.back().getColor(), c.colour) << c.commands.front();
+    }
+    // Before the first stitch a needle sets the colour the design starts in,
+    // while a colour change opens the next block.
+    const Design needle = readAs(textBytes(PyembroideryCsv(Dialect::Absolute)
+                                               .row("NEEDLE_SET n3", 0, 0)
+                                               .row("STITCH", 5, 5)
+                                               .row("END", 5, 5)
+                                               .text()),
+                                 "needle.csv", "CSV");
+    expectStitches(needle, {{5, 5, VStitch::Normal, 2}, {5, 5, VStitch::EndRewind, 2}});
 }
 
 }  // namespace

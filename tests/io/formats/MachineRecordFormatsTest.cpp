@@ -1,4 +1,5 @@
 #include "io/DesignBytes.h"
+#include "io/records/MachineRecords.h"
 #include "io/ReaderChecks.h"
 #include "io/formats/TextFormat.h"
 
@@ -293,7 +294,7 @@ const std::vector<MachineFormat>& machineFormats()
         {"design.inb", "INB", Bytes(0x2000, 0), inbro, {0, 0, 0x03}, 0},
         {"design.stc", "STC", Bytes(0x28, ' '), gunold, {0, 0, 0x1A}, 0},
         {"design.zxy", "ZXY", {0, 0, 2, 7, 7}, zskTc, {0x40, 0, 0}, 0},
-        {"design.ksm", "KSM", Bytes(0x200, 0), pfaff, {0, 0, 0x9E}, 0},
+        {"design.ksm", "KSM", Bytes(0x200, 0), pfaff, {0, 0, 0x9F}, 0},
         {"design.tbf", "TBF", tbfHeader(), tajimaTbf, {0, 0, 0x82}, 1},
         {"sunstar.dat", "DAT", Bytes(0x100, 0), sunstar, {0, 0, 0x01}, 0},
         {"barudan.dat", "DAT", {}, barudan, {}, 0},  // its unknown commands are U01's
@@ -494,12 +495,13 @@ TEST(MachineRecordFormats, TbfSewsEachBlockWithTheNeedleOfItsOrderInThatNeedlesC
     };
     bytes.insert(bytes.end(), records.begin(), records.end());
     const Design design = readAs(bytes, "design.tbf", "TBF");
+    // The change to needle 3 comes where its first stitch starts.
     expectStitches(design, {
                                {1, -1, VStitch::Normal, 1},
-                               {1, -1, VStitch::ColorChange, 2},
-                               {3, -3, VStitch::Jump, 2},
-                               {3, -3, VStitch::Trim, 2},
-                               {3, -3, VStitch::Trim, 2},
+                               {3, -3, VStitch::Jump, 1},
+                               {3, -3, VStitch::Trim, 1},
+                               {3, -3, VStitch::Trim, 1},
+                               {3, -3, VStitch::ColorChange, 2},
                                {4, -3, VStitch::Normal, 2},
                                {4, -3, VStitch::Stop, 2},
                                {4, -3, VStitch::Stop, 2},
@@ -756,6 +758,110 @@ TEST(MachineRecordFormats, ZxyFindsItsRecordsAfterTheHeaderLengthItGives)
                                                            {5, -5, VStitch::Normal, 2},
                                                            {5, -5, VStitch::EndRewind, 2},
                                                        });
+}
+
+// Needles chosen one after another with nothing sewn between them make one
+// colour change, to the last of them, where the next stitch starts (none when
+// the last is the needle sewing already); the first needle of all is the
+// colour the design starts in.
+TEST(MachineRecordFormats, NeedlesChosenInARowMakeOneColourChange)
+{
+    using Command = MachineRecord::Command;
+    const MachineRecord stitch{Command::Stitch, 1, 1};
+    const auto needle = [](int n, int dx = 0, int dy = 0) { return MachineRecord{Command::Needle, dx, dy, n}; };
+    const MachineRecord end{Command::End};
+    struct Case {
+        const char* what;
+        std::vector<MachineRecord> records;
+        std::vector<ExpectedStitch> read;
+    };
+    const Case cases[] = {
+        {"to 8, then to 2", {stitch, needle(8), needle(2), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 1}, {2, -2, VStitch::Normal, 1},
+          {2, -2, VStitch::EndRewind, 1}}},
+        {"to 8, then back to 1", {stitch, needle(8), needle(1), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {2, -2, VStitch::Normal, 0}, {2, -2, VStitch::EndRewind, 0}}},
+        {"twice before the first stitch", {needle(3), needle(5), stitch, end},
+         {{1, -1, VStitch::Normal, 4}, {1, -1, VStitch::EndRewind, 4}}},
+        {"with travel between", {stitch, needle(2, 5, 0), needle(3, 0, 5), stitch, end},
+         {{1, -1, VStitch::Normal, 0}, {6, -1, VStitch::Jump, 0}, {6, -6, VStitch::Jump, 0},
+          {6, -6, VStitch::ColorChange, 2}, {7, -7, VStitch::Normal, 2}, {7, -7, VStitch::EndRewind, 2}}},
+        {"at the end", {stitch, needle(4), end},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 3}, {1, -1, VStitch::EndRewind, 3}}},
+        {"at the end of a format without an end record", {stitch, needle(4)},
+         {{1, -1, VStitch::Normal, 0}, {1, -1, VStitch::ColorChange, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MachineDesign design(StitchCursor::YAxis::Up, 0);
+        for (std::size_t i = 0; i < c.records.size(); ++i) {
+            design.add(c.records[i], i);
+        }
+        const bool hasEnd = c.records.back().command == Command::End;
+        expectStitches(design.finish(c.records.size(), c.records.size(), hasEnd), c.read);
+    }
+}
+
+// Codes found in the middle of real files, with records after them: BRO's
+// E0, which ends most BRO files, and KSM's control 1e. Both are read past with
+// a warning; where E0 is the last record it ends the file as before, and an
+// end record followed by more records says so.
+TEST(MachineRecordFormats, CodesFoundBeforeTheRestOfTheRecordsAreReadPast)
+{
+    const auto bro = [](const Bytes& body) {
+        Bytes bytes(0x100, 0);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        return bytes;
+    };
+    const Bytes e0 = {0x80, 0x01, 0xE0, 0x05, 0x00, 0x00, 0x00};
+    const Bytes end7e = {0x80, 0x01, 0x7E, 0x00, 0x00, 0x00, 0x00};
+    const std::string broRemark = "an end code E0 with more records after it, where the other BRO files end, is read "
+                                  "as a move and the records after it are read on (first at byte 258)";
+
+    Bytes readOn = {0x02, 0x03};
+    readOn.insert(readOn.end(), e0.begin(), e0.end());
+    readOn.insert(readOn.end(), {0x01, 0x01});
+    readOn.insert(readOn.end(), end7e.begin(), end7e.end());
+    Design design = readAs(bro(readOn), "cake.bro", "BRO");
+    expectStitches(design, {{2, -3, VStitch::Normal, 0},
+                            {7, -3, VStitch::Jump, 0},
+                            {8, -4, VStitch::Normal, 0},
+                            {8, -4, VStitch::EndRewind, 0}});
+    EXPECT_EQ(design.warnings, std::vector<std::string>{broRemark});
+
+    Bytes lastE0 = {0x02, 0x03};
+    lastE0.insert(lastE0.end(), e0.begin(), e0.end());
+    lastE0.insert(lastE0.end(), {0x00, 0x1A});
+    design = readAs(bro(lastE0), "end.bro", "BRO");
+    expectStitches(design, {{2, -3, VStitch::Normal, 0}, {7, -3, VStitch::Jump, 0}, {7, -3, VStitch::EndRewind, 0}});
+    EXPECT_TRUE(design.warnings.empty());
+
+    Bytes after7e = {0x02, 0x03};
+    after7e.insert(after7e.end(), end7e.begin(), end7e.end());
+    after7e.insert(after7e.end(), {0x01, 0x01, 0x01, 0x01});
+    design = readAs(bro(after7e), "more.bro", "BRO");
+    EXPECT_EQ(design.stitches.size(), 2u);
+    EXPECT_EQ(design.warnings,
+              std::vector<std::string>{"the end record at byte 258 is followed by 4 more bytes, which are not read"});
+
+    Bytes ksm(0x200, 0);
+    const Bytes records = {
+        2, 1, 0x80,  // a stitch to (1, -2)
+        0, 0, 0x9E,  // the unnamed control
+        1, 1, 0x80,  //
+        0, 0, 0x9E,  // warned once
+        1, 1, 0x80,  //
+        0, 0, 0x88,  // the end
+    };
+    ksm.insert(ksm.end(), records.begin(), records.end());
+    design = readAs(ksm, "design.ksm", "KSM");
+    expectStitches(design, {{1, -2, VStitch::Normal, 0},
+                            {2, -3, VStitch::Normal, 0},
+                            {3, -4, VStitch::Normal, 0},
+                            {3, -4, VStitch::EndRewind, 0}});
+    EXPECT_EQ(design.warnings, std::vector<std::string>{"control code 1e, whose meaning is not known, is read as a "
+                                                        "record that sews nothing and the records after it are read "
+                                                        "on (first at byte 515)"});
 }
 
 }  // namespace
