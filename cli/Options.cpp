@@ -563,10 +563,11 @@ std::string usageText()
 {
     std::string text = R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
 
-Paints machine-embroidery designs as shaded thread and writes PNG pictures.
+Paints machine-embroidery designs as shaded thread and writes PNG pictures, and
+WebP or JPEG ones where this build has them.
 
 commands:
-  render IN... [-o OUT]   one PNG per design; with several designs -o names a folder
+  render IN... [-o OUT]   a picture a design; with several designs -o names a folder
   demo [-o demo.png]      renders the built-in design
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
