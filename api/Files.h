@@ -27,7 +27,8 @@ std::vector<unsigned char> readStandardInput();
 // its target. A regular file is replaced whole and durably: the bytes go to a
 // temporary file beside it, which is flushed to the disk and renamed into
 // place, so that neither a failure nor a crash leaves a partial file or a
-// damaged older one; the older file's permissions are kept. Anything else (a
+// damaged older one; the older file's permissions are kept (on Windows its
+// security descriptor and attributes). Anything else (a
 // terminal, a pipe, a device) is written directly. Throws FileError.
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes);
 void writeStandardOutput(const std::vector<unsigned char>& bytes);
@@ -47,8 +48,25 @@ void checkOutputFolder(const std::string& path);
 // unfinished write has made and end the process with 128 plus the signal's
 // number; a write that passes the largest file size allowed fails as any
 // other write does. A thread waits for the signals; when none can be
-// started, a signal handler does the same.
+// started, a signal handler does the same. On Windows Ctrl+C, Ctrl+Break,
+// closing the console, logging off and shutting down do the same.
 void removeTemporaryFilesOnInterrupt();
+
+// The path as the file system compares names: as it is on POSIX systems, in
+// upper case on Windows, whose file systems take "A.png" and "a.PNG" for one file.
+std::string nameForComparison(const std::string& path);
+
+// The design files that the command's inputs name. Where the shell expands
+// wildcards (POSIX systems) these are the inputs as given. On Windows, where
+// each program expands its own, an input with * or ? in its last part stands
+// for the entries of its folder whose names match it, case aside, sorted;
+// names starting with a dot only when the pattern does. A pattern that
+// matches nothing goes to `unmatched` instead.
+struct ExpandedInputs {
+    std::vector<std::string> files;
+    std::vector<std::string> unmatched;
+};
+ExpandedInputs expandWildcards(const std::vector<std::string>& inputs);
 
 // True when both paths name one existing file (through links, say).
 bool sameFile(const std::string& a, const std::string& b);

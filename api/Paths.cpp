@@ -4,15 +4,19 @@
 
 namespace {
 
+#if defined(_WIN32)
+constexpr char kPreferredSeparator = '\\';
+#else
+constexpr char kPreferredSeparator = '/';
+#endif
+
 std::size_t lastSlash(const std::string& path)
 {
-#if defined(_WIN32)
-    // Either slash separates folders, and a drive's colon ends its name.
-    const std::size_t slash = path.find_last_of("/\\:");
-#else
-    const std::size_t slash = path.find_last_of('/');
-#endif
-    return slash == std::string::npos ? 0 : slash + 1;
+    std::size_t at = path.size();
+    while (at > 0 && !isSeparator(path[at - 1]) && !isDriveColon(path, at - 1)) {
+        --at;
+    }
+    return at;
 }
 
 std::size_t extensionDot(const std::string& path)
@@ -69,6 +73,45 @@ std::size_t printableSequence(std::string_view text)
 }
 
 }  // namespace
+
+bool isSeparator(char c)
+{
+#if defined(_WIN32)
+    return c == '/' || c == '\\';
+#else
+    return c == '/';
+#endif
+}
+
+bool isDriveColon(const std::string& path, std::size_t at)
+{
+#if defined(_WIN32)
+    const char letter = at == 1 ? path[0] : '\0';
+    return path[at] == ':' && ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+#else
+    (void)path;
+    (void)at;
+    return false;
+#endif
+}
+
+bool endsWithSeparator(const std::string& path)
+{
+    return !path.empty() && isSeparator(path.back());
+}
+
+std::string inFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty() || endsWithSeparator(folder) || isDriveColon(folder, folder.size() - 1)) {
+        return folder + name;
+    }
+    // The separator the folder was typed with, so that a message shows the path one way.
+    char separator = kPreferredSeparator;
+    for (const char c : folder) {
+        separator = isSeparator(c) ? c : separator;
+    }
+    return folder + separator + name;
+}
 
 std::string directoryPart(const std::string& path)
 {

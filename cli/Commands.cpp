@@ -123,24 +123,27 @@ std::vector<ThreadProperty> paletteOption(const std::optional<std::string>& pale
     }
 }
 
-bool endsWithSlash(const std::string& path)
-{
-    return !path.empty() && path.back() == '/';
-}
-
-// The folders of a path, without the empty, "." and ".." ones.
+// The folders of a path, without the empty, "." and ".." ones; a drive
+// stands as its letter and the "?" of a Windows long-path prefix not at all.
 std::vector<std::string> folderNames(const std::string& path)
 {
     std::vector<std::string> names;
     const std::string folder = directoryPart(path);
-    std::size_t at = 0;
-    while (at < folder.size()) {
-        const std::size_t slash = folder.find('/', at);
-        const std::string name = folder.substr(at, slash - at);
-        if (!name.empty() && name != "." && name != "..") {
+    std::string name;
+    for (std::size_t at = 0; at <= folder.size(); ++at) {
+        if (at < folder.size() && !isSeparator(folder[at]) && !isDriveColon(folder, at)) {
+            name += folder[at];
+            continue;
+        }
+#if defined(_WIN32)
+        const bool skipped = name == "?";
+#else
+        const bool skipped = false;
+#endif
+        if (!name.empty() && name != "." && name != ".." && !skipped) {
             names.push_back(name);
         }
-        at = slash + 1;
+        name.clear();
     }
     return names;
 }
@@ -176,7 +179,7 @@ std::string outputFolder(const std::string& output)
     } catch (const FileError& error) {
         throw UsageError("-o " + shownPath(output) + ": " + error.what());
     }
-    return output + (endsWithSlash(output) ? "" : "/");
+    return inFolder(output, "");
 }
 
 // The pictures this build writes, for messages: ".png, .webp or .jpg".
@@ -215,16 +218,18 @@ void checkPictureExtension(const std::string& output, PictureFormat format)
 // it in, always so when it ends in a slash); with several it names a folder.
 // Pictures go beside their inputs otherwise. Inputs whose pictures would meet
 // in one file keep more of their names, and a batch where that is not enough
-// is refused before anything is drawn. Throws UsageError.
+// is refused before anything is drawn. `designs` counts what the command
+// line names, wildcard patterns that matched nothing too, as a shell would
+// have left them. Throws UsageError.
 std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
-                                      PictureFormat format)
+                                      std::size_t designs, PictureFormat format)
 {
     const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
     if (standardInputs > 1) {
         throw UsageError("standard input (-) can be read only once");
     }
     if (output == std::string(kStandardStream)) {
-        if (inputs.size() > 1) {
+        if (designs > 1) {
             throw UsageError("-o -: several designs cannot all go to standard output");
         }
         if (standardOutputIsTerminal()) {
@@ -232,7 +237,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         }
         return {kStandardStream};
     }
-    const bool toFolder = output && (endsWithSlash(*output) || isDirectory(*output) || inputs.size() > 1);
+    const bool toFolder = output && (endsWithSeparator(*output) || isDirectory(*output) || designs > 1);
     if (standardInputs > 0 && !(output && !toFolder)) {
         throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
     }
@@ -240,7 +245,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         checkPictureExtension(*output, format);
         return {*output};
     }
-    if (output && inputs.size() > 1 && !endsWithSlash(*output) && !isDirectory(*output) &&
+    if (output && designs > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
         pictureFormatNamed(lowerCaseExtension(*output))) {
         throw UsageError("-o " + shownPath(*output) + ": with several designs -o names a folder, not a picture");
     }
@@ -261,7 +266,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         clashed = false;
         std::map<std::string, std::vector<std::size_t>> users;
         for (std::size_t i = 0; i < inputs.size(); ++i) {
-            users[resolved[i] + "/" + paths[i].substr(folders[i].size())].push_back(i);
+            users[nameForComparison(inFolder(resolved[i], paths[i].substr(folders[i].size())))].push_back(i);
         }
         for (const auto& [picture, indices] : users) {
             if (indices.size() < 2) {
@@ -318,7 +323,7 @@ PictureEncoding pictureEncoding(const Options& options, std::size_t inputs)
     encoding.png = PngOptions{options.compression, 1};
     encoding.quality = options.quality;
     const std::optional<std::string>& output = options.output;
-    const bool onePicture = output && *output != kStandardStream && inputs == 1 && !endsWithSlash(*output) &&
+    const bool onePicture = output && *output != kStandardStream && inputs == 1 && !endsWithSeparator(*output) &&
                             !isDirectory(*output);
     const std::optional<PictureFormat> named =
         onePicture ? pictureFormatNamed(lowerCaseExtension(*output)) : std::optional<PictureFormat>();
@@ -427,6 +432,21 @@ void printInfo(const std::string& path, LoadedDesign& loaded, const RenderSettin
                 static_cast<unsigned>(measure.maxSequinYRadius));
 }
 
+// A design whose stitches leave no mark (jumps and trims only, say) is most
+// likely damaged: its picture is the background alone. Under --strict that
+// is a failure. False when the design is not to be drawn.
+bool checkSomethingIsSewn(Design& design, const RenderSettings& settings, const Options& options,
+                          const std::string& name, Reporter& reporter)
+{
+    if (measureDesign(design.stitches, settings.param).sewn) {
+        return true;
+    }
+    reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") +
+                  "nothing in it is sewn (no stitch leaves thread, no sequin is dropped); its picture is the "
+                  "background alone");
+    return !options.strict;
+}
+
 }  // namespace
 
 // The memory that drawing the design takes; nothing when its frame cannot be
@@ -463,14 +483,29 @@ void warnOverBudget(MemoryBudget& budget, const Options& options, Reporter& repo
     }
 }
 
+// Names each wildcard pattern that matched no file; false when nothing is left to read.
+bool reportUnmatched(const ExpandedInputs& expanded, Reporter& reporter)
+{
+    for (const std::string& pattern : expanded.unmatched) {
+        reporter.line(shownPath(pattern) + ": no file matches");
+    }
+    return !expanded.files.empty();
+}
+
 int runRender(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const PictureEncoding encoding = pictureEncoding(options, options.inputs.size());
-    const std::vector<std::string> outputs = picturePaths(options.inputs, options.output, encoding.format);
-    const std::size_t count = options.inputs.size();
+    const ExpandedInputs expanded = expandWildcards(options.inputs);
+    const std::vector<std::string>& inputs = expanded.files;
+    const std::size_t count = inputs.size();
     Reporter reporter(count);
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    const PictureEncoding encoding = pictureEncoding(options, count + expanded.unmatched.size());
+    const std::vector<std::string> outputs =
+        picturePaths(inputs, options.output, count + expanded.unmatched.size(), encoding.format);
     // Without -j the budget decides how many designs are worked on at once;
     // an explicit -j is obeyed, with a warning when the designs need more.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
@@ -484,8 +519,8 @@ int runRender(const Options& options)
     const JobShare jobs = shareJobs(options.jobs, count);
     settings.drawingThreads = jobs.threadsPerPicture;
     auto renderOne = [&](std::size_t i) {
-        const std::string& input = options.inputs[i];
-        if (const std::optional<std::string> replaced = inputAt(outputs[i], options.inputs)) {
+        const std::string& input = inputs[i];
+        if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
             reporter.line(shownPath(input) + ": not rendered: the picture " + shownPath(outputs[i], true) +
                           " would replace the input " + shownPath(*replaced));
             return false;
@@ -511,16 +546,21 @@ int runRender(const Options& options)
             return false;
         }
         warnOverBudget(budget, options, reporter);
+        if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
+            return false;
+        }
         return writePicture(loaded->design, settings, encoding, shownPath(input), outputs[i], reporter);
     };
     warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
-    if (count > 1) {
-        reporter.line(std::to_string(count - failures) + " of " + std::to_string(count) + " designs rendered" +
-                      (failures > 0 ? ", " + std::to_string(failures) + " failed" : std::string()));
+    const std::size_t given = count + expanded.unmatched.size();
+    const std::size_t failed = failures + expanded.unmatched.size();
+    if (given > 1) {
+        reporter.line(std::to_string(given - failed) + " of " + std::to_string(given) + " designs rendered" +
+                      (failed > 0 ? ", " + std::to_string(failed) + " failed" : std::string()));
     }
-    return failures == 0 ? 0 : 1;
+    return failed == 0 ? 0 : 1;
 }
 
 int runDemo(const Options& options)
@@ -528,7 +568,7 @@ int runDemo(const Options& options)
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
     const PictureEncoding encoding = pictureEncoding(options, 1);
-    const std::string output = picturePaths({"demo"}, options.output, encoding.format).front();
+    const std::string output = picturePaths({"demo"}, options.output, 1, encoding.format).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;
@@ -558,8 +598,12 @@ int runShapes(const Options&)
 int runInfo(const Options& options)
 {
     Reporter reporter(1);
-    std::size_t failures = 0;
-    for (const std::string& input : options.inputs) {
+    const ExpandedInputs expanded = expandWildcards(options.inputs);
+    std::size_t failures = expanded.unmatched.size();
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    for (const std::string& input : expanded.files) {
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
         if (options.json) {
             // A design that fails has its line too, so that the lines follow the inputs.
@@ -579,7 +623,6 @@ int runInfo(const Options& options)
 
 int runConvert(const Options& options)
 {
-    const std::string& input = options.inputs[0];
     const std::string& output = options.inputs[1];
     // Standard output takes stitch text, which a terminal or a pipe can show.
     const DesignWriter* writer = output == kStandardStream ? findDesignWriter("-.txt") : findDesignWriter(output);
@@ -587,7 +630,16 @@ int runConvert(const Options& options)
         throw UsageError("convert: the output must be a " + designWriterExtensions() +
                          " file or - (standard output), not " + shownPath(output));
     }
+    const ExpandedInputs expanded = expandWildcards({options.inputs[0]});
+    if (expanded.files.size() > 1) {
+        throw UsageError("convert: " + shownPath(options.inputs[0]) + " matches " +
+                         std::to_string(expanded.files.size()) + " files; convert takes one design");
+    }
     Reporter reporter(1);
+    if (!reportUnmatched(expanded, reporter)) {
+        return 1;
+    }
+    const std::string& input = expanded.files[0];
     if (output != kStandardStream && inputAt(output, {input})) {
         reporter.line(shownPath(input) + ": not converted: " + shownPath(output) + " is the input itself");
         return 1;

@@ -6,10 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 namespace {
 
@@ -159,7 +163,10 @@ private:
     std::wstring name_;
 };
 
-BOOL WINAPI removeTemporariesAndExit(DWORD event)
+// The class of the hidden window that hears of the end of the session.
+constexpr const wchar_t* kEndSessionWindowClass = L"draw3d end of session";
+
+[[noreturn]] void removeTemporariesAndExit(UINT status)
 {
     {
         const std::lock_guard<std::mutex> lock(temporariesMutex);
@@ -167,8 +174,116 @@ BOOL WINAPI removeTemporariesAndExit(DWORD event)
             DeleteFileW(name.c_str());
         }
     }
-    // As a shell reports a process ended by the interrupt or the hang-up.
-    ExitProcess(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? 128 + 2 : 128 + 1);
+    // At once, as _exit would: no library's detach code, which could wait
+    // for a lock held by a thread that is stopped mid-write.
+    TerminateProcess(GetCurrentProcess(), status);
+    ExitProcess(status);
+}
+
+// As a shell reports a process ended by the interrupt or the hang-up.
+constexpr UINT kInterruptStatus = 128 + 2;
+constexpr UINT kHangUpStatus = 128 + 1;
+
+BOOL WINAPI endOnConsoleEvent(DWORD event)
+{
+    removeTemporariesAndExit(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? kInterruptStatus : kHangUpStatus);
+}
+
+LRESULT CALLBACK endSessionProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_QUERYENDSESSION) {
+        return TRUE;
+    }
+    if (message == WM_ENDSESSION && wParam) {
+        removeTemporariesAndExit(kHangUpStatus);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+// A program that has loaded the graphics or window libraries (draw3d.dll
+// draws on device contexts) hears of log-off and shutdown only through a
+// top-level window: a hidden one, on a thread of its own.
+void watchForEndOfSession()
+{
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = endSessionProcedure;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.lpszClassName = kEndSessionWindowClass;
+    if (RegisterClassW(&windowClass) == 0 ||
+        CreateWindowExW(0, kEndSessionWindowClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
+                        windowClass.hInstance, nullptr) == nullptr) {
+        return;
+    }
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        DispatchMessageW(&message);
+    }
+}
+
+// Upper case as file names are compared: the same in every language (no
+// Turkish dotted I), one character for one.
+std::wstring folded(const std::wstring& name)
+{
+    std::wstring upper(name.size(), L'\0');
+    if (name.empty() || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(),
+                                      static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
+                                      nullptr, nullptr, 0) != static_cast<int>(name.size())) {
+        return name;
+    }
+    return upper;
+}
+
+// Whether the name matches the pattern: * stands for any run of characters, ? for any one.
+bool matchesPattern(const std::wstring& pattern, const std::wstring& name)
+{
+    std::size_t p = 0;
+    std::size_t n = 0;
+    std::size_t star = std::wstring::npos;
+    std::size_t resume = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
+            ++p;
+            ++n;
+        } else if (p < pattern.size() && pattern[p] == L'*') {
+            star = p++;
+            resume = n;
+        } else if (star != std::wstring::npos) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == L'*') {
+        ++p;
+    }
+    return p == pattern.size();
+}
+
+// The names in the folder that match the pattern, sorted as the names are compared.
+std::vector<std::string> matchingNames(const std::string& folder, const std::string& pattern)
+{
+    const std::wstring wanted = folded(wide(pattern));
+    std::vector<std::pair<std::wstring, std::string>> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(wide(inFolder(folder, "*")).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) {
+        return {};
+    }
+    do {
+        const std::wstring name = entry.cFileName;
+        const bool hidden = name[0] == L'.' && wanted[0] != L'.';
+        if (name != L"." && name != L".." && !hidden && matchesPattern(wanted, folded(name))) {
+            found.emplace_back(folded(name), utf8(name.c_str(), static_cast<int>(name.size())));
+        }
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    std::sort(found.begin(), found.end());
+    std::vector<std::string> names;
+    for (const auto& each : found) {
+        names.push_back(each.second);
+    }
+    return names;
 }
 
 FileError tooLarge(const std::string& size)
@@ -251,23 +366,73 @@ std::string followLinks(const std::string& path)
     return utf8(target, static_cast<int>(length));
 }
 
-void replaceFile(const std::string& path, const std::vector<unsigned char>& bytes)
+// The attributes a replaced file keeps.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Gives the new file the older one's security descriptor, before any byte
+// is in it, as replacing the file in place would have kept it: who may read
+// it stays as it was. The owner and group go with it where this user may set them.
+DWORD takeSecurityFrom(const std::wstring& older, const std::wstring& file)
+{
+    const SECURITY_INFORMATION wanted =
+        OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION;
+    DWORD size = 0;
+    GetFileSecurityW(older.c_str(), wanted, nullptr, 0, &size);
+    if (size == 0) {
+        return GetLastError();
+    }
+    std::vector<unsigned char> descriptor(size);
+    if (!GetFileSecurityW(older.c_str(), wanted, descriptor.data(), size, &size)) {
+        return GetLastError();
+    }
+    // Whole, as the older file has it: its inherited entries and whether it takes any.
+    if (SetFileSecurityW(file.c_str(), wanted, descriptor.data()) ||
+        SetFileSecurityW(file.c_str(), DACL_SECURITY_INFORMATION, descriptor.data())) {
+        return ERROR_SUCCESS;
+    }
+    return GetLastError();
+}
+
+bool takeAttributesFrom(DWORD attributes, HANDLE file)
+{
+    FILE_BASIC_INFO basic{};
+    basic.FileAttributes = attributes & kKeptAttributes;
+    return basic.FileAttributes == 0 || SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
+}
+
+// The bytes go to a temporary file, which takes over the older file's
+// security and attributes, is flushed and then moved over the older one in
+// one step, written through. A read-only older file is replaced too, as on
+// other systems, where that is the folder's to allow.
+void replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, DWORD olderAttributes)
 {
     const std::wstring target = wide(path);
+    const bool older = olderAttributes != INVALID_FILE_ATTRIBUTES;
     const Temporary temporary(temporaryName(path));
-    Handle file(CreateFileW(temporary.name().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                            nullptr));
+    // Shared for deletion, so that an interruption can remove it while it is being written.
+    Handle file(CreateFileW(temporary.name().c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.valid()) {
         throw systemError("cannot create a file in the folder");
     }
-    bool ok = writeAll(file.get(), bytes) && FlushFileBuffers(file.get());
-    DWORD error = ok ? ERROR_SUCCESS : GetLastError();
+    DWORD error = older ? takeSecurityFrom(target, temporary.name()) : ERROR_SUCCESS;
+    bool ok = error == ERROR_SUCCESS && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) &&
+              (!older || takeAttributesFrom(olderAttributes, file.get()));
+    error = ok || error != ERROR_SUCCESS ? error : GetLastError();
     ok = file.close() && ok;
+    const bool readOnly = older && (olderAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    if (ok && readOnly) {
+        ok = SetFileAttributesW(target.c_str(), olderAttributes & ~FILE_ATTRIBUTE_READONLY) != 0;
+    }
     if (ok && MoveFileExW(temporary.name().c_str(), target.c_str(),
                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return;
     }
     error = error != ERROR_SUCCESS ? error : GetLastError();
+    if (readOnly) {
+        SetFileAttributesW(target.c_str(), olderAttributes);
+    }
     DeleteFileW(temporary.name().c_str());
     throw systemError("cannot write", error);
 }
@@ -320,13 +485,13 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
         if (error != ERROR_FILE_NOT_FOUND) {
             throw systemError("cannot write", error);
         }
-        replaceFile(target, bytes);
+        replaceFile(target, bytes, INVALID_FILE_ATTRIBUTES);
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError("is a folder");
     } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
         writeDirectly(target, bytes);
     } else {
-        replaceFile(target, bytes);
+        replaceFile(target, bytes, attributes);
     }
 }
 
@@ -383,7 +548,48 @@ void checkOutputFolder(const std::string& path)
 
 void removeTemporaryFilesOnInterrupt()
 {
-    SetConsoleCtrlHandler(removeTemporariesAndExit, TRUE);
+    SetConsoleCtrlHandler(endOnConsoleEvent, TRUE);
+    try {
+        std::thread(watchForEndOfSession).detach();
+    } catch (const std::system_error&) {
+        // Without the thread the console's own events still end the run cleanly.
+    }
+}
+
+std::string nameForComparison(const std::string& path)
+{
+    try {
+        const std::wstring name = folded(wide(path));
+        return utf8(name.c_str(), static_cast<int>(name.size()));
+    } catch (const FileError&) {
+        return path;
+    }
+}
+
+ExpandedInputs expandWildcards(const std::vector<std::string>& inputs)
+{
+    ExpandedInputs expanded;
+    for (const std::string& input : inputs) {
+        const std::string folder = directoryPart(input);
+        const std::string pattern = input.substr(folder.size());
+        if (pattern.find_first_of("*?") == std::string::npos) {
+            expanded.files.push_back(input);
+            continue;
+        }
+        std::vector<std::string> names;
+        try {
+            names = matchingNames(folder, pattern);
+        } catch (const FileError&) {
+            // A name that is not UTF-8 matches nothing.
+        }
+        if (names.empty()) {
+            expanded.unmatched.push_back(input);
+        }
+        for (const std::string& name : names) {
+            expanded.files.push_back(folder + name);
+        }
+    }
+    return expanded;
 }
 
 bool sameFile(const std::string& a, const std::string& b)

@@ -1,18 +1,18 @@
 #include "io/png/PngWriter.h"
 
-#include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <atomic>
-#include <csetjmp>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <new>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 // The rows are filtered and deflated here, in strips of rows that are each
 // compressed on their own into raw deflate data ended on a byte boundary
@@ -20,14 +20,16 @@
 // from the strips' own. Each strip starts from the last 32 KiB of the
 // filtered rows before it as its dictionary, so that joining costs little
 // in size. The strips are cut by the picture alone, so the file is the same
-// whatever number of threads compress them. libpng writes the chunks.
+// whatever number of threads compress them. The chunks around them are
+// written here too, so that every platform's build, zlib alone beneath it,
+// gives the same file.
 
 namespace {
 
 constexpr std::size_t kStripBytes = std::size_t{1} << 18;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
 
-enum FilterType : png_byte { kFilterSub = 1, kFilterUp = 2, kFilterPaeth = 4 };
+enum FilterType : unsigned char { kFilterSub = 1, kFilterUp = 2, kFilterPaeth = 4 };
 
 struct Settings {
     int level;
@@ -72,7 +74,7 @@ public:
     std::size_t channels() const { return channels_; }
     std::size_t length() const { return width_ * channels_; }
 
-    void write(int y, png_byte* out) const
+    void write(int y, unsigned char* out) const
     {
         const _DRAWRGBAQUAD* source = pixels_ + static_cast<std::size_t>(y) * width_;
         if (channels_ == 3) {
@@ -97,7 +99,7 @@ private:
     std::size_t channels_;
 };
 
-png_byte paeth(png_byte left, png_byte above, png_byte aboveLeft)
+unsigned char paeth(unsigned char left, unsigned char above, unsigned char aboveLeft)
 {
     const int p = left + above - aboveLeft;
     const int pa = std::abs(p - left);
@@ -111,28 +113,28 @@ png_byte paeth(png_byte left, png_byte above, png_byte aboveLeft)
 
 // One filtered row: its filter byte, then the differences. `above` is the
 // row before in file order, or null for the first row (all zero).
-void filterRow(FilterType filter, const png_byte* row, const png_byte* above, std::size_t length, std::size_t bpp,
-               png_byte* out)
+void filterRow(FilterType filter, const unsigned char* row, const unsigned char* above, std::size_t length, std::size_t bpp,
+               unsigned char* out)
 {
     out[0] = filter;
-    png_byte* d = out + 1;
+    unsigned char* d = out + 1;
     switch (filter) {
     case kFilterSub:
         for (std::size_t i = 0; i < length; ++i) {
-            d[i] = static_cast<png_byte>(row[i] - (i >= bpp ? row[i - bpp] : 0));
+            d[i] = static_cast<unsigned char>(row[i] - (i >= bpp ? row[i - bpp] : 0));
         }
         break;
     case kFilterUp:
         for (std::size_t i = 0; i < length; ++i) {
-            d[i] = static_cast<png_byte>(row[i] - (above != nullptr ? above[i] : 0));
+            d[i] = static_cast<unsigned char>(row[i] - (above != nullptr ? above[i] : 0));
         }
         break;
     case kFilterPaeth:
         for (std::size_t i = 0; i < length; ++i) {
-            const png_byte left = i >= bpp ? row[i - bpp] : 0;
-            const png_byte up = above != nullptr ? above[i] : 0;
-            const png_byte upLeft = above != nullptr && i >= bpp ? above[i - bpp] : 0;
-            d[i] = static_cast<png_byte>(row[i] - paeth(left, up, upLeft));
+            const unsigned char left = i >= bpp ? row[i - bpp] : 0;
+            const unsigned char up = above != nullptr ? above[i] : 0;
+            const unsigned char upLeft = above != nullptr && i >= bpp ? above[i - bpp] : 0;
+            d[i] = static_cast<unsigned char>(row[i] - paeth(left, up, upLeft));
         }
         break;
     }
@@ -212,8 +214,8 @@ private:
     const RowBytes& rows_;
     int height_;
     Settings settings_;
-    std::vector<png_byte> current_;
-    std::vector<png_byte> above_;
+    std::vector<unsigned char> current_;
+    std::vector<unsigned char> above_;
     std::vector<unsigned char> filtered_;
 };
 
@@ -263,64 +265,70 @@ void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height
     }
 }
 
-void appendToVector(png_structp png, png_bytep data, png_size_t length)
+void appendBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
 {
-    auto* out = static_cast<std::vector<unsigned char>*>(png_get_io_ptr(png));
-    try {
-        out->insert(out->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        // No C++ exception may cross libpng's frames; its own error path unwinds them.
-        png_error(png, "out of memory");
-    }
+    const unsigned char bytes[4] = {static_cast<unsigned char>(value >> 24), static_cast<unsigned char>(value >> 16),
+                                    static_cast<unsigned char>(value >> 8), static_cast<unsigned char>(value)};
+    out.insert(out.end(), bytes, bytes + 4);
 }
 
-void flushNothing(png_structp) {}
+// One chunk: its length, its type, the parts of its data one after another, its CRC.
+void appendChunk(std::vector<unsigned char>& out, const char* type,
+                 std::initializer_list<std::pair<const unsigned char*, std::size_t>> parts)
+{
+    std::size_t length = 0;
+    for (const auto& part : parts) {
+        length += part.second;
+    }
+    appendBigEndian(out, static_cast<std::uint32_t>(length));
+    const std::size_t start = out.size();
+    out.insert(out.end(), type, type + 4);
+    for (const auto& part : parts) {
+        out.insert(out.end(), part.first, part.first + part.second);
+    }
+    uLong crc = crc32(0, nullptr, 0);
+    for (std::size_t at = start; at < out.size();) {
+        const uInt piece = static_cast<uInt>(std::min<std::size_t>(out.size() - at, 1u << 30));
+        crc = crc32(crc, out.data() + at, piece);
+        at += piece;
+    }
+    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
 
-const png_byte kIdat[5] = {'I', 'D', 'A', 'T', '\0'};
-const png_byte kIend[5] = {'I', 'E', 'N', 'D', '\0'};
+constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr unsigned char kColourTypeRgb = 2;
+constexpr unsigned char kColourTypeRgba = 6;
+constexpr unsigned char kUnitMetre = 1;
 
-// libpng reports errors by longjmp; every object this function owns is made
-// before setjmp, so the jump skips no destructor. One IDAT chunk a strip:
-// the zlib header goes before the first, the Adler-32 after the last.
-bool writeChunks(int width, int height, bool opaque, std::optional<PixelsPerMetre> density,
-                 const std::vector<Strip>& strips, const png_byte* header, const png_byte* trailer,
+// The file: the header, the physical size when known, one IDAT chunk a
+// strip (the zlib header before the first, the Adler-32 after the last), the end.
+void writeChunks(int width, int height, bool opaque, std::optional<PixelsPerMetre> density,
+                 const std::vector<Strip>& strips, const unsigned char* header, const unsigned char* trailer,
                  std::vector<unsigned char>& out)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png)) != 0) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_set_write_fn(png, &out, appendToVector, flushNothing);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+    out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
+    std::vector<unsigned char> fields;
+    appendBigEndian(fields, static_cast<std::uint32_t>(width));
+    appendBigEndian(fields, static_cast<std::uint32_t>(height));
+    // 8 bits a channel; deflate, the adaptive filters, no interlacing.
+    const unsigned char rest[5] = {8, opaque ? kColourTypeRgb : kColourTypeRgba, 0, 0, 0};
+    fields.insert(fields.end(), rest, rest + sizeof rest);
+    appendChunk(out, "IHDR", {{fields.data(), fields.size()}});
     if (density) {
-        png_set_pHYs(png, info, density->x, density->y, PNG_RESOLUTION_METER);
+        fields.clear();
+        appendBigEndian(fields, density->x);
+        appendBigEndian(fields, density->y);
+        fields.push_back(kUnitMetre);
+        appendChunk(out, "pHYs", {{fields.data(), fields.size()}});
     }
-    png_write_info(png, info);
     for (std::size_t i = 0; i < strips.size(); ++i) {
         const bool first = i == 0;
         const bool last = i + 1 == strips.size();
         const std::vector<unsigned char>& data = strips[i].deflated;
-        png_write_chunk_start(png, kIdat, static_cast<png_uint_32>(data.size() + (first ? 2 : 0) + (last ? 4 : 0)));
-        if (first) {
-            png_write_chunk_data(png, header, 2);
-        }
-        png_write_chunk_data(png, data.data(), data.size());
-        if (last) {
-            png_write_chunk_data(png, trailer, 4);
-        }
-        png_write_chunk_end(png);
+        appendChunk(out, "IDAT",
+                    {{header, first ? 2 : 0}, {data.data(), data.size()}, {trailer, last ? 4 : 0}});
     }
-    png_write_chunk(png, kIend, nullptr, 0);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    appendChunk(out, "IEND", {});
 }
 
 }  // namespace
@@ -356,13 +364,11 @@ std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<Pi
         const unsigned cmf = 0x78;
         unsigned flg = static_cast<unsigned>(levelHint) << 6;
         flg += (31 - (cmf * 256 + flg) % 31) % 31;
-        const png_byte header[2] = {static_cast<png_byte>(cmf), static_cast<png_byte>(flg)};
-        const png_byte trailer[4] = {static_cast<png_byte>(adler >> 24), static_cast<png_byte>(adler >> 16),
-                                     static_cast<png_byte>(adler >> 8), static_cast<png_byte>(adler)};
+        const unsigned char header[2] = {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
+        const unsigned char trailer[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
+                                     static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
         out.reserve(total + 128);
-        if (!writeChunks(width, height, opaque, density, strips, header, trailer, out)) {
-            throw std::runtime_error("the PNG encoder failed");
-        }
+        writeChunks(width, height, opaque, density, strips, header, trailer, out);
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("the PNG encoder ran out of memory");
     }

@@ -28,9 +28,8 @@ struct PngOptions {
 // they are (not premultiplied): RGB when every pixel is opaque, RGBA
 // otherwise, with a pHYs chunk when the physical size is known. Throws
 // std::runtime_error when the picture is empty or cannot be encoded (memory
-// running out while encoding is one such failure); no libpng error leaves it
-// any other way. Writing the bytes to a file is the caller's. On Windows the
-// system's encoder writes RGBA, compressed as it chooses, on one thread.
+// running out while encoding is one such failure). Writing the bytes to a
+// file is the caller's. The bytes are the same on every platform.
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                                    const PngOptions& options);

@@ -115,8 +115,10 @@ DrawBuffer readPngForTest(const std::string& path)
     check(decoder->GetFrame(0, &frame.object), failure);
     WICPixelFormatGUID format;
     check(frame->GetPixelFormat(&format), failure);
-    if (format != GUID_WICPixelFormat32bppRGBA && format != GUID_WICPixelFormat32bppBGRA) {
-        throw std::runtime_error(path + " is not an 8-bit RGBA picture");
+    // Opaque pictures are RGB; they come out with every alpha 255.
+    if (format != GUID_WICPixelFormat32bppRGBA && format != GUID_WICPixelFormat32bppBGRA &&
+        format != GUID_WICPixelFormat24bppRGB && format != GUID_WICPixelFormat24bppBGR) {
+        throw std::runtime_error(path + " is not an 8-bit RGB or RGBA picture");
     }
     UINT width = 0;
     UINT height = 0;
