@@ -88,7 +88,7 @@ def test_a_catalogue_of_a_small_tree(cluster, command, tmp_path):
     # Run again: nothing to do, nothing touched; what a killed run would have left is cleared away.
     before = {name: (destination / name).stat().st_mtime_ns for name in files_under(destination)
               if name.endswith(".png")}
-    leftovers = [destination / "sub" / ".zigzag.txt.png.Ab12Cd", destination / f"index.jsonl.{'0' * 32}.tmp"]
+    leftovers = [destination / "sub" / ".zigzag.txt.png.draw3d-Ab12Cd", destination / f"index.jsonl.{'0' * 32}.tmp"]
     for leftover in leftovers:
         leftover.write_bytes(b"partial")
     (destination / "sub" / ".hidden.Ab12Cd").write_bytes(b"not ours")
@@ -174,7 +174,7 @@ def test_a_worker_killed_midway_loses_nothing_and_draws_each_design_once(tmp_pat
     assert not any("error" in row for row in rows)
     pictures = [name for name in files_under(destination) if name.endswith(".png")]
     assert len(pictures) == total
-    assert not any(os.path.basename(name).startswith(".") for name in files_under(destination))
+    assert [name for name in files_under(destination) if os.path.basename(name).startswith(".")] == []
     assert done["summary"].drawn == total
 
 
@@ -192,7 +192,8 @@ def catalogue_command(*arguments):
 def test_interrupted_by_ctrl_c_keeps_what_is_done_and_goes_on(tmp_path):
     source, destination = tmp_path / "designs", tmp_path / "catalogue"
     total = many_designs(source, 400)
-    job = catalogue_command(source, destination, "--workers", "2", "--size", "256")
+    # Large pictures, so that the job is far from done when it is interrupted.
+    job = catalogue_command(source, destination, "--workers", "2", "--size", "768")
     wait_for(lambda: finished_batches(destination) >= 2)
     job.send_signal(signal.SIGINT)
     _, err = job.communicate(timeout=120)
@@ -202,13 +203,21 @@ def test_interrupted_by_ctrl_c_keeps_what_is_done_and_goes_on(tmp_path):
                (p.read_text() for p in (destination / ".draw3d-catalogue").glob("*.jsonl")))
     assert 0 < kept < total
     assert not (destination / "index.jsonl").exists()
-    again = catalogue_command(source, destination, "--workers", "2", "--size", "256")
+    again = catalogue_command(source, destination, "--workers", "2", "--size", "768")
     _, err = again.communicate(timeout=300)
     assert again.returncode == 0, err
     assert f"{total:,} designs, {total - kept:,} drawn now, {kept:,} kept" in err
     rows = index_rows(destination)
     assert len(rows) == total and len({row["path"] for row in rows}) == total
     assert not any(os.path.basename(name).startswith(".") for name in files_under(destination))
+
+
+def scheduler_holds_address(path):
+    """Whether the scheduler has written its file whole."""
+    try:
+        return "address" in json.loads(path.read_text())
+    except (FileNotFoundError, json.JSONDecodeError):
+        return False
 
 
 def test_a_scheduler_and_two_workers_of_their_own(tmp_path):
@@ -222,7 +231,7 @@ def test_a_scheduler_and_two_workers_of_their_own(tmp_path):
         started.append(subprocess.Popen([*dask, "scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
                                          "--scheduler-file", str(scheduler_file)], env=environment(),
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
-        wait_for(scheduler_file.exists)
+        wait_for(lambda: scheduler_holds_address(scheduler_file))
         for name in ("one", "two"):
             started.append(subprocess.Popen([*dask, "worker", "--scheduler-file", str(scheduler_file), "--host",
                                              "127.0.0.1", "--nthreads", "1", "--name", name, "--no-dashboard"],

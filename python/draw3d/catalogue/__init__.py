@@ -204,7 +204,8 @@ def _remove_leftovers(destination, thumbnails):
     for relative in thumbnails:
         folder, _, name = relative.rpartition("/")
         by_folder.setdefault(folder, set()).add(name)
-    pattern = re.compile(r"^\.(.+)\.[A-Za-z0-9]{6}$")
+    # The library's temporary names: ".NAME.draw3d-" and six letters or digits.
+    pattern = re.compile(r"^\.(.+)\.draw3d-[A-Za-z0-9]{6}$")
     for folder, names in by_folder.items():
         path = os.path.join(destination, *folder.split("/")) if folder else destination
         try:
