@@ -174,7 +174,7 @@ def test_closing_waits_for_renders_on_other_threads():
         worker.join()
     assert all(r == expected or "closed" in str(r) for r in results) and len(results) == 4
     with pytest.raises(ValueError):
-        design.info
+        design.info()
 
 
 def test_save_png_reads_back(tmp_path):
