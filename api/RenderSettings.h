@@ -36,6 +36,8 @@ constexpr int kAutoMargin = -1;
 // Supersampling chosen from the thread: as many times larger as the thread
 // needs to be drawn at its true width.
 constexpr int kAutoSupersample = 0;
+// A stitch range that is the whole design.
+constexpr int kWholeDesign = -1;
 
 // How one design becomes a picture. Its defaults are the command's.
 struct RenderSettings {
@@ -76,6 +78,12 @@ struct RenderSettings {
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
+    // The design as sewn up to a point, in the frame of the whole design: its
+    // first untilStitch stitch records, or its records up to the end of
+    // colour block untilBlock (counted from 1); kWholeDesign for all of it.
+    // At most one of the two is given.
+    int untilStitch = kWholeDesign;
+    int untilBlock = kWholeDesign;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

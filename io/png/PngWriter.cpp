@@ -347,7 +347,7 @@ std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<Pi
         throw std::runtime_error("cannot write an empty picture");
     }
     const Settings settings = settingsFor(options.compression);
-    const bool opaque = everyPixelOpaque(picture);
+    const bool opaque = !options.alpha && everyPixelOpaque(picture);
     std::vector<unsigned char> out;
     try {
         const RowBytes rows(picture, opaque);

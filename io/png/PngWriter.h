@@ -22,6 +22,9 @@ struct PngOptions {
     // Threads that compress parts of the picture at once, 1 or more; the
     // file's bytes are the same for any number.
     int threads = 1;
+    // RGBA even when every pixel is opaque (the frames of an animation share
+    // the first one's colour type).
+    bool alpha = false;
 };
 
 // The picture as an 8-bit PNG file, row 0 at the top, each pixel's bytes as
