@@ -1,7 +1,7 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
-#include "api/Paths.h"
+#include "api/MessageText.h"
 #include "look/Sequins.h"
 #include "look/ThreadColours.h"
 #include "io/threads/Palette.h"

@@ -1,6 +1,6 @@
 #include "cli/Batch.h"
 
-#include "api/Paths.h"
+#include "api/MessageText.h"
 
 #include <algorithm>
 #include <atomic>

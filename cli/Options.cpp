@@ -2,7 +2,7 @@
 
 #include "api/MemoryBudget.h"
 #include "api/OptionTable.h"
-#include "api/Paths.h"
+#include "api/MessageText.h"
 #include "api/Thumbnail.h"
 #include "io/Design.h"
 #include "io/threads/Palette.h"
