@@ -28,6 +28,8 @@ _HERE = os.path.dirname(os.path.abspath(__file__))
 _PACKAGE_ROOT = os.path.dirname(_HERE)
 _NAME = "draw3d"
 _SUMMARY = "Paints machine-embroidery designs as shaded thread (the draw3d library's C interface)"
+# What the optional parts need: the catalogue on Dask, its Parquet tables.
+_EXTRAS = {"catalogue": ["dask", "distributed"], "parquet": ["pyarrow"]}
 _LIBRARY = {"win32": "draw3d_c.dll", "darwin": "libdraw3d_c.dylib"}.get(sys.platform, "libdraw3d_c.so")
 
 
@@ -61,6 +63,9 @@ def _dist_info(version):
 def _metadata_files(version):
     metadata = (f"Metadata-Version: 2.1\nName: {_NAME}\nVersion: {version}\nSummary: {_SUMMARY}\n"
                 "License: MIT\nRequires-Python: >=3.9\n")
+    for extra, requirements in _EXTRAS.items():
+        metadata += f"Provides-Extra: {extra}\n"
+        metadata += "".join(f'Requires-Dist: {requirement}; extra == "{extra}"\n' for requirement in requirements)
     wheel = f"Wheel-Version: 1.0\nGenerator: {_NAME}_build\nRoot-Is-Purelib: false\nTag: {_tag()}\n"
     return {"METADATA": metadata, "WHEEL": wheel}
 
@@ -112,10 +117,14 @@ def build_wheel(wheel_directory, config_settings=None, metadata_directory=None):
     library = _build_library(repository)
     members = []
     package = os.path.join(_PACKAGE_ROOT, _NAME)
-    for name in sorted(os.listdir(package)):
-        if name.endswith(".py") or name.endswith(".pyi") or name == "py.typed":
-            with open(os.path.join(package, name), "rb") as file:
-                members.append((f"{_NAME}/{name}", file.read(), 0o644))
+    for folder, subfolders, names in os.walk(package):
+        subfolders[:] = sorted(d for d in subfolders if d != "__pycache__")
+        for name in sorted(names):
+            if name.endswith(".py") or name.endswith(".pyi") or name == "py.typed":
+                path = os.path.join(folder, name)
+                with open(path, "rb") as file:
+                    inside = os.path.relpath(path, _PACKAGE_ROOT).replace(os.sep, "/")
+                    members.append((inside, file.read(), 0o644))
     with open(library, "rb") as file:
         # The file itself, not a link: ctypes loads it by this name from the package's folder.
         members.append((f"{_NAME}/{_LIBRARY}", file.read(), 0o755))

@@ -67,8 +67,9 @@ def test_pictures_for_pillow_and_notebooks():
 def test_info_by_attribute():
     import draw3d
 
-    info = draw3d.demo().info
+    info = draw3d.demo().info()
     assert info.stitches == info["stitches"] > 0 and info.extent == info["extent"]
+    assert info.blocks[0].stitches == info["blocks"][0]["stitches"]
     assert "colour_changes" in dir(info)
     with pytest.raises(AttributeError, match="no 'size'"):
         info.size
