@@ -5,6 +5,7 @@
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
+#include "api/MessageText.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
 #include "api/Paths.h"
@@ -687,7 +688,7 @@ int draw3d_read_file(const char* path, draw3d_design** design, char* message, si
         return DRAW3D_ERROR_ARGUMENT;
     }
     try {
-        const std::string name = shownPath(path);
+        const std::string name = printableText(path);
         std::vector<unsigned char> bytes;
         try {
             bytes = readInputFile(path);
@@ -696,7 +697,7 @@ int draw3d_read_file(const char* path, draw3d_design** design, char* message, si
             return DRAW3D_ERROR_FILE;
         }
         LoadedDesign loaded = readDesignBytes(bytes, path, name);
-        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name, std::string(path), std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const LoadError& error) {
