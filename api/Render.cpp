@@ -1,6 +1,7 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
+#include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "io/threads/Palette.h"
 #include "render3d/Draw3D.h"
@@ -265,6 +266,22 @@ Frame frameFor(Design& design, const RenderSettings& settings)
     return frameWithMargin(design, settings, marginFor(sized));
 }
 
+std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn)
+{
+    if (design.stitches.empty()) {
+        return 0;
+    }
+    const double xScale = drawn.width / (drawn.view.x1 - drawn.view.x0);
+    const double yScale = drawn.height / (drawn.view.y1 - drawn.view.y0);
+    const DesignMeasure extent = stitchPointExtent(design.stitches);
+    const double width = std::floor((extent.maxX - extent.minX) * std::fabs(xScale) + 0.5);
+    const double height = std::floor((extent.maxY - extent.minY) * std::fabs(yScale) + 0.5);
+    const double bytes = width * height * sizeof(_DRAWRGBAQUAD);
+    // Beyond what any machine holds: the same to every budget.
+    constexpr double kBeyond = 1.0e18;
+    return bytes < kBeyond ? static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(kBeyond);
+}
+
 int supersampleFor(const RenderSettings& settings, const Frame& frame)
 {
     if (settings.supersample != kAutoSupersample) {
@@ -291,6 +308,13 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
+    }
+    const std::uint64_t limit = settings.memoryLimit != 0 ? settings.memoryLimit : defaultMemoryLimit();
+    const std::uint64_t needed = renderMemory(design, settings, frame);
+    if (needed > limit) {
+        throw RenderError("drawing it needs " + memoryText(needed) + ", more than the memory limit of " +
+                              memoryText(limit),
+                          RenderError::Cause::TooLarge);
     }
     const bool finished = n > 1 || settings.fabric || settings.shadow;
     // The drawing: the picture itself, or for the finish the thread alone on

@@ -5,6 +5,7 @@
 #include "io/png/PngWriter.h"
 #include "platform/DrawBuffer.h"
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -54,6 +55,11 @@ std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design
 // How many times larger each side of the drawing is than the picture before
 // it is averaged down to it (1: drawn as it is).
 int supersampleFor(const RenderSettings& settings, const Frame& frame);
+
+// The bytes of the buffer the device-context entry opens over every stitch
+// point of the design, at the scale of the drawing `drawn`; it may be far
+// larger than the drawing when the view shows a little of the design.
+std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn);
 
 // Draws the design in the settings' threads (or its own) through the chosen
 // entry. Throws RenderError. The stitches must not be empty.

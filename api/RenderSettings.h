@@ -5,6 +5,7 @@
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -76,6 +77,9 @@ struct RenderSettings {
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
+    // The most memory drawing the picture may take, bytes; 0: half of the
+    // machine's memory.
+    std::uint64_t memoryLimit = 0;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

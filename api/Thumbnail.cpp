@@ -159,7 +159,9 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
         }
-        return renderDesign(design_, settings);
+        RenderSettings bounded = settings;
+        bounded.memoryLimit = memoryLimit_;
+        return renderDesign(design_, bounded);
     } catch (const RenderError& error) {
         throw ThumbnailError(name_ + ": " + error.what());
     } catch (const std::bad_alloc&) {

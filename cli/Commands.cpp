@@ -5,6 +5,7 @@
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/MemoryBudget.h"
+#include "api/OptionTable.h"
 #include "api/Paths.h"
 #include "api/Render.h"
 #include "api/Thumbnail.h"
@@ -402,13 +403,20 @@ bool holdForDrawing(BudgetShare& share, const MemoryBudget& budget, std::uint64_
     return true;
 }
 
-void warnOverBudget(MemoryBudget& budget, const Options& options, Reporter& reporter)
+// An explicit -j asks; the memory limit decides. Says so when fewer designs
+// were drawn at once than -j asked for, with the most they held.
+void warnHeldBack(MemoryBudget& budget, const Options& options, int jobsStarted, std::size_t designs,
+                  Reporter& reporter)
 {
-    if (const std::optional<std::uint64_t> over = budget.overBudget()) {
-        reporter.line("warning: -j " + std::to_string(options.jobs) + ": the designs being drawn at once need " +
-                      memoryText(*over) + ", more than the memory limit of " + memoryText(budget.limit()) +
-                      (options.memoryLimit ? "" : " (half of this machine's memory)") + "; going on as -j says");
+    const MemoryBudget::Usage usage = budget.usage();
+    const std::size_t asked = std::min<std::size_t>(designs, static_cast<std::size_t>(std::max(options.jobs, 0)));
+    if (asked <= 1 || (static_cast<std::size_t>(jobsStarted) >= asked && !usage.waited)) {
+        return;
     }
+    reporter.line("warning: -j " + std::to_string(options.jobs) + ": at most " + std::to_string(usage.mostAtOnce) +
+                  (usage.mostAtOnce == 1 ? " design" : " designs") + " at once, as many as fit in the memory limit of " +
+                  memoryText(budget.limit()) + (options.memoryLimit ? "" : " (half of this machine's memory)") +
+                  "; the most they took at once: " + memoryText(usage.peak));
 }
 
 // Names each wildcard pattern that matched no file; false when nothing is left to read.
@@ -432,17 +440,19 @@ int runRender(const Options& options)
         return 1;
     }
     const std::vector<std::string> outputs = picturePaths(inputs, options.output, count + expanded.unmatched.size());
-    // Without -j the budget decides how many designs are worked on at once;
-    // an explicit -j is obeyed, with a warning when the designs need more.
+    // The budget decides how many designs are worked on at once, whatever
+    // -j asks: no more jobs start than could each hold the least a design
+    // takes, and a design whose share does not fit waits for room.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
-    MemoryBudget budget(limit, options.jobs == 0);
-    const std::size_t atOnce = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(options.jobs, 1)));
-    if (options.jobs > 1 && settings.height) {
-        // The pictures' size is known: so is whether they fit at once.
-        const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
-        budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
-    }
-    const JobShare jobs = shareJobs(options.jobs, count);
+    MemoryBudget budget(limit);
+    settings.memoryLimit = limit;
+    const int side = settings.height ? 0 : 1024;
+    const std::uint64_t leastShare =
+        pictureMemory(settings, settings.height ? *settings.width : side, settings.height ? *settings.height : side, 1) +
+        kDrawingStackBytes;
+    const auto mostJobs = static_cast<std::uint64_t>(optionRow("jobs")->highest);
+    const int fitting = static_cast<int>(std::clamp<std::uint64_t>(limit / leastShare, 1, mostJobs));
+    const JobShare jobs = shareJobs(std::min(options.jobs > 0 ? options.jobs : usableCores(), fitting), count);
     settings.drawingThreads = jobs.threadsPerPicture;
     auto renderOne = [&](std::size_t i) {
         const std::string& input = inputs[i];
@@ -458,7 +468,7 @@ int runRender(const Options& options)
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
         std::optional<std::uint64_t> needed =
             loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
-        if (loaded && needed && *needed > share.bytes() && budget.waits() && input != kStandardStream) {
+        if (loaded && needed && *needed > share.bytes() && input != kStandardStream) {
             // Waiting for a larger share while holding the records would hold
             // memory outside every share: let them go, wait, and read again.
             loaded.reset();
@@ -471,12 +481,11 @@ int runRender(const Options& options)
         if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter))) {
             return false;
         }
-        warnOverBudget(budget, options, reporter);
         return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
     };
-    warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
+    warnHeldBack(budget, options, jobs.jobs, count, reporter);
     const std::size_t given = count + expanded.unmatched.size();
     const std::size_t failed = failures + expanded.unmatched.size();
     if (given > 1) {
@@ -496,13 +505,14 @@ int runDemo(const Options& options)
         return 1;
     }
     Design design = demoDesign();
-    MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()), true);
+    MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()));
+    settings.memoryLimit = budget.limit();
+    settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
     BudgetShare share(budget);
     const std::optional<std::uint64_t> needed = drawingMemory(design, settings);
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
-    settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
     return writePicture(design, settings, options.compression, "demo", output, reporter) ? 0 : 1;
 }
 
