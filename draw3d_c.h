@@ -243,10 +243,14 @@ typedef struct draw3d_options {
     /* Threads that draw the picture together, 1 (default) to 1024, each a
        part of the stitches and then a band of the rows: the pixels are the
        same for any number. With
-       random_variation on the picture is drawn on the calling thread alone.
-       reserved is not read; it keeps the struct a multiple of 8 bytes. */
+       random_variation on the picture is drawn on the calling thread alone. */
     int threads;
-    int reserved;
+    /* The most memory drawing one picture may take, in MiB (2^20 bytes),
+       counting the stitches, the pixels of the picture and of the entry's
+       buffer, and the drawing threads; 0 (default): half of this machine's
+       memory. A picture that would need more gives DRAW3D_ERROR_TOO_LARGE.
+       Callers built before this field passed 0 here. */
+    int memory_limit;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to

@@ -260,6 +260,11 @@ const std::vector<OptionRow>& optionTable()
         Row("", 0, "threads", "", "1", "threads that draw the picture together", 0, OptionSection::None)
             .whole(1, kMostJobs, "a positive whole number",
                    [](RenderSettings& s, double v) { s.drawingThreads = static_cast<int>(v); }),
+        // The command's --memory-limit is a size for a whole batch; the C interface's is one picture's, in MiB.
+        Row("", 0, "memory_limit", "", "0", "the most memory drawing a picture may take, MiB (0: half of the machine's)",
+            0, OptionSection::None)
+            .whole(0, kMostInt, "0 or a positive whole number of MiB",
+                   [](RenderSettings& s, double v) { s.memoryLimit = static_cast<std::uint64_t>(v) << 20; }),
     });
     return table;
 }

@@ -29,7 +29,7 @@ struct draw3d_design {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, reserved) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, memory_limit) + sizeof(int) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 
 namespace {

@@ -435,6 +435,7 @@ _OPTIONS = {
     "shadow_opacity": _set_field("shadow_opacity", _number),
     "background_opacity": _set_field("background_opacity", _number),
     "threads": _set_field("threads", _integer),
+    "memory_limit": _set_field("memory_limit", _integer),
 }
 
 
@@ -528,7 +529,8 @@ def render(design, width=None, height=None, scale=None, **options):
     look="exact"|"realistic", supersample (1-4 or "auto"),
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
-    background_opacity and threads (drawing threads; the pixels are the same).
+    background_opacity, threads (drawing threads; the pixels are the same)
+    and memory_limit (MiB one picture may take; 0: half of the machine's).
     An unknown keyword raises TypeError; a value the library refuses raises
     Draw3dError.
 

@@ -52,7 +52,7 @@ class Options(ctypes.Structure):
         ("shadow_opacity", ctypes.c_double),
         ("background_opacity", ctypes.c_double),
         ("threads", ctypes.c_int),
-        ("reserved", ctypes.c_int),
+        ("memory_limit", ctypes.c_int),
     ]
 
 
