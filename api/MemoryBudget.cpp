@@ -129,9 +129,12 @@ std::uint64_t renderMemory(const Design& design, const RenderSettings& settings,
     if (settings.entry != Entry::DeviceContext) {
         const int width = frame.width * std::max(n, 1);
         const int height = frame.height * std::max(n, 1);
-        const std::uint64_t threads =
-            static_cast<std::uint64_t>(std::max(settings.drawingThreads, 1) - 1) * drawingThreadMemory(width, height);
-        return stitches + threads + pictureMemory(settings, frame.width, frame.height, n);
+        const int extra = std::max(settings.drawingThreads, 1) - 1;
+        // Drawn in bands, the bands' claims take a bit a pixel.
+        const std::uint64_t bandClaims =
+            extra > 0 ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) / 8 : 0;
+        const std::uint64_t threads = static_cast<std::uint64_t>(extra) * drawingThreadMemory(width, height);
+        return stitches + threads + bandClaims + pictureMemory(settings, frame.width, frame.height, n);
     }
     // The entry draws on one thread into a buffer of its own over every
     // stitch point at the drawing's scale, however little of the design the
