@@ -77,7 +77,9 @@ enum {
     /* The file could not be written; an older file of that name is kept. */
     DRAW3D_ERROR_FILE = 8,
     /* A failure the library did not foresee. */
-    DRAW3D_ERROR_INTERNAL = 9
+    DRAW3D_ERROR_INTERNAL = 9,
+    /* draw3d_cancel stopped the call; it wrote no pixels. */
+    DRAW3D_ERROR_CANCELLED = 10
 };
 
 /* The two ways the library can draw: a renderer over the picture's buffer
@@ -370,6 +372,14 @@ DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options
  */
 DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
                              unsigned char *rgba, ptrdiff_t stride);
+
+/* From any thread: stops the calls that are drawing the design
+   (draw3d_render, draw3d_paint_hdc) at their next pause between parts and
+   bands of the drawing; each returns DRAW3D_ERROR_CANCELLED soon after,
+   writing no pixels. Calls made afterwards draw as usual. With
+   random_variation on, a drawing stops only between its steps. The design
+   must stay valid until the call returns; NULL is ignored. */
+DRAW3D_C_API void draw3d_cancel(const draw3d_design *design);
 
 /*
  * The picture the command makes without --size: with width above 0, that

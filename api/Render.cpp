@@ -146,6 +146,19 @@ _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
                          settings.backgroundAlpha};
 }
 
+RenderError cancelledError()
+{
+    return RenderError("cancelled while it was drawn", RenderError::Cause::Cancelled);
+}
+
+// Between the steps of a picture: stops when the settings' flag is set.
+void stopIfCancelled(const RenderSettings& settings)
+{
+    if (settings.cancel != nullptr && settings.cancel->load(std::memory_order_relaxed)) {
+        throw cancelledError();
+    }
+}
+
 std::vector<VStitch*> stitchPointers(Design& design)
 {
     std::vector<VStitch*> pointers;
@@ -172,9 +185,14 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     modes.ghostColor = settings.ghostColour ? static_cast<unsigned long>(*settings.ghostColour) : 0;
     modes.maskMode = settings.maskMode;
     modes.ghostMode = settings.ghostMode;
+    modes.cancel = settings.cancel;
     std::vector<VStitch*> stitches = stitchPointers(design);
-    if (drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
-                            settings.drawingThreads) != 0) {
+    const int drawn = drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
+                                          settings.drawingThreads);
+    if (drawn == 2) {
+        throw cancelledError();
+    }
+    if (drawn != 0) {
         throw std::bad_alloc();
     }
 }
@@ -343,6 +361,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
                 std::srand(*settings.seed);
             }
         }
+        stopIfCancelled(settings);
         if (settings.entry == Entry::DeviceContext) {
             picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
         } else {
@@ -350,6 +369,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
             picture.pixels.fill(backgroundPixel(drawing));
             drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
         }
+        stopIfCancelled(settings);
         if (finished) {
             Finish finish;
             finish.supersample = n;

@@ -17,6 +17,7 @@ public:
         Settings,  // the settings ask for what this design cannot give (a scale without units, say)
         TooLarge,  // the picture, or a buffer the entry needs, has more pixels than can be held
         Memory,    // the pixels could not be allocated
+        Cancelled, // the settings' cancel flag was set while it was drawn
     };
 
     RenderError(const std::string& message, Cause cause) : std::runtime_error(message), cause_(cause) {}

@@ -5,6 +5,7 @@
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -80,6 +81,9 @@ struct RenderSettings {
     // The most memory drawing the picture may take, bytes; 0: half of the
     // machine's memory.
     std::uint64_t memoryLimit = 0;
+    // When not null and set, drawing stops between its parts and bands (and
+    // between the steps of the picture) with RenderError's Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

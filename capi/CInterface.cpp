@@ -13,17 +13,26 @@
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct draw3d_design {
+    draw3d_design(Design read, const char* format) : design(std::move(read)), formatName(format) {}
+
     Design design;
     const char* formatName;
+    // The cancel flags of the calls drawing the design now, for draw3d_cancel.
+    mutable std::mutex drawingLock;
+    mutable std::vector<std::atomic<bool>*> drawing;
 };
 
 // The last field of every version of the options ends the struct, with no
@@ -344,6 +353,8 @@ int codeOf(const RenderError& error)
         return DRAW3D_ERROR_TOO_LARGE;
     case RenderError::Cause::Memory:
         return DRAW3D_ERROR_MEMORY;
+    case RenderError::Cause::Cancelled:
+        return DRAW3D_ERROR_CANCELLED;
     case RenderError::Cause::Settings:
         break;
     }
@@ -393,6 +404,29 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
     });
 }
 #endif
+
+// A call's cancel flag, listed with its design while the call draws.
+class CancelFlag {
+public:
+    explicit CancelFlag(const draw3d_design* design) : design_(design)
+    {
+        const std::lock_guard<std::mutex> lock(design_->drawingLock);
+        design_->drawing.push_back(&flag_);
+    }
+    ~CancelFlag()
+    {
+        const std::lock_guard<std::mutex> lock(design_->drawingLock);
+        design_->drawing.erase(std::find(design_->drawing.begin(), design_->drawing.end(), &flag_));
+    }
+    CancelFlag(const CancelFlag&) = delete;
+    CancelFlag& operator=(const CancelFlag&) = delete;
+
+    const std::atomic<bool>* get() const { return &flag_; }
+
+private:
+    const draw3d_design* design_;
+    std::atomic<bool> flag_{false};
+};
 
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
@@ -606,6 +640,8 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
+        const CancelFlag cancel(design);
+        settings.cancel = cancel.get();
         const Picture picture = renderDesign(readOnly(design), settings);
         const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
         for (int y = 0; y < height; ++y) {
@@ -725,6 +761,8 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
+        const CancelFlag cancel(design);
+        settings.cancel = cancel.get();
         const Picture picture = renderDesign(readOnly(design), settings);
         try {
             // The DC's device pixels one for one, whatever its own mapping.
@@ -826,7 +864,7 @@ const char* draw3d_error_text(int code)
     case DRAW3D_ERROR_VERSION:
         return "the options come from a newer version of the library, or have no size";
     case DRAW3D_ERROR_TOO_LARGE:
-        return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all)";
+        return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all, within the memory limit)";
     case DRAW3D_ERROR_STRIDE:
         return "the stride is shorter than a row of pixels";
     case DRAW3D_ERROR_DESIGN:
@@ -839,8 +877,21 @@ const char* draw3d_error_text(int code)
         return "the file cannot be written";
     case DRAW3D_ERROR_INTERNAL:
         return "an unforeseen failure inside the library";
+    case DRAW3D_ERROR_CANCELLED:
+        return "cancelled by draw3d_cancel";
     default:
         return "an unknown code";
+    }
+}
+
+void draw3d_cancel(const draw3d_design* design)
+{
+    if (design == nullptr) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(design->drawingLock);
+    for (std::atomic<bool>* flag : design->drawing) {
+        flag->store(true);
     }
 }
 
