@@ -249,10 +249,10 @@ const std::vector<OptionRow>& optionTable()
             "failure (default off)",
             ForRender | ForInfo | ForConvert, kReading)
             .switched(),
-        Row("time-limit", 0, "", "SECONDS", "10",
-            "the longest the command may take; then it fails,\n"
-            "writing nothing (default 10)",
-            ForThumbnail, OptionSection::Thumbnail)
+        Row("time-limit", 0, "", "SECONDS", "none; thumbnail: 10",
+            "the longest the command may take (default: none;\n"
+            "thumbnail: 10); then the designs not yet drawn fail",
+            ForDrawing | ForThumbnail, kDrawing)
             .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
         Row("help", 'h', "", "", "", "this text", ForAny, OptionSection::General).switched(),
         Row("version", 0, "", "", "", "the version", ForAny, OptionSection::General).switched(),

@@ -19,6 +19,7 @@
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -287,6 +288,58 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
+// --time-limit for the designs of a command: a flag set once the seconds
+// have passed (unless the command is done by then), which the drawing looks
+// at between its parts and bands.
+class TimeLimit {
+public:
+    explicit TimeLimit(std::optional<double> seconds) : seconds_(seconds)
+    {
+        if (seconds_) {
+            watcher_ = std::thread([this] {
+                std::unique_lock<std::mutex> lock(mutex_);
+                if (!changed_.wait_for(lock, std::chrono::duration<double>(*seconds_), [this] { return done_; })) {
+                    passed_ = true;
+                }
+            });
+        }
+    }
+    ~TimeLimit()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        changed_.notify_all();
+        if (watcher_.joinable()) {
+            watcher_.join();
+        }
+    }
+    TimeLimit(const TimeLimit&) = delete;
+    TimeLimit& operator=(const TimeLimit&) = delete;
+
+    // The drawing's cancel flag; null without a limit.
+    const std::atomic<bool>* flag() const { return seconds_ ? &passed_ : nullptr; }
+    // True, with the design's line, once the time has passed.
+    bool passed(const std::string& name, Reporter& reporter) const
+    {
+        if (!passed_) {
+            return false;
+        }
+        reporter.line(name + ": " + notDrawnInTime());
+        return true;
+    }
+    static std::string notDrawnInTime() { return "not drawn within the time limit (see --time-limit)"; }
+
+private:
+    std::optional<double> seconds_;
+    std::atomic<bool> passed_{false};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool done_ = false;
+    std::thread watcher_;
+};
+
 // The threads that draw the picture compress it too.
 bool writePicture(Design& design, const RenderSettings& settings, PngCompression compression, const std::string& name,
                   const std::string& output, Reporter& reporter)
@@ -296,7 +349,8 @@ bool writePicture(Design& design, const RenderSettings& settings, PngCompression
         writeOutput(output, encodePng(picture.pixels, picture.density, PngOptions{compression, settings.drawingThreads}));
         return true;
     } catch (const RenderError& error) {
-        reporter.line(name + ": " + error.what());
+        reporter.line(name + ": " +
+                      (error.cause() == RenderError::Cause::Cancelled ? TimeLimit::notDrawnInTime() : error.what()));
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
     } catch (const std::exception& error) {
@@ -454,6 +508,8 @@ int runRender(const Options& options)
     const int fitting = static_cast<int>(std::clamp<std::uint64_t>(limit / leastShare, 1, mostJobs));
     const JobShare jobs = shareJobs(std::min(options.jobs > 0 ? options.jobs : usableCores(), fitting), count);
     settings.drawingThreads = jobs.threadsPerPicture;
+    const TimeLimit timeLimit(options.timeLimit);
+    settings.cancel = timeLimit.flag();
     auto renderOne = [&](std::size_t i) {
         const std::string& input = inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
@@ -461,7 +517,7 @@ int runRender(const Options& options)
                           " would replace the input " + shownPath(*replaced));
             return false;
         }
-        if (!outputFolderIsWritable(outputs[i], reporter)) {
+        if (!outputFolderIsWritable(outputs[i], reporter) || timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
         BudgetShare share(budget);
@@ -478,7 +534,8 @@ int runRender(const Options& options)
             loaded = loadDesign(input, options, reporter, nullptr, limit, true);
             needed = loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
         }
-        if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter))) {
+        if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter)) ||
+            timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
         return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
@@ -508,6 +565,8 @@ int runDemo(const Options& options)
     MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()));
     settings.memoryLimit = budget.limit();
     settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
+    const TimeLimit timeLimit(options.timeLimit);
+    settings.cancel = timeLimit.flag();
     BudgetShare share(budget);
     const std::optional<std::uint64_t> needed = drawingMemory(design, settings);
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {

@@ -28,7 +28,7 @@ struct Options {
     bool strict = false;
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
-    std::optional<double> timeLimit;           // --time-limit, seconds (thumbnail)
+    std::optional<double> timeLimit;           // --time-limit, seconds
     PngCompression compression = PngCompression::Fast;
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
