@@ -550,8 +550,32 @@ def render(design, width=None, height=None, scale=None, **options):
             picture = Pixels(width, height)
             pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
             address = ctypes.addressof(pixels)
-        _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+        _check(_interruptible(handle, lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height, address,
+                                                                 width * 4)))
     return picture
+
+
+def _interruptible(handle, call):
+    """The result of a drawing call on the design, which Ctrl-C stops.
+
+    On the main thread the call runs on a thread of its own while this one
+    waits, so that KeyboardInterrupt comes at once: the call is cancelled
+    (draw3d_cancel), waited for, and the interrupt raised. Elsewhere it is
+    made directly, as signals go to the main thread alone.
+    """
+    if threading.current_thread() is not threading.main_thread():
+        return call()
+    result = []
+    worker = threading.Thread(target=lambda: result.append(call()), name="draw3d render", daemon=True)
+    worker.start()
+    try:
+        while worker.is_alive():
+            worker.join(0.05)
+    except BaseException:
+        _lib.draw3d_cancel(handle)
+        worker.join()
+        raise
+    return result[0]
 
 
 def save_png(picture, path, width=None, height=None):

@@ -75,6 +75,7 @@ def _declare(lib):
                                   ctypes.POINTER(c_char_p)]),
         "draw3d_extent": (c_int, [c_void_p, options, ctypes.POINTER(c_int)]),
         "draw3d_render": (c_int, [c_void_p, options, c_int, c_int, c_void_p, ctypes.c_ssize_t]),
+        "draw3d_cancel": (None, [c_void_p]),
         "draw3d_picture_size": (c_int, [c_void_p, options, c_int, ctypes.c_double, ctypes.POINTER(c_int),
                                         ctypes.POINTER(c_int), ctypes.POINTER(ctypes.c_double)]),
         "draw3d_write_png": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t]),
