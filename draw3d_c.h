@@ -62,7 +62,8 @@ enum {
     /* The picture has more than 65535 pixels a side or 2^28 pixels in all,
        or the device-context entry would need a buffer that large. */
     DRAW3D_ERROR_TOO_LARGE = 3,
-    /* The stride is shorter than a row of pixels (4 bytes a pixel). */
+    /* The stride is shorter than a row of pixels (4 bytes a pixel), or so
+       long that stride * height does not fit in a ptrdiff_t. */
     DRAW3D_ERROR_STRIDE = 4,
     /* The bytes are not a design the readers can draw: no format recognised,
        the reader refused them, or no stitches. The message says which. */
@@ -304,7 +305,8 @@ DRAW3D_C_API int draw3d_read(const void *bytes, size_t size, const char *file_na
  * On failure the design is unchanged and message holds the command's line,
  * such as "star.col: no threads (at line 1)". design, bytes and file_name
  * must not be NULL; message may be NULL only when message_size is 0. Not to
- * be called while the design is used on another thread. Returns 0,
+ * be called while the design is used on another thread. A file of more than
+ * 256 MiB is refused as draw3d_read refuses one. Returns 0,
  * DRAW3D_ERROR_DESIGN, DRAW3D_ERROR_ARGUMENT or DRAW3D_ERROR_MEMORY.
  */
 DRAW3D_C_API int draw3d_read_threads(draw3d_design *design, const void *bytes, size_t size, const char *file_name,

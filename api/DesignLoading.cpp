@@ -4,18 +4,23 @@ namespace {
 
 // The error names the format the file was read as: the content or the
 // extension may have chosen it, and either can mislead.
+// Bytes without a name get messages without one.
 std::string describe(const std::string& path, const DesignFormat& format, const DesignError& error)
 {
     const std::string what = std::string("read as ") + format.name + ": " + error.what();
+    const std::string named = path.empty() ? std::string() : path + ": ";
     switch (error.where()) {
     case DesignError::Where::Line:
+        if (path.empty()) {
+            return what + " (at line " + std::to_string(error.position()) + ")";
+        }
         return path + ":" + std::to_string(error.position()) + ": " + what;
     case DesignError::Where::Byte:
-        return path + ": " + what + " (at byte " + std::to_string(error.position()) + ")";
+        return named + what + " (at byte " + std::to_string(error.position()) + ")";
     case DesignError::Where::Nowhere:
         break;
     }
-    return path + ": " + what;
+    return named + what;
 }
 
 }  // namespace
@@ -36,6 +41,10 @@ LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std:
 {
     const std::string& shown = name.empty() ? path : name;
     const DesignFormat* format = findDesignFormat(bytes, path);
+    if (format == nullptr && shown.empty()) {
+        throw LoadError("unknown format: its content does not say, and there is no file name whose extension could; "
+                        "one of " + knownFormats());
+    }
     if (format == nullptr) {
         throw LoadError(shown + ": unknown format: neither its content nor its extension says " + knownFormats());
     }
@@ -47,7 +56,7 @@ LoadedDesign readDesignBytes(const std::vector<unsigned char>& bytes, const std:
     }
     if (loaded.design.stitches.empty()) {
         // Every reader refuses such a file itself; nothing below can draw or measure it.
-        throw LoadError(shown + ": no stitches");
+        throw LoadError(shown.empty() ? "no stitches" : shown + ": no stitches");
     }
     return loaded;
 }

@@ -10,7 +10,7 @@
 // A design file that cannot be drawn. The message is one line that starts
 // with the file's name and, when a reader failed, the format it read the file
 // as: "FILE:LINE: read as TXT: ..." for a text line, "FILE: read as DST: ... (at
-// byte N)" for a binary file.
+// byte N)" for a binary file; bytes without a name give the rest alone.
 class LoadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;

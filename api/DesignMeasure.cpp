@@ -72,5 +72,6 @@ DesignMeasure measureDesign(std::vector<VStitch>& stitches, const _DRAW3DPARAM& 
     DesignMeasure measure = callback.found ? callback.extent : stitchPointExtent(stitches);
     measure.maxSequinXRadius = interpreter.getMaxSequinXRadius();
     measure.maxSequinYRadius = interpreter.getMaxSequinYRadius();
+    measure.sewn = callback.found;
     return measure;
 }

@@ -7,7 +7,7 @@
 
 // What a pass of the stitch interpreter over a design finds: the rectangle
 // covered by sewn thread and sequin centres (every stitch point when nothing
-// is sewn), and the largest sequin radii.
+// is sewn), whether anything is sewn at all, and the largest sequin radii.
 struct DesignMeasure {
     int minX = 0;
     int minY = 0;
@@ -15,6 +15,7 @@ struct DesignMeasure {
     int maxY = 0;
     unsigned short maxSequinXRadius = 0;
     unsigned short maxSequinYRadius = 0;
+    bool sewn = false;  // some thread or sequin leaves a mark
 };
 
 // The interpreter is set up as the renderer sets it up from the record.

@@ -7,12 +7,16 @@
 #include <climits>
 #include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
 #include <poll.h>
 #include <pthread.h>
+#include <random>
 #include <set>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <system_error>
 #include <thread>
@@ -38,11 +42,13 @@ public:
     }
     int get() const { return fd_; }
     // Closes now, reporting what close says (a full disk can show only here).
+    // Interrupted, the descriptor is closed all the same, and what was written
+    // has been handed over.
     bool close()
     {
         const int fd = fd_;
         fd_ = -1;
-        return !owned_ || ::close(fd) == 0;
+        return !owned_ || ::close(fd) == 0 || errno == EINTR;
     }
 
 private:
@@ -114,9 +120,82 @@ private:
     sigset_t before_;
 };
 
-// The temporary files that writes have made and not yet renamed or removed.
-// Whoever handles an interrupting signal takes the lock and never gives it
-// back, so no file is made or renamed between the clean-up and the end.
+// A folder held open while a file in it is replaced: the temporary file is
+// made, renamed and removed through the folder itself, whatever becomes of
+// its path meanwhile (a folder moved during a batch takes no stray file along).
+class Folder {
+public:
+    explicit Folder(const std::string& path)
+    {
+        const char* name = path.empty() ? "." : path.c_str();
+        fd_ = ::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+#if defined(O_PATH)
+        if (fd_ < 0 && errno == EACCES) {
+            // A folder that may be written but not listed: it can be neither listed nor flushed.
+            fd_ = ::open(name, O_PATH | O_DIRECTORY | O_CLOEXEC);
+            readable_ = false;
+        }
+#endif
+        if (fd_ < 0) {
+            throw systemError("cannot create a file in the folder");
+        }
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    ~Folder() { ::close(fd_); }
+
+    int get() const { return fd_; }
+    bool readable() const { return readable_; }
+
+private:
+    int fd_ = -1;
+    bool readable_ = true;
+};
+
+// Temporary files are named ".NAME.draw3d-XXXXXX" (six letters or digits) beside
+// the file they will replace; nothing else is taken for one.
+constexpr char kTemporaryMark[] = ".draw3d-";
+constexpr std::size_t kTemporaryMarkLength = sizeof kTemporaryMark - 1;
+constexpr std::size_t kTemporaryLetters = 6;
+constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool isTemporaryName(const std::string& name)
+{
+    const std::size_t tail = kTemporaryMarkLength + kTemporaryLetters;
+    if (name.size() < 1 + tail || name[0] != '.' ||
+        name.compare(name.size() - tail, kTemporaryMarkLength, kTemporaryMark) != 0) {
+        return false;
+    }
+    for (std::size_t i = name.size() - kTemporaryLetters; i < name.size(); ++i) {
+        if (std::strchr(kLetters, name[i]) == nullptr || name[i] == '\0') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A temporary name for the file, no longer than the folder allows however long
+// the file's own name is; the last letters are filled in when it is made.
+std::string temporaryName(const Folder& folder, const std::string& name)
+{
+    const long allowed = ::fpathconf(folder.get(), _PC_NAME_MAX);
+    const std::size_t longest = allowed > 0 ? static_cast<std::size_t>(allowed) : std::size_t(NAME_MAX);
+    const std::size_t tail = kTemporaryMarkLength + kTemporaryLetters;
+    std::string stem = name;
+    if (1 + stem.size() + tail > longest) {
+        stem.resize(longest - 1 - tail);
+    }
+    return "." + stem + kTemporaryMark + std::string(kTemporaryLetters, 'X');
+}
+
+// A temporary file untouched for this long, whose writer holds no lock on it,
+// was left by a run that ended without its clean-up (killed, say).
+constexpr time_t kStaleSeconds = 60;
+
+// The temporary files that writes have made and not yet renamed or removed,
+// each by its folder's descriptor and its name. Whoever handles an
+// interrupting signal takes the lock and never gives it back, so no file is
+// made or renamed between the clean-up and the end.
 class TemporaryFiles {
 public:
     static TemporaryFiles& instance()
@@ -125,52 +204,123 @@ public:
         return files;
     }
 
-    int create(std::string& pattern)
+    // Opens a new temporary file in the folder, locked against being swept as
+    // stale while it is written; the name's last letters are chosen here.
+    int create(const Folder& folder, std::string& name)
     {
         const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
-        const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-        if (fd >= 0) {
-            paths_.insert(pattern);
+        for (int tries = 0; tries < 100; ++tries) {
+            for (std::size_t i = name.size() - kTemporaryLetters; i < name.size(); ++i) {
+                name[i] = kLetters[random_() % (sizeof kLetters - 1)];
+            }
+            int fd = -1;
+            do {
+                fd = ::openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            } while (fd < 0 && errno == EINTR);
+            if (fd >= 0) {
+                ::flock(fd, LOCK_EX | LOCK_NB);
+                files_.insert({folder.get(), name});
+                return fd;
+            }
+            if (errno != EEXIST) {
+                return -1;
+            }
         }
-        return fd;
+        return -1;
     }
 
-    bool rename(const std::string& temporary, const std::string& target)
+    bool rename(const Folder& folder, const std::string& temporary, const std::string& target)
     {
         const SignalsHeldOff held;
         const std::lock_guard<std::mutex> lock(mutex_);
-        if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        int done = -1;
+        do {
+            done = ::renameat(folder.get(), temporary.c_str(), folder.get(), target.c_str());
+        } while (done != 0 && errno == EINTR);
+        if (done != 0) {
             return false;
         }
-        paths_.erase(temporary);
+        files_.erase({folder.get(), temporary});
         return true;
     }
 
-    void remove(const std::string& temporary)
+    void remove(const Folder& folder, const std::string& temporary)
     {
         const int cause = errno;
         {
             const SignalsHeldOff held;
             const std::lock_guard<std::mutex> lock(mutex_);
-            ::unlink(temporary.c_str());
-            paths_.erase(temporary);
+            ::unlinkat(folder.get(), temporary.c_str(), 0);
+            files_.erase({folder.get(), temporary});
         }
         errno = cause;
+    }
+
+    // Removes the temporary files of earlier runs that were left behind in
+    // the folder: ours by name and owner, untouched for a while, and locked
+    // by no writer. Each folder is looked through once a run.
+    void sweep(const Folder& folder)
+    {
+        struct stat status {};
+        if (!folder.readable() || ::fstat(folder.get(), &status) != 0) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (!swept_.insert({status.st_dev, status.st_ino}).second) {
+                return;
+            }
+        }
+        const int listing = ::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        DIR* entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (entries == nullptr) {
+            if (listing >= 0) {
+                ::close(listing);
+            }
+            return;
+        }
+        std::vector<std::string> stale;
+        while (const dirent* entry = ::readdir(entries)) {
+            if (isTemporaryName(entry->d_name) && isStale(folder, entry->d_name)) {
+                stale.emplace_back(entry->d_name);
+            }
+        }
+        ::closedir(entries);
+        const SignalsHeldOff held;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& name : stale) {
+            if (files_.count({folder.get(), name}) == 0) {
+                ::unlinkat(folder.get(), name.c_str(), 0);
+            }
+        }
     }
 
     [[noreturn]] void removeAllAndExit(int signal)
     {
         mutex_.lock();
-        for (const std::string& path : paths_) {
-            ::unlink(path.c_str());
+        for (const auto& file : files_) {
+            ::unlinkat(file.first, file.second.c_str(), 0);
         }
         ::_exit(128 + signal);
     }
 
 private:
+    static bool isStale(const Folder& folder, const char* name)
+    {
+        struct stat status {};
+        if (::fstatat(folder.get(), name, &status, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(status.st_mode) ||
+            status.st_uid != ::geteuid() || status.st_mtime > ::time(nullptr) - kStaleSeconds) {
+            return false;
+        }
+        const FileDescriptor file(::openat(folder.get(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        return file.get() >= 0 && ::flock(file.get(), LOCK_EX | LOCK_NB) == 0;
+    }
+
     std::mutex mutex_;
-    std::set<std::string> paths_;
+    std::set<std::pair<int, std::string>> files_;
+    std::set<std::pair<dev_t, ino_t>> swept_;
+    std::minstd_rand random_{static_cast<std::minstd_rand::result_type>(std::random_device()() ^ ::getpid())};
 };
 
 // Only when no thread can wait for the signals. The thread it interrupts holds
@@ -179,21 +329,6 @@ private:
 extern "C" void removeTemporaryFilesAndExit(int signal)
 {
     TemporaryFiles::instance().removeAllAndExit(signal);
-}
-
-// A temporary name beside the target whose last part is no longer than the
-// folder allows, however long the target's own name is.
-std::string temporaryPattern(const std::string& target)
-{
-    const std::string folder = directoryPart(target);
-    const long allowed = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    const std::size_t longest = allowed > 0 ? static_cast<std::size_t>(allowed) : std::size_t(NAME_MAX);
-    const std::string suffix = ".XXXXXX";
-    std::string name = target.substr(folder.size());
-    if (name.size() + 1 + suffix.size() > longest) {
-        name.resize(longest - 1 - suffix.size());
-    }
-    return folder + "." + name + suffix;
 }
 
 // What a path names once every link on its last part is followed.
@@ -222,14 +357,19 @@ std::string resolvedFile(const std::string& path)
     return ::realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : path;
 }
 
-void syncFolder(const std::string& folder)
+// Makes the rename last through a crash. Some file systems cannot flush a
+// folder (EINVAL), and one opened only to make files in cannot be flushed;
+// the rename is then as safe as the system keeps it.
+bool syncFolder(const Folder& folder)
 {
-    // The rename is done; a folder that cannot be flushed leaves it as safe as the system keeps it.
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    if (!folder.readable()) {
+        return true;
     }
+    int done = -1;
+    do {
+        done = ::fsync(folder.get());
+    } while (done != 0 && errno == EINTR);
+    return done == 0 || errno == EINVAL;
 }
 
 // The older file whose place a new one takes, when there is one.
@@ -239,11 +379,24 @@ struct Older {
     gid_t group;
 };
 
+bool flush(int fd)
+{
+    int done = -1;
+    do {
+        done = ::fsync(fd);
+    } while (done != 0 && errno == EINTR);
+    // A file that cannot be flushed (EINVAL) is as safe as the system keeps it.
+    return done == 0 || errno == EINVAL;
+}
+
 void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, const std::optional<Older>& older)
 {
     TemporaryFiles& temporaries = TemporaryFiles::instance();
-    std::string temporary = temporaryPattern(target);
-    FileDescriptor file(temporaries.create(temporary));
+    const Folder folder(directoryPart(target));
+    temporaries.sweep(folder);
+    const std::string name = target.substr(directoryPart(target).size());
+    std::string temporary = temporaryName(folder, name);
+    FileDescriptor file(temporaries.create(folder, temporary));
     if (file.get() < 0) {
         throw systemError("cannot create a file in the folder");
     }
@@ -253,13 +406,16 @@ void replaceFile(const std::string& target, const std::vector<unsigned char>& by
     bool ok = !older || ::fchown(file.get(), older->owner, older->group) == 0 || errno == EPERM;
     ok = ok && ::fchmod(file.get(), older ? older->mode : newFileMode()) == 0 && writeAll(file.get(), bytes);
     // Without the flush a crash soon after the rename can leave an empty file in place of the old one.
-    ok = ok && (::fsync(file.get()) == 0 || errno == EINVAL);
+    ok = ok && flush(file.get());
     ok = file.close() && ok;
-    if (!ok || !temporaries.rename(temporary, target)) {
-        temporaries.remove(temporary);
+    if (!ok || !temporaries.rename(folder, temporary, name)) {
+        temporaries.remove(folder, temporary);
         throw systemError("cannot write");
     }
-    syncFolder(directoryPart(target));
+    if (!syncFolder(folder)) {
+        // The new file is in place and whole, but a crash could yet undo the rename.
+        throw systemError("cannot write");
+    }
 }
 
 void writeDirectly(const std::string& target, const std::vector<unsigned char>& bytes)

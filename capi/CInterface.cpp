@@ -498,6 +498,11 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
         return DRAW3D_ERROR_ARGUMENT;
     }
     const std::string name(file_name);
+    if (size > kMaxInputBytes) {
+        copyMessage(name + ": is " + std::to_string(size) + " bytes, too large for a thread-colour file", message,
+                    message_size);
+        return DRAW3D_ERROR_DESIGN;
+    }
     try {
         const auto* first = static_cast<const unsigned char*>(bytes);
         const ThreadList list = readThreadFileBytes(std::vector<unsigned char>(first, first + size), name);
@@ -866,7 +871,7 @@ const char* draw3d_error_text(int code)
     case DRAW3D_ERROR_TOO_LARGE:
         return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all, within the memory limit)";
     case DRAW3D_ERROR_STRIDE:
-        return "the stride is shorter than a row of pixels";
+        return "the stride is shorter than a row of pixels, or so long that the rows run past the end of memory";
     case DRAW3D_ERROR_DESIGN:
         return "not a design that can be read";
     case DRAW3D_ERROR_OPTIONS:

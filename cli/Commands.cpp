@@ -430,6 +430,21 @@ void printInfo(const std::string& path, LoadedDesign& loaded, const RenderSettin
                 static_cast<unsigned>(measure.maxSequinYRadius));
 }
 
+// A design whose stitches leave no mark (jumps and trims only, say) is most
+// likely damaged: its picture is the background alone. Under --strict that
+// is a failure. False when the design is not to be drawn.
+bool checkSomethingIsSewn(Design& design, const RenderSettings& settings, const Options& options,
+                          const std::string& name, Reporter& reporter)
+{
+    if (measureDesign(design.stitches, settings.param).sewn) {
+        return true;
+    }
+    reporter.line(name + (options.strict ? ": failed under --strict: " : ": warning: ") +
+                  "nothing in it is sewn (no stitch leaves thread, no sequin is dropped); its picture is the "
+                  "background alone");
+    return !options.strict;
+}
+
 }  // namespace
 
 // The memory that drawing the design takes; nothing when its frame cannot be
@@ -536,6 +551,9 @@ int runRender(const Options& options)
         }
         if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter)) ||
             timeLimit.passed(shownPath(input), reporter)) {
+            return false;
+        }
+        if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
         return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);

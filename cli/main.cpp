@@ -3,7 +3,9 @@
 #include "cli/Options.h"
 #include "api/Paths.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -44,6 +46,20 @@ std::vector<std::string> argumentsOf(int argc, char** argv)
     return std::vector<std::string>(argv + 1, argv + argc);
 }
 
+// What info, shapes, --version and --help print is their result: when it
+// cannot all be written (a full disk, a closed pipe), the command failed.
+int withStandardOutputWritten(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && std::ferror(stdout) == 0) {
+        return status;
+    }
+    const int cause = errno;
+    std::fprintf(stderr, "draw3d: standard output: cannot write%s%s\n", cause != 0 ? ": " : "",
+                 cause != 0 ? std::strerror(cause) : "");
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,9 +69,15 @@ int main(int argc, char** argv)
     _setmode(_fileno(stdout), _O_BINARY);
     _setmode(_fileno(stderr), _O_BINARY);
 #endif
+    // Printed text stays in the buffer until the end, where a failure to
+    // write it is seen with its cause.
+    static char printed[1 << 16];
+    if (!standardOutputIsTerminal()) {
+        std::setvbuf(stdout, printed, _IOFBF, sizeof printed);
+    }
     try {
         removeTemporaryFilesOnInterrupt();
-        return runCommand(parseOptions(argumentsOf(argc, argv)));
+        return withStandardOutputWritten(runCommand(parseOptions(argumentsOf(argc, argv))));
     } catch (const UsageError& error) {
         std::fprintf(stderr, "draw3d: %s\ntry 'draw3d --help'\n", printableText(error.what()).c_str());
         return kUsageStatus;

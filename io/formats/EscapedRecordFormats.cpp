@@ -1,4 +1,5 @@
 #include "io/formats/FormatReaders.h"
+#include "io/records/ByteReader.h"
 #include "io/records/MachineRecords.h"
 
 #include <algorithm>
@@ -47,11 +48,6 @@ EscapedRecord decodeEmd(const unsigned char* record, std::size_t available)
     default:
         return {MachineRecord{Command::Unknown}, 2};
     }
-}
-
-int signedWord(const unsigned char* bytes)
-{
-    return static_cast<short>(bytes[0] | bytes[1] << 8);
 }
 
 // True when the bytes are nothing but zeros and 0x1A, as files are padded.

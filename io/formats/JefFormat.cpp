@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
 #include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadCharts.h"
@@ -39,9 +40,14 @@ bool recognisesJef(const std::vector<unsigned char>& bytes)
            colourCount == (stitchOffset - kThreadTable) / 8;
 }
 
-int signedByte(unsigned char byte)
+// A colour change and a jump are four bytes with their move; the end, and a
+// command no reader knows, are the escape and the code.
+std::size_t recordSize(const unsigned char* record, std::size_t)
 {
-    return static_cast<signed char>(byte);
+    if (record[0] != kEscape) {
+        return 0;
+    }
+    return record[1] == kColourChange || record[1] == kJump ? 4 : 2;
 }
 
 // The thread of each colour block by its chart index. A block whose index
@@ -96,47 +102,37 @@ Design readJef(const std::vector<unsigned char>& bytes)
     StitchCursor cursor(StitchCursor::YAxis::Up);
     std::size_t offset = stitchOffset;
     bool ended = false;
-    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        while (offset < bytes.size()) {
-            if (bytes[offset] != kEscape) {
-                if (offset + 2 > bytes.size()) {
-                    break;
-                }
-                cursor.add(signedByte(bytes[offset]), signedByte(bytes[offset + 1]), VStitch::Normal, offset);
-                offset += 2;
-                continue;
-            }
-            if (offset + 2 > bytes.size()) {
-                break;
-            }
-            const unsigned char code = bytes[offset + 1];
-            if (code == kEnd) {
-                cursor.add(0, 0, VStitch::EndRewind, offset);
-                ended = true;
-                break;
-            }
-            if (code != kColourChange && code != kJump) {
-                throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, offset);
-            }
-            if (offset + 4 > bytes.size()) {
-                break;
-            }
-            const int dx = signedByte(bytes[offset + 2]);
-            const int dy = signedByte(bytes[offset + 3]);
-            if (code == kJump) {
-                cursor.add(dx, dy, VStitch::Jump, offset);
-            } else if (entry < chartIndices.size() && chartIndices[entry] == 0) {
-                ++entry;
-                addControl(cursor, dx, dy, VStitch::Stop, offset);
-            } else {
-                if (entry < chartIndices.size()) {
-                    blockIndices.push_back(chartIndices[entry++]);
-                }
-                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-            }
-            offset += 4;
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        cursor.add(dx, dy, VStitch::Normal, at);
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        const unsigned char code = record[1];
+        if (code == kEnd) {
+            cursor.add(0, 0, VStitch::EndRewind, at);
+            ended = true;
+            return false;
         }
-    });
+        if (code != kColourChange && code != kJump) {
+            throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, at);
+        }
+        const int dx = signedByte(record[2]);
+        const int dy = signedByte(record[3]);
+        if (code == kJump) {
+            cursor.add(dx, dy, VStitch::Jump, at);
+        } else if (entry < chartIndices.size() && chartIndices[entry] == 0) {
+            ++entry;
+            addControl(cursor, dx, dy, VStitch::Stop, at);
+        } else {
+            if (entry < chartIndices.size()) {
+                blockIndices.push_back(chartIndices[entry++]);
+            }
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), at);
+        }
+        return true;
+    };
+    const std::optional<BadRecord> fault = readUpToBadRecord(
+        design, [&] { offset = readEscapedRecords(bytes, stitchOffset, bytes.size(), recordSize, stitch, command); });
     if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }

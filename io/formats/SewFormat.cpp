@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
 #include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadCharts.h"
@@ -22,9 +23,13 @@ constexpr unsigned char kJump = 0x02;
 constexpr unsigned char kJumpToo = 0x04;
 constexpr unsigned char kEnd = 0x10;
 
-int signedByte(unsigned char byte)
+// A command is four bytes with its move, but for the two-byte end.
+std::size_t recordSize(const unsigned char* record, std::size_t)
 {
-    return static_cast<signed char>(byte);
+    if (record[0] != kEscape) {
+        return 0;
+    }
+    return record[1] == kEnd ? 2 : 4;
 }
 
 Design readSew(const std::vector<unsigned char>& bytes)
@@ -44,35 +49,31 @@ Design readSew(const std::vector<unsigned char>& bytes)
     std::size_t offset = kStitchData;
     bool sewn = false;
     bool ended = false;
-    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        while (offset + 2 <= bytes.size()) {
-            if (bytes[offset] != kEscape) {
-                cursor.add(signedByte(bytes[offset]), signedByte(bytes[offset + 1]), VStitch::Normal, offset);
-                sewn = true;
-                offset += 2;
-                continue;
-            }
-            const unsigned char code = bytes[offset + 1];
-            if (code == kEnd) {
-                cursor.add(0, 0, VStitch::EndRewind, offset);
-                ended = true;
-                break;
-            }
-            if (offset + 4 > bytes.size()) {
-                break;
-            }
-            const int dx = signedByte(bytes[offset + 2]);
-            const int dy = signedByte(bytes[offset + 3]);
-            if ((code & kColourChange) != 0) {
-                addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-            } else if (code == kJump || code == kJumpToo) {
-                cursor.add(dx, dy, VStitch::Jump, offset);
-            } else {
-                throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, offset);
-            }
-            offset += 4;
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        cursor.add(dx, dy, VStitch::Normal, at);
+        sewn = true;
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        const unsigned char code = record[1];
+        if (code == kEnd) {
+            cursor.add(0, 0, VStitch::EndRewind, at);
+            ended = true;
+            return false;
         }
-    });
+        const int dx = signedByte(record[2]);
+        const int dy = signedByte(record[3]);
+        if ((code & kColourChange) != 0) {
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), at);
+        } else if (code == kJump || code == kJumpToo) {
+            cursor.add(dx, dy, VStitch::Jump, at);
+        } else {
+            throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, at);
+        }
+        return true;
+    };
+    const std::optional<BadRecord> fault = readUpToBadRecord(
+        design, [&] { offset = readEscapedRecords(bytes, kStitchData, bytes.size(), recordSize, stitch, command); });
     if (!sewn) {
         throwNothingRead(fault, DesignError("no stitch records", DesignError::Where::Byte, kStitchData));
     }

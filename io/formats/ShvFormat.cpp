@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
 #include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/threads/ThreadCharts.h"
 
@@ -23,9 +24,13 @@ constexpr unsigned char kLongTravel = 0x01;
 constexpr unsigned char kTravelEnds = 0x02;
 constexpr unsigned char kNothing = 0x03;
 
-int signedByte(unsigned char byte)
+// A long travel is six bytes, every other command two.
+std::size_t recordSize(const unsigned char* record, std::size_t)
 {
-    return static_cast<signed char>(byte);
+    if (record[0] != kEscape) {
+        return 0;
+    }
+    return record[1] == kLongTravel ? 6 : 2;
 }
 
 Design readShv(const std::vector<unsigned char>& bytes)
@@ -55,37 +60,43 @@ Design readShv(const std::vector<unsigned char>& bytes)
     const auto blockSize = [&] {
         return block < blockRecords.size() ? blockRecords[block] : std::numeric_limits<unsigned long>::max();
     };
+    // A record that comes once its block's records are done begins the next block.
+    const auto beginRecord = [&](std::size_t at) {
+        if (recordsInBlock >= blockSize() && block + 1 < blockRecords.size()) {
+            ++block;
+            recordsInBlock = 0;
+            addColourChange(cursor, 0, 0, static_cast<unsigned char>(block), at);
+        }
+    };
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        beginRecord(at);
+        cursor.add(dx, dy, travelling ? VStitch::Jump : VStitch::Normal, at);
+        sewn = sewn || !travelling;
+        recordsInBlock += 1;
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        beginRecord(at);
+        const unsigned char code = record[1];
+        if (code == kLongTravel) {
+            const int dx = static_cast<std::int16_t>(record[2] << 8 | record[3]);
+            const int dy = static_cast<std::int16_t>(record[4] << 8 | record[5]);
+            cursor.add(dx, dy, VStitch::Jump, at);
+            travelling = true;
+            recordsInBlock += 3;
+        } else if (code == kTravelEnds || code == kNothing) {
+            travelling = travelling && code != kTravelEnds;
+            recordsInBlock += 1;
+        } else {
+            throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, at);
+        }
+        return true;
+    };
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        while (offset + 2 <= bytes.size()) {
-            if (recordsInBlock >= blockSize() && block + 1 < blockRecords.size()) {
-                ++block;
-                recordsInBlock = 0;
-                addColourChange(cursor, 0, 0, static_cast<unsigned char>(block), offset);
-            }
-            const unsigned char x = bytes[offset];
-            const unsigned char y = bytes[offset + 1];
-            if (x != kEscape) {
-                cursor.add(signedByte(x), signedByte(y), travelling ? VStitch::Jump : VStitch::Normal, offset);
-                sewn = sewn || !travelling;
-                recordsInBlock += 1;
-                offset += 2;
-            } else if (y == kLongTravel) {
-                if (offset + 6 > bytes.size()) {
-                    break;
-                }
-                const int dx = static_cast<std::int16_t>(bytes[offset + 2] << 8 | bytes[offset + 3]);
-                const int dy = static_cast<std::int16_t>(bytes[offset + 4] << 8 | bytes[offset + 5]);
-                cursor.add(dx, dy, VStitch::Jump, offset);
-                travelling = true;
-                recordsInBlock += 3;
-                offset += 6;
-            } else if (y == kTravelEnds || y == kNothing) {
-                travelling = travelling && y != kTravelEnds;
-                recordsInBlock += 1;
-                offset += 2;
-            } else {
-                throw BadRecord(unknownBytes("command", {kEscape, y}), DesignError::Where::Byte, offset);
-            }
+        offset = readEscapedRecords(bytes, first, bytes.size(), recordSize, stitch, command);
+        // A long travel cut short by the end of the file still begins its block.
+        if (offset + 2 <= bytes.size()) {
+            beginRecord(offset);
         }
     });
     if (!sewn) {

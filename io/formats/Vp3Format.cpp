@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
 #include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/records/TextEncoding.h"
 #include "io/threads/ColourBlocks.h"
@@ -126,42 +127,40 @@ ColourBlock readColourBlock(ByteReader& reader, unsigned number)
     return block;
 }
 
+// A long move is six bytes, every other command two.
+std::size_t recordSize(const unsigned char* record, std::size_t)
+{
+    if (record[0] != kEscape) {
+        return 0;
+    }
+    return record[1] == kLongMove ? 6 : 2;
+}
+
 // Reads the stitches from `offset` up to `end`; false when the file ends first,
 // with the warning given.
 bool readStitches(const std::vector<unsigned char>& bytes, std::size_t offset, std::size_t end,
                   StitchCursor& cursor, Design& design)
 {
-    const std::size_t stop = std::min(end, bytes.size());
-    while (offset < stop) {
-        if (offset + 2 > stop) {
-            break;
-        }
-        const unsigned char x = bytes[offset];
-        const unsigned char y = bytes[offset + 1];
-        if (x != kEscape) {
-            cursor.add(static_cast<signed char>(x), static_cast<signed char>(y), VStitch::Normal, offset);
-            offset += 2;
-            continue;
-        }
-        if (y == kLongMove) {
-            if (offset + 6 > stop) {
-                break;
-            }
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        cursor.add(dx, dy, VStitch::Normal, at);
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        const unsigned char code = record[1];
+        if (code == kLongMove) {
             // Moves too long for a byte are travels of the frame: read as
             // sewn, they would draw straight threads across the design.
-            const int dx = static_cast<std::int16_t>(bytes[offset + 2] << 8 | bytes[offset + 3]);
-            const int dy = static_cast<std::int16_t>(bytes[offset + 4] << 8 | bytes[offset + 5]);
-            cursor.add(dx, dy, VStitch::Jump, offset);
-            offset += 6;
-        } else if (y == kLongMoveEnd) {
-            offset += 2;
-        } else if (y == kTrim) {
-            cursor.add(0, 0, VStitch::Trim, offset);
-            offset += 2;
-        } else {
-            throw BadRecord(unknownBytes("command", {kEscape, y}), DesignError::Where::Byte, offset);
+            const int dx = static_cast<std::int16_t>(record[2] << 8 | record[3]);
+            const int dy = static_cast<std::int16_t>(record[4] << 8 | record[5]);
+            cursor.add(dx, dy, VStitch::Jump, at);
+        } else if (code == kTrim) {
+            cursor.add(0, 0, VStitch::Trim, at);
+        } else if (code != kLongMoveEnd) {
+            throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, at);
         }
-    }
+        return true;
+    };
+    offset = readEscapedRecords(bytes, offset, end, recordSize, stitch, command);
     if (offset < end) {
         design.warnings.push_back(endsInsideRecord(offset));
         return false;

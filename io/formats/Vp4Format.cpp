@@ -1,6 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
 #include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/records/TextEncoding.h"
 #include "io/threads/ColourBlocks.h"
@@ -35,11 +36,6 @@ bool recognisesVp4(const std::vector<unsigned char>& bytes)
     return bytes.size() >= 5 && std::memcmp(bytes.data(), kSignature, 5) == 0;
 }
 
-int signedWord(const unsigned char* bytes)
-{
-    return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
-}
-
 std::string vp4String(ByteReader& reader)
 {
     return asUtf8(reader.text(reader.u16le()));
@@ -61,31 +57,35 @@ ThreadProperty readThread(ByteReader& reader, std::size_t end)
     return ThreadProperty(GColor(red, green, blue), name, code);
 }
 
+// A long travel is six bytes, every other command two.
+std::size_t recordSize(const unsigned char* record, std::size_t)
+{
+    if (record[0] != kEscape) {
+        return 0;
+    }
+    return record[1] == kLongTravel ? 6 : 2;
+}
+
 void readStitches(const std::vector<unsigned char>& bytes, std::size_t offset, std::size_t end, StitchCursor& cursor,
                   bool& sewn)
 {
-    while (offset + 2 <= end) {
-        const unsigned char x = bytes[offset];
-        const unsigned char y = bytes[offset + 1];
-        if (x != kEscape) {
-            cursor.add(static_cast<signed char>(x), static_cast<signed char>(y), VStitch::Normal, offset);
-            sewn = true;
-            offset += 2;
-        } else if (y == kLongTravel) {
-            if (offset + 6 > end) {
-                break;
-            }
-            cursor.add(signedWord(&bytes[offset + 2]), signedWord(&bytes[offset + 4]), VStitch::Jump, offset);
-            offset += 6;
-        } else if (y == kNothing) {
-            offset += 2;
-        } else if (y == kTrim) {
-            cursor.add(0, 0, VStitch::Trim, offset);
-            offset += 2;
-        } else {
-            throw BadRecord(unknownBytes("command", {kEscape, y}), DesignError::Where::Byte, offset);
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        cursor.add(dx, dy, VStitch::Normal, at);
+        sewn = true;
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        const unsigned char code = record[1];
+        if (code == kLongTravel) {
+            cursor.add(signedWord(record + 2), signedWord(record + 4), VStitch::Jump, at);
+        } else if (code == kTrim) {
+            cursor.add(0, 0, VStitch::Trim, at);
+        } else if (code != kNothing) {
+            throw BadRecord(unknownBytes("command", {kEscape, code}), DesignError::Where::Byte, at);
         }
-    }
+        return true;
+    };
+    offset = readEscapedRecords(bytes, offset, end, recordSize, stitch, command);
     if (offset < end) {
         throw FileEndsError("the stitch data ends inside a record", DesignError::Where::Byte, offset);
     }

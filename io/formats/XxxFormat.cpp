@@ -1,5 +1,7 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/BadRecord.h"
+#include "io/records/ByteReader.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 #include "io/threads/ColourBlocks.h"
 
@@ -32,14 +34,12 @@ constexpr unsigned char kEndToo = 0x7F;
 constexpr std::size_t kBeforeColours = 2;
 constexpr std::size_t kColourSize = 4;
 
-int signedByte(unsigned char byte)
+std::size_t recordSize(const unsigned char* record, std::size_t)
 {
-    return static_cast<signed char>(byte);
-}
-
-int signedWord(const unsigned char* bytes)
-{
-    return static_cast<short>(bytes[0] | bytes[1] << 8);
+    if (record[0] == kLongMove || record[0] == kLongMoveToo) {
+        return 5;
+    }
+    return record[0] == kCommand ? 4 : 0;
 }
 
 bool isColourChange(unsigned char code)
@@ -68,43 +68,38 @@ Design readXxx(const std::vector<unsigned char>& bytes)
     Design design;
     StitchCursor cursor(StitchCursor::YAxis::Up);
     std::size_t offset = kHeaderSize;
-    std::size_t recordEnd = offset;
     bool ended = false;
-    const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
-        while (offset < bytes.size()) {
-            const unsigned char first = bytes[offset];
-            const std::size_t size = first == kLongMove || first == kLongMoveToo ? 5 : first == kCommand ? 4 : 2;
-            if (offset + size > bytes.size()) {
-                break;
-            }
-            const unsigned char* record = &bytes[offset];
-            recordEnd = offset + size;
-            if (size == 5) {
-                cursor.add(signedWord(record + 1), signedWord(record + 3), VStitch::Jump, offset);
-            } else if (size == 2) {
-                cursor.add(signedByte(record[0]), signedByte(record[1]), VStitch::Normal, offset);
-            } else {
-                const unsigned char code = record[1];
-                const int dx = signedByte(record[2]);
-                const int dy = signedByte(record[3]);
-                if (code == kEnd || code == kEndToo) {
-                    cursor.add(0, 0, VStitch::EndRewind, offset);
-                    ended = true;
-                    break;
-                }
-                if (code == kJump) {
-                    cursor.add(dx, dy, VStitch::Jump, offset);
-                } else if (code == kTrim) {
-                    cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, offset);
-                } else if (isColourChange(code)) {
-                    addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), offset);
-                } else {
-                    throw BadRecord(unknownBytes("command", {kCommand, code}), DesignError::Where::Byte, offset);
-                }
-            }
-            offset = recordEnd;
+    const auto stitch = [&](int dx, int dy, std::size_t at) {
+        cursor.add(dx, dy, VStitch::Normal, at);
+        return true;
+    };
+    const auto command = [&](const unsigned char* record, std::size_t at) {
+        if (record[0] != kCommand) {
+            cursor.add(signedWord(record + 1), signedWord(record + 3), VStitch::Jump, at);
+            return true;
         }
-    });
+        const unsigned char code = record[1];
+        const int dx = signedByte(record[2]);
+        const int dy = signedByte(record[3]);
+        if (code == kEnd || code == kEndToo) {
+            cursor.add(0, 0, VStitch::EndRewind, at);
+            ended = true;
+            return false;
+        }
+        if (code == kJump) {
+            cursor.add(dx, dy, VStitch::Jump, at);
+        } else if (code == kTrim) {
+            cursor.add(dx, dy, dx != 0 || dy != 0 ? VStitch::JumpTrim : VStitch::Trim, at);
+        } else if (isColourChange(code)) {
+            addColourChange(cursor, dx, dy, static_cast<unsigned char>(cursor.colour + 1), at);
+        } else {
+            throw BadRecord(unknownBytes("command", {kCommand, code}), DesignError::Where::Byte, at);
+        }
+        return true;
+    };
+    // Once the end is read, the offset is where the colours' part begins.
+    const std::optional<BadRecord> fault = readUpToBadRecord(
+        design, [&] { offset = readEscapedRecords(bytes, kHeaderSize, bytes.size(), recordSize, stitch, command); });
     if (!ended && !fault) {
         design.warnings.push_back(unfinishedRecords(offset, bytes.size()));
     }
@@ -114,7 +109,7 @@ Design readXxx(const std::vector<unsigned char>& bytes)
     }
     design.stitches = std::move(cursor.stitches);
     if (ended) {
-        assignBlockThreads(design, trailingColours(bytes, recordEnd, colourCount));
+        assignBlockThreads(design, trailingColours(bytes, offset, colourCount));
     }
     return design;
 }

@@ -24,6 +24,18 @@ inline std::size_t partEnd(std::size_t start, std::size_t length)
     return length > most - start ? most : start + length;
 }
 
+// A byte as a two's-complement number.
+inline int signedByte(unsigned char byte)
+{
+    return static_cast<signed char>(byte);
+}
+
+// Two bytes, the low one first, as a two's-complement number.
+inline int signedWord(const unsigned char* bytes)
+{
+    return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+}
+
 // Reads the fixed fields of a binary file's headers in order. Every read is
 // checked against the end of the file (or of the part being read, when an end
 // is given): a field that does not fit throws a DesignError at the field's

@@ -1,6 +1,7 @@
 #include "io/records/MachineRecords.h"
 
 #include "io/records/BadRecord.h"
+#include "io/records/EscapedRecords.h"
 #include "io/records/StitchRecords.h"
 
 #include <algorithm>
@@ -178,26 +179,29 @@ Design readRecordsAfterHeader(const std::vector<unsigned char>& bytes, const cha
 std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
                                EscapeDecoder decode, MachineDesign& design)
 {
-    constexpr std::size_t kStitchSize = 2;
-    std::size_t offset = start;
-    while (!design.over() && offset + kStitchSize <= bytes.size()) {
-        const unsigned char* record = &bytes[offset];
+    EscapedRecord decoded{MachineRecord{MachineRecord::Command::Unknown}, 0};
+    std::optional<std::size_t> unknownAt;
+    const auto escapedSize = [&](const unsigned char* record, std::size_t available) -> std::size_t {
         if (record[0] != escape) {
-            design.add(MachineRecord{MachineRecord::Command::Stitch, signedByte(record[0]), signedByte(record[1])},
-                       offset);
-            offset += kStitchSize;
-            continue;
+            return 0;
         }
-        const EscapedRecord decoded = decode(record, bytes.size() - offset);
-        if (decoded.size > bytes.size() - offset) {
-            break;
-        }
+        decoded = decode(record, available);
+        return decoded.size;
+    };
+    const auto stitch = [&](int dx, int dy, std::size_t offset) {
+        design.add(MachineRecord{MachineRecord::Command::Stitch, dx, dy}, offset);
+        return !design.over();
+    };
+    const auto escaped = [&](const unsigned char* record, std::size_t offset) {
         if (decoded.record.command == MachineRecord::Command::Unknown) {
-            design.stopAt(unknownRecord(UnknownNaming{}, record, kStitchSize, offset));
-            break;
+            design.stopAt(unknownRecord(UnknownNaming{}, record, 2, offset));
+            unknownAt = offset;
+            return false;
         }
         design.add(decoded.record, offset);
-        offset += decoded.size;
-    }
-    return offset;
+        return !design.over();
+    };
+    const std::size_t end = readEscapedRecords(bytes, start, bytes.size(), escapedSize, stitch, escaped);
+    // Reading stops at an unknown record, not after it.
+    return unknownAt.value_or(end);
 }

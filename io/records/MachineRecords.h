@@ -2,6 +2,7 @@
 
 #include "io/Design.h"
 #include "io/records/BadRecord.h"
+#include "io/records/ByteReader.h"
 #include "io/records/StitchCursor.h"
 
 #include <cstddef>
@@ -110,11 +111,6 @@ BadRecord unknownRecord(const UnknownNaming& naming, const unsigned char* record
 inline int signAndSize(unsigned char byte)
 {
     return (byte & 0x80) != 0 ? -(byte & 0x7F) : byte & 0x7F;
-}
-
-inline int signedByte(unsigned char byte)
-{
-    return static_cast<signed char>(byte);
 }
 
 // A record moving by two sizes whose signs are bits of its control byte.

@@ -62,6 +62,10 @@ def _check(code, context=None):
         raise Draw3dError(f"{context}: {text}" if context else text, code)
 
 
+# Only this module makes a Design, around a design the library has made.
+_MADE_HERE = object()
+
+
 class Design:
     """A design as read: its stitches, threads and the reader's warnings, held by the library.
 
@@ -69,9 +73,9 @@ class Design:
     the object goes away, or at once by close() or a with block.
     """
 
-    def __init__(self, handle, format_name=None, warnings=()):
-        if not handle:
-            raise ValueError("Design needs a design of the library; use draw3d.read, demo or from_pyembroidery")
+    def __init__(self, handle, format_name=None, warnings=(), *, _made=None):
+        if _made is not _MADE_HERE or not handle:
+            raise TypeError("draw3d.Design is not made directly; use draw3d.read, demo or from_pyembroidery")
         self._handle = ctypes.c_void_p(handle)
         self._format = format_name
         self._own_warnings = list(warnings)
@@ -90,6 +94,10 @@ class Design:
 
     def __enter__(self):
         return self
+
+    def __reduce_ex__(self, protocol):
+        # A copy would share the library's design and free it twice.
+        raise TypeError("a draw3d.Design cannot be copied or pickled; read the design again")
 
     def __exit__(self, *exc):
         self.close()
@@ -184,10 +192,18 @@ def _text(raw):
     return raw.decode("utf-8", "replace") if raw else ""
 
 
+def _c_path(name, what="name"):
+    """A name as the library takes it: a C string, which a NUL would cut short."""
+    encoded = os.fsencode(name)
+    if b"\0" in encoded:
+        raise ValueError(f"{what}: {name!r} holds a NUL character, which no file name can")
+    return encoded
+
+
 def _read_bytes(data, name):
     handle = ctypes.c_void_p()
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
-    code = _lib.draw3d_read(data, len(data), os.fsencode(name), ctypes.byref(handle), message, _MESSAGE_SIZE)
+    code = _lib.draw3d_read(data, len(data), _c_path(name), ctypes.byref(handle), message, _MESSAGE_SIZE)
     if code != 0:
         raise Draw3dError(_text(message.value) or _library.error_text(code), code)
     return handle.value
@@ -215,7 +231,7 @@ def _file_bytes(path):
 
 def _give_threads(handle, data, name):
     message = ctypes.create_string_buffer(_MESSAGE_SIZE)
-    code = _lib.draw3d_read_threads(handle, data, len(data), os.fsencode(name), message, _MESSAGE_SIZE)
+    code = _lib.draw3d_read_threads(handle, data, len(data), _c_path(name, "colours"), message, _MESSAGE_SIZE)
     if code != 0:
         raise Draw3dError(_text(message.value) or _library.error_text(code), code)
 
@@ -256,7 +272,7 @@ def read(source, name=None, colours=None):
             path = os.fsdecode(path)
         data = _file_bytes(path)
         name = path if name is None else os.fspath(name)
-    design = Design(_read_bytes(data, name))
+    design = Design(_read_bytes(data, name), _made=_MADE_HERE)
     if colours is not None:
         colours = os.fsdecode(os.fspath(colours))
         _give_threads(design._handle, _file_bytes(colours), colours)
@@ -274,7 +290,7 @@ def demo():
     """The design shipped inside the draw3d command (draw3d demo): a flower in satin, fill and running stitch."""
     handle = ctypes.c_void_p()
     _check(_lib.draw3d_demo(ctypes.byref(handle)))
-    return Design(handle.value)
+    return Design(handle.value, _made=_MADE_HERE)
 
 
 def from_pyembroidery(pattern):
@@ -299,21 +315,23 @@ def from_pyembroidery(pattern):
     warnings = []
     if left_out:
         warnings.append(f"{left_out} records of commands that draw nothing here were left out")
-    return Design(_read_bytes(text, "pattern.txt"), "pyembroidery", warnings)
+    return Design(_read_bytes(text, "pattern.txt"), "pyembroidery", warnings, _made=_MADE_HERE)
 
 
 # Keyword options: each a field of draw3d_options, or a few fields together.
+def _is_hex(text):
+    # int(text, 16) would take a sign, spaces and underscores too.
+    return all(c in "0123456789abcdefABCDEF" for c in text)
+
+
 def _colour(value, key):
     if isinstance(value, str):
         text = value[1:] if value.startswith("#") else None
         if text is not None and len(text) == 3:
             text = "".join(c + c for c in text)
-        if text is None or len(text) != 6:
+        if text is None or len(text) != 6 or not _is_hex(text):
             raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}")
-        try:
-            return int(text, 16)
-        except ValueError:
-            raise ValueError(f"{key}: a colour is 0xRRGGBB or '#rrggbb', not {value!r}") from None
+        return int(text, 16)
     number = _integer(value, key)
     if not 0 <= number <= 0xFFFFFF:
         raise ValueError(f"{key}: a colour is 0x000000 to 0xFFFFFF, not {value!r}")
@@ -375,6 +393,8 @@ def _set_background(options, value, key, keep):
         options.transparent = 1
         return
     if isinstance(value, str) and value.startswith("#") and len(value) == 9:
+        if not _is_hex(value[7:]):
+            raise ValueError(f"{key}: a colour with its opacity is '#rrggbbaa', not {value!r}")
         options.background = _colour(value[:7], key)
         options.background_opacity = int(value[7:], 16) / 255.0
         return
@@ -617,5 +637,5 @@ def save_png(picture, path, width=None, height=None):
             keep = (ctypes.c_char * view.nbytes).from_buffer(view)
             address = ctypes.addressof(keep)
         stride = width * 4
-    code = _lib.draw3d_write_png(os.fsencode(path), address, width, height, stride)
+    code = _lib.draw3d_write_png(_c_path(path, "path"), address, width, height, stride)
     _check(code, path)

@@ -1,5 +1,7 @@
 """Reading designs: what they tell against draw3d info, the command's messages for bad files, colours beside them."""
 
+import copy
+import pickle
 import re
 import shutil
 
@@ -95,6 +97,28 @@ def test_files_that_cannot_be_read(command, tmp_path):
         with pytest.raises(draw3d.Draw3dError) as raised:
             draw3d.read(path)
         assert str(raised.value) == err.strip().removeprefix("draw3d: ")
+
+
+def test_misuse_gets_a_clear_error(tmp_path):
+    # A Design made around any number would hand the library a wild pointer.
+    for handle in (12345, 0, None):
+        with pytest.raises(TypeError, match="use draw3d.read"):
+            draw3d.Design(handle)
+    design = draw3d.demo()
+    for copying in (copy.copy, copy.deepcopy, pickle.dumps):
+        with pytest.raises(TypeError, match="cannot be copied"):
+            copying(design)
+    # A NUL would cut the name short where the library takes it.
+    with pytest.raises(ValueError, match="NUL"):
+        draw3d.read(b"0 0\n10 10\n", name="a.txt\0.dst")
+    with pytest.raises(ValueError, match="null byte"):
+        draw3d.read(COLOURLESS, colours="threads.col\0x")
+    with pytest.raises(ValueError, match="NUL"):
+        draw3d.save_png(draw3d.render(design, 4, 4), str(tmp_path / "a.png\0b.png"))
+    assert list(tmp_path.iterdir()) == []
+    # Bytes without a name: the message names no empty file.
+    with pytest.raises(draw3d.Draw3dError, match="^unknown format: its content does not say"):
+        draw3d.read(b"")
 
 
 def test_a_file_cut_short_keeps_its_stitches_and_warns(command, tmp_path):

@@ -122,6 +122,10 @@ def test_options_that_are_refused():
         draw3d.render("star.dst", 10, 10)
     with pytest.raises(ValueError):
         draw3d.render(design, 10, 10, background="#12345")
+    # Each with the option's own message, not a conversion's.
+    for colour in ("#112233zz", "#112233+f", "#+12345", "#1_2345", "# 12345"):
+        with pytest.raises(ValueError, match="^background: a colour"):
+            draw3d.render(design, 10, 10, background=colour)
     with pytest.raises(ValueError):
         draw3d.render(design, 10, 10, fabric="silk")
     with pytest.raises(ValueError):

@@ -159,6 +159,12 @@ static void testRead(void)
     CHECK(small[0] == '\0');
     CHECK_CODE(draw3d_read(nothing, 0, "empty.txt", &design, NULL, 0), DRAW3D_ERROR_DESIGN);
     CHECK(design == NULL);
+    /* Without a name the message does not start with an empty one. */
+    CHECK_CODE(draw3d_read(nothing, 0, "", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "unknown format: its content does not say", 40) == 0);
+    /* Sizes past the largest design are refused before any byte is read. */
+    CHECK_CODE(draw3d_read(nothing, SIZE_MAX, "huge.dst", &design, message, sizeof message), DRAW3D_ERROR_DESIGN);
+    CHECK(strstr(message, "too large") != NULL);
 
     CHECK_CODE(draw3d_read(squareText, strlen(squareText), "square.txt", &design, message, sizeof message),
                DRAW3D_OK);
@@ -194,6 +200,9 @@ static void testThreads(void)
     CHECK(strncmp(message, "t.txt: not a thread-colour file", 31) == 0);
     CHECK_CODE(draw3d_read_threads(design, "x\n", 2, "t.col", message, sizeof message), DRAW3D_ERROR_DESIGN);
     CHECK(strncmp(message, "t.col: ", 7) == 0 && strstr(message, "(at line 1)") != NULL);
+    CHECK_CODE(draw3d_read_threads(design, colours, SIZE_MAX, "huge.col", message, sizeof message),
+               DRAW3D_ERROR_DESIGN);
+    CHECK(strncmp(message, "huge.col: is ", 13) == 0 && strstr(message, "too large") != NULL);
     CHECK(draw3d_thread_count(design) == 0 && draw3d_warning_count(design) == 0);
 
     CHECK_CODE(draw3d_read_threads(design, colours, strlen(colours), "t.col", message, sizeof message), DRAW3D_OK);
@@ -268,6 +277,9 @@ static void testRender(void)
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, -STRIDE), DRAW3D_ERROR_STRIDE);
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, PTRDIFF_MAX), DRAW3D_ERROR_STRIDE);
+    /* Its text names both ways a stride can be wrong. */
+    CHECK(strstr(draw3d_error_text(DRAW3D_ERROR_STRIDE), "shorter than a row") != NULL &&
+          strstr(draw3d_error_text(DRAW3D_ERROR_STRIDE), "past the end of memory") != NULL);
     CHECK(pixelsUntouched());
 
     BAD_OPTION(bad.struct_size = 0, DRAW3D_ERROR_VERSION);

@@ -114,7 +114,7 @@ TEST(CommandFiles, EachCaseEndsWithItsStatusMessageAndFiles)
          {"render", "d1/x.txt", "d2/x.txt", "-o", "out"}, {}, 0, "draw3d: 2 of 2 designs rendered\n",
          {"d1/", "d1/x.txt", "d2/", "d2/x.txt", "out/", "out/d1-x.txt.png", "out/d2-x.txt.png"}},
         {"a name that runs out of folders keeps the shorter name",
-         withText({{"a/", ""}, {"a/x.txt", kSquare}, {"x.txt", kSquare}, {"x.exp", "\x14\x14"}}),
+         withText({{"a/", ""}, {"a/x.txt", kSquare}, {"x.txt", kSquare}, {"x.exp", "\x14\x14\x14\x14"}}),
          {"render", "a/x.txt", "x.txt", "x.exp", "-o", "out"}, {}, 0, "draw3d: 3 of 3 designs rendered\n",
          {"a/", "a/x.txt", "out/", "out/a-x.txt.png", "out/x.exp.png", "out/x.txt.png", "x.exp", "x.txt"}},
         {"one design given twice is refused before anything is drawn", withText({{"x.txt", kSquare}}),
@@ -258,6 +258,9 @@ TEST(CommandFiles, ABatchGoesOnWithTheThreadsItCanStart)
         scratch.write(name, kSquare);
         arguments.push_back(name);
     }
+    if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     CommandSetting setting;
     setting.oneProcessOnly = true;
     const CommandResult result = runDraw3d(arguments, scratch.folder(), setting);
@@ -283,6 +286,9 @@ TEST(CommandFiles, APictureWithoutTheThreadsItAsksForIsTheSame)
     std::vector<std::string> asked = common;
     asked.insert(asked.end(), {"-j", "4", "-o", "asked.png"});
     ASSERT_EQ(runDraw3d(alone, scratch.folder()).status, 0);
+    if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
     CommandSetting setting;
     setting.oneProcessOnly = true;
     const CommandResult result = runDraw3d(asked, scratch.folder(), setting);
@@ -304,6 +310,9 @@ TEST(CommandFiles, AnInterruptedBatchLeavesNoTemporaryFile)
             const std::string name = "d" + std::to_string(i) + ".txt";
             scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
             arguments.push_back(name);
+        }
+        if (const std::string why = whyOneProcessCannotRun(scratch.folder()); !c.threads && !why.empty()) {
+            GTEST_SKIP() << "the case without threads: " << why;
         }
         CommandSetting setting;
         setting.oneProcessOnly = !c.threads;

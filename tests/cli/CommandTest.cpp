@@ -670,4 +670,43 @@ TEST(Command, HelpAndVersion)
     EXPECT_EQ(version.out.rfind("draw3d ", 0), 0u);
 }
 
+#if !defined(_WIN32)
+// What these commands print is all they do: a full disk fails them.
+TEST(Command, PrintingToAFullDiskFails)
+{
+    ScratchFolder scratch;
+    scratch.write("a.txt", std::string("0 0\n40 0\n40 40\n"));
+    CommandSetting full;
+    full.outputFile = "/dev/full";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"shapes"}, {"info", "a.txt"}}) {
+        const CommandResult result = runDraw3d(arguments, scratch.folder(), full);
+        EXPECT_EQ(result.status, 1) << arguments.front();
+        EXPECT_EQ(result.err, "draw3d: standard output: cannot write: No space left on device\n") << arguments.front();
+    }
+}
+#endif
+
+TEST(Command, ADesignWithNothingSewnWarnsAndFailsUnderStrict)
+{
+    ScratchFolder scratch;
+    scratch.write("jumps.dst", DstBytes().add(40, 0, Record::Jump).add(0, 40, Record::Jump).end().bytes);
+    const std::string what = "jumps.dst: %s: nothing in it is sewn (no stitch leaves thread, no sequin is dropped); "
+                             "its picture is the background alone\n";
+    auto line = [&](const char* kind) { return "draw3d: " + what.substr(0, what.find("%s")) + kind + what.substr(what.find("%s") + 2); };
+    const CommandResult plain = runDraw3d({"render", "jumps.dst", "--size", "20x20"}, scratch.folder());
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.err, line("warning"));
+    const DrawBuffer picture = readPngForTest(scratch.path("jumps.png"));
+    for (int i = 0; i < picture.getWidth() * picture.getHeight(); ++i) {
+        const _DRAWRGBAQUAD pixel = picture.getPixels()[i];
+        ASSERT_TRUE(pixel.red == 255 && pixel.green == 255 && pixel.blue == 255) << "the ground alone, at " << i;
+    }
+    ::remove(scratch.path("jumps.png").c_str());
+    const CommandResult strict = runDraw3d({"render", "jumps.dst", "--strict"}, scratch.folder());
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, line("failed under --strict"));
+    EXPECT_EQ(scratch.names(), std::vector<std::string>{"jumps.dst"});
+}
+
 }  // namespace

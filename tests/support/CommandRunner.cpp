@@ -142,6 +142,58 @@ void feedPipe(int fd, std::vector<unsigned char> input, std::size_t zeros)
 
 }  // namespace
 
+namespace {
+
+// A user of this run's own, whom no other process can count against its limit.
+uid_t userOfThisRun()
+{
+    return static_cast<uid_t>(200000 + ::getpid() % 100000);
+}
+
+}  // namespace
+
+std::string whyOneProcessCannotRun(const std::string& folder)
+{
+    if (::getuid() != 0) {
+        return std::string();
+    }
+    // As the run itself opens it.
+    ::chmod(folder.c_str(), 0777);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        return "cannot start a process";
+    }
+    if (pid == 0) {
+        const int nowhere = ::open("/dev/null", O_RDWR);
+        if (nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0 || ::dup2(nowhere, STDERR_FILENO) < 0 ||
+            ::setgid(65534) != 0 || ::setuid(userOfThisRun()) != 0) {
+            ::_exit(125);
+        }
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        char* const argv[] = {const_cast<char*>(DRAW3D_COMMAND), const_cast<char*>("--version"), nullptr};
+        ::execv(argv[0], argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (code == 0) {
+        return std::string();
+    }
+    const std::string asUser = "as root the test runs the command as another user (the process limit binds only "
+                               "ordinary users), who ";
+    if (code == 126) {
+        return asUser + "cannot enter the folder " + folder + "; give TMPDIR a folder others can enter";
+    }
+    if (code == 125) {
+        return "cannot become another user";
+    }
+    return asUser + "cannot run " + std::string(DRAW3D_COMMAND) +
+           " (a folder on its way, or of its libraries, is closed to others); build in a folder others can enter";
+}
+
 RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
                                const CommandSetting& setting)
 {
@@ -159,13 +211,22 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     }
     argv.push_back(nullptr);
     std::vector<std::string> environment;
+    auto given = [&](const std::string& entry) {
+        for (const std::string& own : setting.environment) {
+            if (own.compare(0, own.find('=') + 1, entry, 0, own.find('=') + 1) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         // The leak checker needs a thread of its own, which the thread limit refuses.
-        if (setting.oneProcessOnly && std::string(*entry).rfind("ASAN_OPTIONS=", 0) == 0) {
+        if ((setting.oneProcessOnly && std::string(*entry).rfind("ASAN_OPTIONS=", 0) == 0) || given(*entry)) {
             continue;
         }
         environment.emplace_back(*entry);
     }
+    environment.insert(environment.end(), setting.environment.begin(), setting.environment.end());
     if (setting.oneProcessOnly) {
         environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
         ::chmod(folder.c_str(), 0777);
@@ -186,6 +247,9 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
         terminalName = ::ptsname(terminal_);
         capture_.write("stdout", std::string());
     }
+    if (!setting.outputFile.empty()) {
+        capture_.write("stdout", std::string());
+    }
     int pipeEnds[2] = {-1, -1};
     if (setting.inputThroughPipe && ::pipe(pipeEnds) != 0) {
         throw std::runtime_error("cannot make a pipe");
@@ -193,7 +257,7 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     // Writing to a pipe the command has closed must fail, not end the tests.
     std::signal(SIGPIPE, SIG_IGN);
 
-    const uid_t ownUser = static_cast<uid_t>(200000 + ::getpid() % 100000);
+    const uid_t ownUser = userOfThisRun();
     pid_ = ::fork();
     if (pid_ < 0) {
         throw std::runtime_error("cannot run " + words.front());
@@ -201,8 +265,9 @@ RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const 
     if (pid_ == 0) {
         // Only calls that are safe between fork and exec.
         const int in = setting.inputThroughPipe ? pipeEnds[0] : ::open(inPath.c_str(), O_RDONLY);
-        const int out = setting.outputToTerminal ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
-                                                 : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+        const int out = setting.outputToTerminal    ? ::open(terminalName.c_str(), O_RDWR | O_NOCTTY)
+                        : !setting.outputFile.empty() ? ::open(setting.outputFile.c_str(), O_WRONLY)
+                                                      : ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         const int err = ::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
         if (in < 0 || out < 0 || err < 0 || ::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 ||
             ::dup2(err, STDERR_FILENO) < 0 || ::chdir(folder.c_str()) != 0) {

@@ -43,9 +43,16 @@ struct CommandSetting {
     bool inputThroughPipe = false;     // else a regular file
     std::size_t zerosAfterInput = 0;   // through the pipe after the input
     bool outputToTerminal = false;     // standard output a terminal, else a file
+    std::string outputFile;            // standard output this file (/dev/full, say), else one captured
     long long fileSizeLimit = -1;      // bytes, when not negative
     bool oneProcessOnly = false;       // no thread can be started (as an ordinary user)
+    std::vector<std::string> environment;  // NAME=VALUE, in place of any of the same name
 };
+
+// Why the command cannot be run in the folder with oneProcessOnly: as root
+// it runs as another user, who may not reach the command or the folder (a
+// clone inside a folder only its owner can enter). Empty when it can.
+std::string whyOneProcessCannotRun(const std::string& folder);
 
 // Runs the draw3d command with these arguments in the folder, standard input
 // empty unless told otherwise. A run that takes over a minute is ended (status -1).
