@@ -1,5 +1,6 @@
 #include "cli/Commands.h"
 
+#include "api/CancelTimer.h"
 #include "api/DemoDesign.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
@@ -288,42 +289,18 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
-// --time-limit for the designs of a command: a flag set once the seconds
-// have passed (unless the command is done by then), which the drawing looks
-// at between its parts and bands.
+// --time-limit for the designs of a command: a cancel flag set once the
+// seconds have passed, which the drawing looks at between its parts and bands.
 class TimeLimit {
 public:
-    explicit TimeLimit(std::optional<double> seconds) : seconds_(seconds)
-    {
-        if (seconds_) {
-            watcher_ = std::thread([this] {
-                std::unique_lock<std::mutex> lock(mutex_);
-                if (!changed_.wait_for(lock, std::chrono::duration<double>(*seconds_), [this] { return done_; })) {
-                    passed_ = true;
-                }
-            });
-        }
-    }
-    ~TimeLimit()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
-        }
-        changed_.notify_all();
-        if (watcher_.joinable()) {
-            watcher_.join();
-        }
-    }
-    TimeLimit(const TimeLimit&) = delete;
-    TimeLimit& operator=(const TimeLimit&) = delete;
+    explicit TimeLimit(std::optional<double> seconds) : given_(seconds.has_value()), timer_(seconds) {}
 
     // The drawing's cancel flag; null without a limit.
-    const std::atomic<bool>* flag() const { return seconds_ ? &passed_ : nullptr; }
+    const std::atomic<bool>* flag() const { return given_ ? timer_.flag() : nullptr; }
     // True, with the design's line, once the time has passed.
     bool passed(const std::string& name, Reporter& reporter) const
     {
-        if (!passed_) {
+        if (!timer_.cancelled()) {
             return false;
         }
         reporter.line(name + ": " + notDrawnInTime());
@@ -332,12 +309,8 @@ public:
     static std::string notDrawnInTime() { return "not drawn within the time limit (see --time-limit)"; }
 
 private:
-    std::optional<double> seconds_;
-    std::atomic<bool> passed_{false};
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool done_ = false;
-    std::thread watcher_;
+    bool given_;
+    CancelTimer timer_;
 };
 
 // The threads that draw the picture compress it too.
@@ -747,7 +720,8 @@ int runThumbnail(const Options& options)
     try {
         const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
         const std::string path = options.format ? "design." + *options.format : input;
-        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
+        // The deadline above covers the whole command, reading and writing too.
+        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit), 0.0);
         // Threads pay for themselves from some tens of thousands of stitches;
         // a folder of small designs is drawn fastest one process a core.
         const int threads = static_cast<int>(

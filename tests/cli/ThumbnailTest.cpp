@@ -1,3 +1,4 @@
+#include "api/Thumbnail.h"
 #include "look/LinearLight.h"
 #include "support/CommandRunner.h"
 #include "support/GoldenImage.h"
@@ -210,6 +211,25 @@ TEST(ThumbnailCommand, StopsAtTheTimeLimit)
         EXPECT_EQ(runDraw3d({"thumbnail", "--time-limit", bad, "large.txt", "out.png"}, scratch.folder()).status, 2)
             << bad;
     }
+}
+
+// A thumbnail drawn inside another program (no command to end) is stopped
+// by its own time limit, with its line; within the limit it is drawn.
+TEST(ThumbnailCommand, ADrawingPastItsTimeLimitIsStopped)
+{
+    const std::string large = zigzagText(3000, 3000, 200000);
+    DesignThumbnail slow(std::vector<unsigned char>(large.begin(), large.end()), "large.txt", "large.txt",
+                         kThumbnailMemoryLimit, 0.001);
+    try {
+        slow.draw(Box{2048, 2048});
+        ADD_FAILURE() << "drawn past its time limit";
+    } catch (const ThumbnailError& error) {
+        EXPECT_STREQ(error.what(), "large.txt: not drawn within the time limit of 0.001 s");
+    }
+    const std::string small = zigzagText(30, 30, 4);
+    DesignThumbnail quick(std::vector<unsigned char>(small.begin(), small.end()), "small.txt", "small.txt",
+                          kThumbnailMemoryLimit);
+    EXPECT_EQ(quick.draw(Box{64, 64}).pixels.getWidth(), 64);
 }
 
 // render and demo take the time limit too: the designs not drawn by then
