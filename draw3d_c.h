@@ -118,6 +118,9 @@ enum {
 /* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
 #define DRAW3D_MARGIN_AUTO (-1)
 
+/* draw3d_options.until_stitch and until_block: every stitch. */
+#define DRAW3D_WHOLE_DESIGN (-1)
+
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
 #define DRAW3D_COLOR_AUTO 0xFFFFFFFFu
@@ -254,6 +257,16 @@ typedef struct draw3d_options {
        memory. A picture that would need more gives DRAW3D_ERROR_TOO_LARGE.
        Callers built before this field passed 0 here. */
     int memory_limit;
+
+    /* The design as sewn up to a point, in the frame of the whole design:
+       its first until_stitch stitch records (0 or more, --until), or its
+       records up to the end of colour block until_block (from 1,
+       --until-block; a block ends before its colour change record, the last
+       with the design). DRAW3D_WHOLE_DESIGN (default) for all of it; set at
+       most one. A range past the design's end gives DRAW3D_ERROR_OPTIONS,
+       and so does one with DRAW3D_ENTRY_CDC. */
+    int until_stitch;
+    int until_block;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to
@@ -343,6 +356,16 @@ DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t inde
    counts them; 0 for NULL. */
 DRAW3D_C_API size_t draw3d_colour_change_count(const draw3d_design *design);
 
+/* Colour block `block` of the design (from 0; there are
+   draw3d_colour_change_count + 1): where it ends, as a count of stitch
+   records (before its colour change record; the last block ends with the
+   design: until_block = block + 1 draws up to there), and the colour index
+   its stitches are sewn in (its first record's), which names a thread of
+   draw3d_thread where the design carries that many. end and colour may each
+   be NULL. Returns 0, or DRAW3D_ERROR_ARGUMENT for a NULL design or a block
+   past the last, writing nothing. */
+DRAW3D_C_API int draw3d_colour_block(const draw3d_design *design, size_t block, size_t *end, int *colour);
+
 /* Thread index of those the design carries (see draw3d_thread_count): its
    colour as 0xRRGGBB, its name and its chart code ("" where the file gives
    none; the texts live as long as the design). colour, name and code may
@@ -382,6 +405,38 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
    random_variation on, a drawing stops only between its steps. The design
    must stay valid until the call returns; NULL is ignored. */
 DRAW3D_C_API void draw3d_cancel(const draw3d_design *design);
+
+/*
+ * The design as it is sewn, frame after frame, each drawn on from the frame
+ * before instead of from the start: a sequence of frames costs about one
+ * picture of the whole design and the pixels of each frame. Frame `end` is
+ * exactly the picture draw3d_render gives with until_stitch = end and the
+ * same options, width and height; until_stitch and until_block of the
+ * options are checked as draw3d_render checks them but not used.
+ *
+ * draw3d_frames_start: arguments as for draw3d_render; random_variation is
+ * refused with DRAW3D_ERROR_OPTIONS (the C runtime's rand() would be held
+ * from one call to the next). On success *frames is a new sequence, to be
+ * released with draw3d_frames_free before the design; on failure NULL.
+ *
+ * draw3d_frames_render: paints the design as sewn up to its first end stitch
+ * records into rgba (laid out as for draw3d_render, at the sequence's width
+ * and height), 0 to draw3d_stitch_count. An end below the last frame's
+ * (draw3d_frames_drawn) is drawn on from the nearest of the places the
+ * sequence keeps to go back to: up to 8, evenly over the stitches, as many
+ * as copies of the drawing fit in 64 MiB (a picture too large for one is
+ * drawn from the start again). An end past the stitch count is
+ * DRAW3D_ERROR_ARGUMENT. A
+ * sequence is used by one thread at a time; after DRAW3D_ERROR_MEMORY or
+ * DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
+ */
+typedef struct draw3d_frames draw3d_frames;
+DRAW3D_C_API int draw3d_frames_start(const draw3d_design *design, const draw3d_options *options, int width,
+                                     int height, draw3d_frames **frames);
+DRAW3D_C_API int draw3d_frames_render(draw3d_frames *frames, size_t end, unsigned char *rgba, ptrdiff_t stride);
+DRAW3D_C_API size_t draw3d_frames_drawn(const draw3d_frames *frames);
+/* Releases a sequence; NULL is allowed. */
+DRAW3D_C_API void draw3d_frames_free(draw3d_frames *frames);
 
 /*
  * The picture the command makes without --size: with width above 0, that

@@ -45,7 +45,9 @@
     FIELD(shadow_opacity, Double)                                                                                      \
     FIELD(background_opacity, Double)                                                                                  \
     FIELD(threads, Int)                                                                                                \
-    FIELD(memory_limit, Int)
+    FIELD(memory_limit, Int)                                                                                             \
+    FIELD(until_stitch, Int)                                                                                           \
+    FIELD(until_block, Int)
 
 // The kinds of the fields, as the WebAssembly module's script numbers them.
 enum class OptionFieldKind { Int = 0, Double = 1, Unsigned = 2, Pointer = 3 };

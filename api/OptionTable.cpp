@@ -9,6 +9,8 @@ constexpr double kMostInt = std::numeric_limits<int>::max();
 constexpr double kMostUnsigned = std::numeric_limits<unsigned>::max();
 // Most jobs, or drawing threads, at once: far more than any machine has cores.
 constexpr double kMostJobs = 1024;
+// Most frames of an animation.
+constexpr double kMostFrames = 100000;
 
 // A row being written: the option's name, fields and text, then its value.
 struct Row {
@@ -94,8 +96,8 @@ const std::vector<OptionRow>& optionTable()
             "demo.png), or a folder (a name ending in /, or any\n"
             "name with several designs; made when missing)",
             ForDrawing, kDrawing),
-        Row("jobs", 'j', "", "N", "one per core, as many as fit in the memory limit",
-            "designs rendered at once (default: one per core, as\n"
+        Row("jobs", 'j', "", "N", "one per usable core, as many as fit in the memory limit",
+            "designs rendered at once (default: one per usable core, as\n"
             "many as fit in the memory limit); jobs left over\n"
             "share the work of each picture",
             ForRender, kDrawing)
@@ -103,7 +105,7 @@ const std::vector<OptionRow>& optionTable()
         Row("memory-limit", 0, "", "SIZE", "half of this machine's",
             "memory for the designs and pictures being worked on\n"
             "at once, e.g. 4G (default: half of this machine's)",
-            ForDrawing | ForThumbnail, kDrawing)
+            ForRender | ForDemo | ForThumbnail, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
         Row("compression", 0, "", "fast|default|small", "fast",
             "how hard the PNG is compressed: fast (default), the\n"
@@ -235,6 +237,45 @@ const std::vector<OptionRow>& optionTable()
             }),
         Row("ghost-color", 0, "ghost_color", "COLOUR", "#808080", "the ghost colour (default #808080)", ForDrawing,
             kDrawing),
+        Row("until", 0, "until_stitch", "N|all", "all",
+            "draw the design as sewn up to its N-th stitch record\n"
+            "(default: all of it)",
+            ForRender | ForDemo, kDrawing)
+            .whole(0, kMostInt, "a whole number of stitch records, 0 or more, or all",
+                   [](RenderSettings& s, double v) { s.untilStitch = static_cast<int>(v); })
+            .orAuto("all", kWholeDesign),
+        Row("until-block", 0, "until_block", "K|all", "all",
+            "draw the design as sewn up to the end of colour block K\n"
+            "(from 1; default: all of it)",
+            ForRender | ForDemo, kDrawing)
+            .whole(1, kMostInt, "a positive whole number of colour blocks, or all",
+                   [](RenderSettings& s, double v) { s.untilBlock = static_cast<int>(v); })
+            .orAuto("all", kWholeDesign),
+        Row("frames", 0, "", "N", "100", "frames of sewing, spread evenly over the stitches\n(default 100)",
+            ForAnimate, OptionSection::Animation)
+            .whole(1, kMostFrames, "a number of frames from 1 to 100000"),
+        Row("fps", 0, "", "N", "25", "frames a second while it sews (default 25)", ForAnimate,
+            OptionSection::Animation)
+            .real(0.0, 1000.0, true, "a number above 0, up to 1000"),
+        Row("duration", 0, "", "SECONDS", "frames / fps",
+            "how long the sewing takes, instead of --fps (pauses\n"
+            "and the hold not counted; default: frames / fps)",
+            ForAnimate, OptionSection::Animation)
+            .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
+        Row("pause-at-colour", 0, "", "SECONDS", "0",
+            "a pause at the end of each colour block (default 0)", ForAnimate, OptionSection::Animation)
+            .real(0.0, 3600.0, false, "a number of seconds from 0 to 3600"),
+        Row("hold", 0, "", "SECONDS", "2", "how long the finished design is shown (default 2)", ForAnimate,
+            OptionSection::Animation)
+            .real(0.0, 3600.0, false, "a number of seconds from 0 to 3600"),
+        Row("needle", 0, "", "", "off", "a small marker where the needle is (default off)", ForAnimate,
+            OptionSection::Animation)
+            .switched(),
+        Row("output-format", 0, "", "webp|apng|mp4", "by the output's extension",
+            "the animation's format (default: by the output's\n"
+            "extension: .webp, .png or .apng, .mp4)",
+            ForAnimate, OptionSection::Animation)
+            .choice("webp|apng|mp4", "webp, apng or mp4"),
         Row("format", 0, "", "EXT", "by content, else by the file's extension",
             "read input as if named .EXT, for standard input\n"
             "(default: by content, else by the file's extension)",

@@ -4,12 +4,14 @@
 #include "api/MemoryBudget.h"
 #include "api/Paths.h"
 #include "io/threads/Palette.h"
+#include "render3d/ContinuedDrawing.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -169,8 +171,24 @@ std::vector<VStitch*> stitchPointers(Design& design)
     return pointers;
 }
 
-void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                         const Frame& frame, DrawBuffer& buffer)
+// The picture's first touch (its page faults) shared by the threads that
+// will draw it, a band of rows each.
+void fillBackground(DrawBuffer& pixels, _DRAWRGBAQUAD background, const RenderSettings& settings)
+{
+    const int height = pixels.getHeight();
+    const int threads = std::min(settings.drawingThreads, height);
+    if (threads <= 1 || settings.crew == nullptr) {
+        pixels.fill(background);
+        return;
+    }
+    const int workers = std::min(threads, settings.crew->threads());
+    settings.crew->run(workers, [&](int worker) {
+        pixels.fillRows(height * worker / workers, height * (worker + 1) / workers, background);
+    });
+}
+
+// The renderer's record for the frame, over the buffer.
+_DRAW3DPARAM recordFor(const RenderSettings& settings, const Frame& frame, DrawBuffer& buffer)
 {
     _DRAW3DPARAM param = settings.param;
     param.buffer = &buffer;
@@ -178,6 +196,11 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     param.yMin = frame.view.y0;
     param.xMax = frame.view.x1;
     param.yMax = frame.view.y1;
+    return param;
+}
+
+Draw3DModes modesFor(const RenderSettings& settings)
+{
     Draw3DModes modes;
     modes.setMaskColor = settings.maskColour.has_value();
     modes.maskColor = settings.maskColour ? static_cast<unsigned long>(*settings.maskColour) : 0;
@@ -186,9 +209,16 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     modes.maskMode = settings.maskMode;
     modes.ghostMode = settings.ghostMode;
     modes.cancel = settings.cancel;
+    return modes;
+}
+
+void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                         const Frame& frame, DrawBuffer& buffer, int count)
+{
+    _DRAW3DPARAM param = recordFor(settings, frame, buffer);
     std::vector<VStitch*> stitches = stitchPointers(design);
-    const int drawn = drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
-                                          settings.drawingThreads);
+    const int drawn = drawStitchesInBands(&param, modesFor(settings), stitches.data(), count, palette,
+                                          settings.drawingThreads, settings.crew);
     if (drawn == 2) {
         throw cancelledError();
     }
@@ -319,70 +349,294 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame)
     return n;
 }
 
-Picture renderDesign(Design& design, const RenderSettings& settings)
+namespace {
+
+// How a picture is drawn: its frame, and the drawing the finish makes it
+// from (the picture itself when there is no finish).
+struct DrawingPlan {
+    Frame frame;
+    int supersample;
+    bool finished;
+    Frame drawn;
+    RenderSettings drawing;
+};
+
+DrawingPlan planFor(Design& design, const RenderSettings& settings)
 {
-    const Frame frame = frameFor(design, settings);
-    const int n = supersampleFor(settings, frame);
+    DrawingPlan plan{frameFor(design, settings), 1, false, {}, settings};
+    plan.supersample = supersampleFor(settings, plan.frame);
+    const int n = plan.supersample;
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
     }
     const std::uint64_t limit = settings.memoryLimit != 0 ? settings.memoryLimit : defaultMemoryLimit();
-    const std::uint64_t needed = renderMemory(design, settings, frame);
+    const std::uint64_t needed = renderMemory(design, settings, plan.frame);
     if (needed > limit) {
         throw RenderError("drawing it needs " + memoryText(needed) + ", more than the memory limit of " +
                               memoryText(limit),
                           RenderError::Cause::TooLarge);
     }
-    const bool finished = n > 1 || settings.fabric || settings.shadow;
+    plan.finished = n > 1 || settings.fabric || settings.shadow;
     // The drawing: the picture itself, or for the finish the thread alone on
     // a transparent buffer, n times larger, whose thread keeps the widths it
     // has in the picture (only the least width is not scaled, so that thin
     // thread is drawn true).
-    Frame drawn = frame;
-    RenderSettings drawing = settings;
-    if (finished) {
-        drawn.width = frame.width * n;
-        drawn.height = frame.height * n;
-        checkSize(static_cast<double>(drawn.width), static_cast<double>(drawn.height),
+    plan.drawn = plan.frame;
+    if (plan.finished) {
+        plan.drawn.width = plan.frame.width * n;
+        plan.drawn.height = plan.frame.height * n;
+        checkSize(static_cast<double>(plan.drawn.width), static_cast<double>(plan.drawn.height),
                   ("the drawing, " + std::to_string(n) + " times the picture,").c_str());
-        drawing.background.reset();
-        drawing.param.maxThreadPixels = settings.param.maxThreadPixels * n;
-        drawing.param.flatThreadPixels = settings.param.flatThreadPixels * n;
+        plan.drawing.background.reset();
+        plan.drawing.param.maxThreadPixels = settings.param.maxThreadPixels * n;
+        plan.drawing.param.flatThreadPixels = settings.param.flatThreadPixels * n;
     }
+    return plan;
+}
+
+DrawBuffer finished(DrawBuffer drawing, const DrawingPlan& plan, const RenderSettings& settings)
+{
+    if (!plan.finished) {
+        return drawing;
+    }
+    Finish finish;
+    finish.supersample = plan.supersample;
+    finish.background = settings.background;
+    finish.fabric = settings.fabric;
+    finish.shadow = settings.shadow;
+    return finishPicture(std::move(drawing), finish);
+}
+
+RenderError memoryError(const Frame& drawn)
+{
+    return RenderError("not enough memory for a " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height) +
+                           " picture",
+                       RenderError::Cause::Memory);
+}
+
+// Holds the runtime's rand for a picture drawn with the random variation,
+// seeded as the settings say.
+std::unique_lock<std::mutex> randomVariationFor(const RenderSettings& settings)
+{
+    std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
+    if (!settings.param.repeatableVariation) {
+        randomLock.lock();
+        if (settings.seed) {
+            std::srand(*settings.seed);
+        }
+    }
+    return randomLock;
+}
+
+void checkRangeEntry(const RenderSettings& settings)
+{
+    if (settings.entry == Entry::DeviceContext &&
+        (settings.untilStitch != kWholeDesign || settings.untilBlock != kWholeDesign)) {
+        throw RenderError("drawing up to a stitch needs the renderer's entry (--entry build)",
+                          RenderError::Cause::Settings);
+    }
+}
+
+}  // namespace
+
+std::vector<int> colourBlockEnds(const std::vector<VStitch>& stitches)
+{
+    std::vector<int> ends;
+    for (std::size_t i = 0; i < stitches.size(); ++i) {
+        if (stitches[i].isColorChange()) {
+            ends.push_back(static_cast<int>(i));
+        }
+    }
+    ends.push_back(static_cast<int>(stitches.size()));
+    return ends;
+}
+
+int stitchesDrawn(const Design& design, const RenderSettings& settings)
+{
+    const int count = static_cast<int>(design.stitches.size());
+    if (settings.untilStitch != kWholeDesign) {
+        if (settings.untilStitch > count) {
+            throw RenderError("--until " + std::to_string(settings.untilStitch) + " is past the design's end (" +
+                                  withThousands(static_cast<unsigned long long>(count)) + " stitch records)",
+                              RenderError::Cause::Settings);
+        }
+        return settings.untilStitch;
+    }
+    if (settings.untilBlock != kWholeDesign) {
+        const std::vector<int> ends = colourBlockEnds(design.stitches);
+        if (settings.untilBlock > static_cast<int>(ends.size())) {
+            throw RenderError("--until-block " + std::to_string(settings.untilBlock) +
+                                  " is past the design's end (" + withThousands(ends.size()) +
+                                  (ends.size() == 1 ? " colour block)" : " colour blocks)"),
+                              RenderError::Cause::Settings);
+        }
+        return ends[static_cast<std::size_t>(settings.untilBlock) - 1];
+    }
+    return count;
+}
+
+Picture renderDesign(Design& design, const RenderSettings& settings)
+{
+    checkRangeEntry(settings);
+    const int count = stitchesDrawn(design, settings);
+    const DrawingPlan plan = planFor(design, settings);
     try {
         const ThreadPalette palette =
             paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
-        Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
-        std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
-        if (!settings.param.repeatableVariation) {
-            randomLock.lock();
-            if (settings.seed) {
-                std::srand(*settings.seed);
-            }
-        }
+        Picture picture{DrawBuffer(0, 0), densityOf(plan.frame, design)};
+        const std::unique_lock<std::mutex> randomLock = randomVariationFor(settings);
         stopIfCancelled(settings);
         if (settings.entry == Entry::DeviceContext) {
-            picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
+            picture.pixels = drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn);
         } else {
-            picture.pixels = DrawBuffer(drawn.width, drawn.height);
-            picture.pixels.fill(backgroundPixel(drawing));
-            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
+            picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
+            fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
+            drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count);
         }
         stopIfCancelled(settings);
-        if (finished) {
-            Finish finish;
-            finish.supersample = n;
-            finish.background = settings.background;
-            finish.fabric = settings.fabric;
-            finish.shadow = settings.shadow;
-            picture.pixels = finishPicture(std::move(picture.pixels), finish);
-        }
+        picture.pixels = finished(std::move(picture.pixels), plan, settings);
         return picture;
     } catch (const std::bad_alloc&) {
-        throw RenderError("not enough memory for a " + std::to_string(drawn.width) + "x" +
-                          std::to_string(drawn.height) + " picture",
-                          RenderError::Cause::Memory);
+        throw memoryError(plan.drawn);
+    }
+}
+
+// Places to go back to, at most: an eighth of the stitches is drawn again at most.
+constexpr std::size_t kMostPlaces = 8;
+
+struct SewingFrames::Drawing {
+    Drawing(Design& design, const RenderSettings& settings)
+        : plan(planFor(design, settings)), density(densityOf(plan.frame, design)),
+          palette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads)),
+          stitches(stitchPointers(design)), buffer(plan.drawn.width, plan.drawn.height)
+    {
+        buffer.fill(backgroundPixel(plan.drawing));
+        param = recordFor(plan.drawing, plan.drawn, buffer);
+        randomLock = randomVariationFor(settings);
+        continued = std::make_unique<ContinuedDrawing>(&param, modesFor(plan.drawing), stitches.data(),
+                                                       static_cast<int>(stitches.size()), palette);
+        if (!continued->ready()) {
+            throw std::bad_alloc();
+        }
+    }
+
+    DrawingPlan plan;
+    std::optional<PixelsPerMetre> density;
+    ThreadPalette palette;
+    std::vector<VStitch*> stitches;
+    DrawBuffer buffer;
+    _DRAW3DPARAM param;
+    std::unique_lock<std::mutex> randomLock;
+    std::unique_ptr<ContinuedDrawing> continued;
+
+    // A place to go back to: the drawing's mark and its pixels then.
+    struct Place {
+        ContinuedDrawingMark mark;
+        DrawBuffer pixels{0, 0};
+    };
+    // Place k, once made, is at stitch k * count / places.size().
+    std::vector<Place> places;
+
+    int placeAt(std::size_t k) const
+    {
+        return static_cast<int>(static_cast<long long>(stitches.size()) * static_cast<long long>(k) /
+                                static_cast<long long>(places.size()));
+    }
+    void keepPlace(std::size_t k)
+    {
+        Place& place = places[k];
+        place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
+        std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
+        continued->mark(place.mark);
+    }
+    // Draws on to `end`, keeping the places passed on the way.
+    void drawOn(int end)
+    {
+        for (std::size_t k = 1; k < places.size() && placeAt(k) <= end; ++k) {
+            if (!places[k].mark.made() && placeAt(k) >= continued->drawn()) {
+                continued->drawUntil(placeAt(k));
+                keepPlace(k);
+            }
+        }
+        continued->drawUntil(end);
+    }
+    // Back to the last place at or before `end`.
+    void goBack(int end)
+    {
+        std::size_t k = places.size() - 1;
+        while (k > 0 && (!places[k].mark.made() || placeAt(k) > end)) {
+            --k;
+        }
+        const Place& place = places[k];
+        std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
+                  buffer.getPixels());
+        continued->resume(place.mark);
+    }
+};
+
+SewingFrames::SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory)
+    : settings_(settings)
+{
+    if (settings.entry == Entry::DeviceContext) {
+        throw RenderError("drawing up to a stitch needs the renderer's entry (--entry build)",
+                          RenderError::Cause::Settings);
+    }
+    if (design.stitches.empty()) {
+        throw RenderError("the design has no stitches", RenderError::Cause::Settings);
+    }
+    const DrawingPlan plan = planFor(design, settings);
+    try {
+        drawing_ = std::make_unique<Drawing>(design, settings);
+        const std::size_t placeBytes = drawing_->buffer.pixelCount() * sizeof(_DRAWRGBAQUAD);
+        const std::size_t places = std::min<std::size_t>(kMostPlaces, placesMemory / placeBytes);
+        if (places > 0) {
+            drawing_->places.resize(places);
+            drawing_->keepPlace(0);
+        }
+    } catch (const std::bad_alloc&) {
+        throw memoryError(plan.drawn);
+    }
+}
+
+SewingFrames::~SewingFrames() = default;
+
+const Frame& SewingFrames::frame() const
+{
+    return drawing_->plan.frame;
+}
+
+int SewingFrames::stitchCount() const
+{
+    return static_cast<int>(drawing_->stitches.size());
+}
+
+bool SewingFrames::goesBack() const
+{
+    return !drawing_->places.empty();
+}
+
+int SewingFrames::drawn() const
+{
+    return drawing_->continued->drawn();
+}
+
+Picture SewingFrames::pictureUntil(int end)
+{
+    Drawing& d = *drawing_;
+    if (!d.continued->ready()) {
+        throw memoryError(d.plan.drawn);
+    }
+    try {
+        if (end < d.continued->drawn() && !d.places.empty()) {
+            d.goBack(end);
+        }
+        d.drawOn(end);
+        DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());
+        std::copy(d.buffer.getPixels(), d.buffer.getPixels() + d.buffer.pixelCount(), copy.getPixels());
+        return Picture{finished(std::move(copy), d.plan, settings_), d.density};
+    } catch (const std::bad_alloc&) {
+        throw memoryError(d.plan.drawn);
     }
 }
 

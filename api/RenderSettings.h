@@ -4,6 +4,7 @@
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,8 @@ constexpr int kAutoMargin = -1;
 // Supersampling chosen from the thread: as many times larger as the thread
 // needs to be drawn at its true width.
 constexpr int kAutoSupersample = 0;
+// A stitch range that is the whole design.
+constexpr int kWholeDesign = -1;
 
 // How one design becomes a picture. Its defaults are the command's.
 struct RenderSettings {
@@ -84,6 +87,15 @@ struct RenderSettings {
     // When not null and set, drawing stops between its parts and bands (and
     // between the steps of the picture) with RenderError's Cancelled.
     const std::atomic<bool>* cancel = nullptr;
+    // The design as sewn up to a point, in the frame of the whole design: its
+    // first untilStitch stitch records, or its records up to the end of
+    // colour block untilBlock (counted from 1); kWholeDesign for all of it.
+    // At most one of the two is given.
+    int untilStitch = kWholeDesign;
+    int untilBlock = kWholeDesign;
+    // Kept threads to draw on (render3d/DrawingThreads.h), the caller's;
+    // null: threads started for the picture alone.
+    DrawingThreads* crew = nullptr;
 };
 
 // The realistic look: supersampled as the thread needs and at least twice,

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -35,17 +36,28 @@ struct draw3d_design {
     mutable std::vector<std::atomic<bool>*> drawing;
 };
 
+struct draw3d_frames {
+    const draw3d_design* design;
+    RenderSettings settings;
+    std::unique_ptr<SewingFrames> frames;
+    int width;
+    int height;
+};
+
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, memory_limit) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, until_block) + sizeof(int) == sizeof(draw3d_options),
               "no padding after the last field of the options");
+static_assert(DRAW3D_WHOLE_DESIGN == kWholeDesign, "the whole design is the same value on both sides");
 
 namespace {
 
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
+// The pixels a sequence of frames keeps to go back to.
+constexpr size_t kFramesPlacesMemory = size_t{64} << 20;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -85,6 +97,8 @@ draw3d_options defaultOptions()
     options.shadow_opacity = shadow.opacity;
     options.background_opacity = settings.backgroundAlpha / 255.0;
     options.threads = settings.drawingThreads;
+    options.until_stitch = settings.untilStitch;
+    options.until_block = settings.untilBlock;
     return options;
 }
 
@@ -237,7 +251,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
                                inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
-                               o.background_opacity <= 1.0;
+                               o.background_opacity <= 1.0 &&
+                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN);
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -428,6 +443,21 @@ private:
     std::atomic<bool> flag_{false};
 };
 
+// A picture's pixels as the caller's RGBA rows.
+void copyPixels(const Picture& picture, unsigned char* rgba, ptrdiff_t stride)
+{
+    const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+    for (int y = 0; y < picture.pixels.getHeight(); ++y) {
+        unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < picture.pixels.getWidth(); ++x, ++pixel, out += 4) {
+            out[0] = pixel->red;
+            out[1] = pixel->green;
+            out[2] = pixel->blue;
+            out[3] = pixel->alpha;
+        }
+    }
+}
+
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
 Design& readOnly(const draw3d_design* design)
@@ -583,6 +613,28 @@ size_t draw3d_colour_change_count(const draw3d_design* design)
     return changes;
 }
 
+int draw3d_colour_block(const draw3d_design* design, size_t block, size_t* end, int* colour)
+{
+    if (design == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        const std::vector<int> ends = colourBlockEnds(design->design.stitches);
+        if (block >= ends.size()) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        const size_t start = block == 0 ? 0 : static_cast<size_t>(ends[block - 1]);
+        if (end != nullptr) {
+            *end = static_cast<size_t>(ends[block]);
+        }
+        if (colour != nullptr) {
+            const std::vector<VStitch>& stitches = design->design.stitches;
+            *colour = start < stitches.size() ? stitches[start].getColor() : 0;
+        }
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_thread(const draw3d_design* design, size_t index, uint32_t* colour, const char** name, const char** code)
 {
     if (design == nullptr || index >= design->design.threads.size()) {
@@ -647,19 +699,74 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
         }
         const CancelFlag cancel(design);
         settings.cancel = cancel.get();
-        const Picture picture = renderDesign(readOnly(design), settings);
-        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
-        for (int y = 0; y < height; ++y) {
-            unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x, ++pixel, out += 4) {
-                out[0] = pixel->red;
-                out[1] = pixel->green;
-                out[2] = pixel->blue;
-                out[3] = pixel->alpha;
-            }
-        }
+        copyPixels(renderDesign(readOnly(design), settings), rgba, stride);
         return DRAW3D_OK;
     });
+}
+
+int draw3d_frames_start(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                        draw3d_frames** frames)
+{
+    if (frames != nullptr) {
+        *frames = nullptr;
+    }
+    if (design == nullptr || frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = pictureSettings(known, width, height, settings)) {
+            return code;
+        }
+        // The runtime's rand would be held from one call to the next.
+        if (!settings.param.repeatableVariation) {
+            return DRAW3D_ERROR_OPTIONS;
+        }
+        std::unique_ptr<draw3d_frames> made(new draw3d_frames{design, settings, nullptr, width, height});
+        made->frames = std::make_unique<SewingFrames>(readOnly(design), settings, kFramesPlacesMemory);
+        *frames = made.release();
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba, ptrdiff_t stride)
+{
+    if (frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, frames->width, frames->height, stride)) {
+        return code;
+    }
+    if (!frames->frames || end > static_cast<size_t>(frames->frames->stitchCount())) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        if (end < static_cast<size_t>(frames->frames->drawn()) && !frames->frames->goesBack()) {
+            // A picture too large to keep a place: from the start again.
+            frames->frames.reset();
+            frames->frames =
+                std::make_unique<SewingFrames>(readOnly(frames->design), frames->settings, kFramesPlacesMemory);
+        }
+        copyPixels(frames->frames->pictureUntil(static_cast<int>(end)), rgba, stride);
+        return DRAW3D_OK;
+    });
+}
+
+size_t draw3d_frames_drawn(const draw3d_frames* frames)
+{
+    return frames == nullptr || !frames->frames ? 0 : static_cast<size_t>(frames->frames->drawn());
+}
+
+void draw3d_frames_free(draw3d_frames* frames)
+{
+    delete frames;
 }
 
 int draw3d_view(const draw3d_design* design, const draw3d_options* options, int width, int height, double view[4])

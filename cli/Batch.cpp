@@ -49,12 +49,6 @@ void Reporter::clearProgress()
     }
 }
 
-int usableCores()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
 JobShare shareJobs(int jobsGiven, std::size_t designs)
 {
     const int jobs = jobsGiven > 0 ? jobsGiven : usableCores();

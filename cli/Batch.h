@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/CoreLimits.h"
+
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -28,9 +30,6 @@ private:
     std::size_t done_ = 0;
     bool showProgress_;
 };
-
-// The cores this process may run on, 1 at least.
-int usableCores();
 
 // How a batch's jobs are shared out: how many there are, and the
 // threads that draw and compress each picture.

@@ -10,6 +10,7 @@
 #include "api/Paths.h"
 #include "api/Render.h"
 #include "api/Thumbnail.h"
+#include "cli/Animate.h"
 #include "cli/Batch.h"
 #include "cli/ThreadFileColours.h"
 #include "io/Design.h"
@@ -319,7 +320,8 @@ bool writePicture(Design& design, const RenderSettings& settings, PngCompression
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeOutput(output, encodePng(picture.pixels, picture.density, PngOptions{compression, settings.drawingThreads}));
+        writeOutput(output, encodePng(picture.pixels, picture.density,
+                                      PngOptions{compression, settings.drawingThreads, false, settings.crew}));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " +
@@ -508,6 +510,13 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter) || timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
+        // The threads that draw and compress the picture, started while the
+        // design is read.
+        std::optional<DrawingThreads> crew;
+        RenderSettings drawing = settings;
+        if (settings.drawingThreads > 1) {
+            drawing.crew = &crew.emplace(settings.drawingThreads);
+        }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
         std::optional<std::uint64_t> needed =
@@ -529,7 +538,7 @@ int runRender(const Options& options)
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
-        return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
+        return writePicture(loaded->design, drawing, options.compression, shownPath(input), outputs[i], reporter);
     };
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
@@ -749,6 +758,47 @@ int runThumbnail(const Options& options)
     return 0;
 }
 
+// The design sewn frame by frame into one animation file (by default the
+// input's name with .webp beside it).
+int runAnimate(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    if (input == kStandardStream && !options.output) {
+        throw UsageError("animate: a design from standard input needs -o naming its animation");
+    }
+    const std::string output = options.output ? *options.output : directoryPart(input) + stemPart(input) + ".webp";
+    if (output == kStandardStream && standardOutputIsTerminal()) {
+        throw UsageError("-o -: standard output is a terminal; send the animation to a file or a pipe");
+    }
+    const AnimationFormat format = animationFormat(output == kStandardStream ? "-.webp" : output, options.animation);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
+    const std::string name = shownPath(input);
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(name + ": not animated: " + shownPath(output) + " is the input itself");
+        return 1;
+    }
+    if (!outputFolderIsWritable(output, reporter)) {
+        return 1;
+    }
+    std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+    if (!loaded) {
+        return 1;
+    }
+    try {
+        writeOutput(output, animationFile(loaded->design, settings, options, format));
+        return 0;
+    } catch (const RenderError& error) {
+        reporter.line(name + ": " + error.what());
+    } catch (const FileError& error) {
+        reporter.line(shownPath(output, true) + ": " + error.what());
+    } catch (const std::runtime_error& error) {
+        reporter.line(name + ": " + error.what());
+    }
+    return 1;
+}
+
 int runCommand(const Options& options)
 {
     switch (options.command) {
@@ -764,6 +814,8 @@ int runCommand(const Options& options)
         return runConvert(options);
     case Command::Thumbnail:
         return runThumbnail(options);
+    case Command::Animate:
+        return runAnimate(options);
     case Command::Version:
         std::printf("draw3d %s\n", DRAW3D_VERSION);
         return 0;

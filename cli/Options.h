@@ -15,7 +15,21 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-enum class Command { Render, Demo, Shapes, Info, Convert, Thumbnail, Help, Version };
+enum class Command { Render, Demo, Shapes, Info, Convert, Thumbnail, Animate, Help, Version };
+
+// The file formats of an animation.
+enum class AnimationFormat { WebP, Apng, Mp4 };
+
+// How animate paces its frames.
+struct AnimationOptions {
+    int frames = 100;
+    std::optional<double> fps;       // none: 25, or as the duration makes it
+    std::optional<double> duration;  // the sewing's seconds, instead of fps
+    double pauseAtColour = 0.0;
+    double hold = 2.0;
+    bool needle = false;
+    std::optional<AnimationFormat> format;  // none: by the output's extension
+};
 
 struct Options {
     Command command = Command::Help;
@@ -33,6 +47,7 @@ struct Options {
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
     LookChoices lookGiven;
+    AnimationOptions animation;
 };
 
 // Reads the arguments after the program name. Throws UsageError.

@@ -17,7 +17,7 @@ _draw3d()
     local program=${COMP_WORDS[0]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "render demo shapes info convert thumbnail --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "render demo shapes info convert thumbnail animate --help --version" -- "$cur")
         return
     fi
 

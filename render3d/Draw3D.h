@@ -6,6 +6,7 @@
 #include <atomic>
 
 class CDC;
+class DrawingThreads;
 class ThreadPalette;
 class VGUIDWrapper;
 class VStitch;
@@ -138,6 +139,11 @@ struct Draw3DModes {
 // std::bad_alloc as Build does. The record and the palette are only read.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                                    const ThreadPalette& palette, int threads);
+// The same on the threads of a crew kept by the caller (see
+// render3d/DrawingThreads.h), at most `threads` of them; a null crew is one
+// started for this drawing alone.
+DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+                                   const ThreadPalette& palette, int threads, DrawingThreads* crew);
 
 // Draws the stitches onto a buffer laid over the rectangle they cover on the
 // device context, then copies the buffer back with blitMode (0: every pixel).

@@ -25,7 +25,7 @@ from ._library import lib as _lib
 from ._pattern import PatternError as _PatternError
 from ._pattern import pattern_text as _pattern_text
 
-__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
+__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "frames", "save_png", "from_pyembroidery",
            "__version__"]
 
 __version__ = _lib.draw3d_version().decode("ascii")
@@ -456,6 +456,8 @@ _OPTIONS = {
     "background_opacity": _set_field("background_opacity", _number),
     "threads": _set_field("threads", _integer),
     "memory_limit": _set_field("memory_limit", _integer),
+    "until_stitch": _set_field("until_stitch", _auto(-1)),
+    "until_block": _set_field("until_block", _auto(-1)),
 }
 
 
@@ -549,10 +551,12 @@ def render(design, width=None, height=None, scale=None, **options):
     look="exact"|"realistic", supersample (1-4 or "auto"),
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
-    background_opacity, threads (drawing threads; the pixels are the same)
-    and memory_limit (MiB one picture may take; 0: half of the machine's).
-    An unknown keyword raises TypeError; a value the library refuses raises
-    Draw3dError.
+    background_opacity, threads (drawing threads; the pixels are the same),
+    until_stitch or until_block (the design as sewn up to its N-th stitch
+    record, or to the end of colour block K from 1; "all" for all of it, the
+    default) and memory_limit (MiB one picture may take; 0: half of the
+    machine's). An unknown keyword raises TypeError; a value the library
+    refuses raises Draw3dError.
 
     Without numpy the result is a Pixels, a bytearray of the same layout.
     The C library writes the pixels straight into the result's memory.
@@ -596,6 +600,61 @@ def _interruptible(handle, call):
         worker.join()
         raise
     return result[0]
+
+
+def _empty_picture(width, height):
+    """A picture for the library to write into, and the address of its pixels."""
+    numpy = _numpy()
+    if numpy:
+        picture = numpy.empty((height, width, 4), dtype=numpy.uint8)
+        return picture, picture.ctypes.data, None
+    picture = Pixels(width, height)
+    pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
+    return picture, ctypes.addressof(pixels), pixels
+
+
+def frames(design, count, width=None, height=None, scale=None, **options):
+    """Yields count pictures of the design as it is sewn, the last the whole design.
+
+    Picture i of count (from 1) is, bit for bit, render(design, width, height,
+    scale, until_stitch=stitches * i // count, **options): the frames of an
+    animation, evenly spread over the stitch records. Each is drawn on from
+    the one before, so all of them cost about one render of the whole design
+    and the pixels of each frame (with random_variation each is rendered
+    afresh, as the C runtime's rand() cannot be held between frames). Size
+    and options are those of render; until_stitch and until_block are the
+    frames' own.
+    """
+    if not isinstance(design, Design):
+        raise TypeError(f"frames() needs a draw3d.Design, not {type(design).__name__}")
+    count = _integer(count, "count")
+    if count < 1:
+        raise ValueError(f"frames(): count is 1 or more, not {count}")
+    if "until_stitch" in options or "until_block" in options:
+        raise TypeError("frames() spreads the frames itself: no until_stitch or until_block")
+    struct, keep = _options(options)
+    with design._use() as handle:
+        width, height = _picture_size(handle, struct, width, height, scale)
+        stitches = _lib.draw3d_stitch_count(handle)
+    if struct.random_variation:
+        for i in range(1, count + 1):
+            struct.until_stitch = stitches * i // count
+            with design._use() as handle:
+                picture, address, _pixels = _empty_picture(width, height)
+                _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+            yield picture
+        return
+    # The design is kept for the sequence, which holds its stitches, until the last frame or the generator's end.
+    with design._use() as handle:
+        sequence = ctypes.c_void_p()
+        _check(_lib.draw3d_frames_start(handle, ctypes.byref(struct), width, height, ctypes.byref(sequence)))
+        try:
+            for i in range(1, count + 1):
+                picture, address, _pixels = _empty_picture(width, height)
+                _check(_lib.draw3d_frames_render(sequence, stitches * i // count, address, width * 4))
+                yield picture
+        finally:
+            _lib.draw3d_frames_free(sequence)
 
 
 def save_png(picture, path, width=None, height=None):

@@ -53,6 +53,8 @@ class Options(ctypes.Structure):
         ("background_opacity", ctypes.c_double),
         ("threads", ctypes.c_int),
         ("memory_limit", ctypes.c_int),
+        ("until_stitch", ctypes.c_int),
+        ("until_block", ctypes.c_int),
     ]
 
 
@@ -79,6 +81,9 @@ def _declare(lib):
         "draw3d_picture_size": (c_int, [c_void_p, options, c_int, ctypes.c_double, ctypes.POINTER(c_int),
                                         ctypes.POINTER(c_int), ctypes.POINTER(ctypes.c_double)]),
         "draw3d_write_png": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t]),
+        "draw3d_frames_start": (c_int, [c_void_p, options, c_int, c_int, ctypes.POINTER(c_void_p)]),
+        "draw3d_frames_render": (c_int, [c_void_p, c_size_t, c_void_p, ctypes.c_ssize_t]),
+        "draw3d_frames_free": (None, [c_void_p]),
         "draw3d_write_design": (c_int, [c_void_p, c_char_p, c_char_p, c_size_t]),
         "draw3d_error_text": (c_char_p, [c_int]),
         "draw3d_version": (c_char_p, []),

@@ -571,6 +571,75 @@ static void testWriteDesign(const char *folder)
     draw3d_free(design);
 }
 
+/* Ranges past the design's end, and the sequence of frames: each frame the
+   render up to it, going back too, the last the whole picture. */
+static void testFrames(void)
+{
+    static unsigned char expected[SIDE * STRIDE];
+    draw3d_design *design = readText("units=10\n0 0\n40 0\n40 40\n0 40 color color=1\n0 0 color=1\n20 20 color=1\n", "frames.txt");
+    draw3d_frames *frames = (draw3d_frames *)&failures;
+    draw3d_options options;
+    size_t end = 0;
+    int colour = -1;
+    draw3d_default_options(&options);
+    CHECK(draw3d_stitch_count(design) == 6);
+    CHECK_CODE(draw3d_colour_block(design, 0, &end, &colour), DRAW3D_OK);
+    CHECK(end == 3 && colour == 0);
+    CHECK_CODE(draw3d_colour_block(design, 1, &end, &colour), DRAW3D_OK);
+    CHECK(end == 6 && colour == 1);
+    CHECK_CODE(draw3d_colour_block(design, 2, &end, &colour), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_colour_block(NULL, 0, &end, &colour), DRAW3D_ERROR_ARGUMENT);
+
+    fillPixels();
+    options.until_stitch = 7;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    options.until_stitch = DRAW3D_WHOLE_DESIGN;
+    options.until_block = 3;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    options.until_stitch = 2;
+    options.until_block = 1;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    options.until_stitch = -2;
+    options.until_block = DRAW3D_WHOLE_DESIGN;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    options.until_stitch = 3;
+    options.entry = DRAW3D_ENTRY_CDC;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    CHECK(pixelsUntouched());
+
+    draw3d_default_options(&options);
+    options.random_variation = 1;
+    CHECK_CODE(draw3d_frames_start(design, &options, SIDE, SIDE, &frames), DRAW3D_ERROR_OPTIONS);
+    CHECK(frames == NULL);
+    options.random_variation = 0;
+    CHECK_CODE(draw3d_frames_start(NULL, &options, SIDE, SIDE, &frames), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_start(design, &options, 0, SIDE, &frames), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_start(design, &options, SIDE, SIDE, &frames), DRAW3D_OK);
+    CHECK(frames != NULL && draw3d_frames_drawn(frames) == 0);
+    CHECK_CODE(draw3d_frames_render(frames, 3, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = 3;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK_CODE(draw3d_frames_render(frames, 2, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = 2;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK(draw3d_frames_drawn(frames) == 2);
+    fillPixels();
+    CHECK_CODE(draw3d_frames_render(frames, 7, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_render(frames, 6, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_frames_render(NULL, 6, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK(pixelsUntouched());
+    CHECK_CODE(draw3d_frames_render(frames, 6, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = DRAW3D_WHOLE_DESIGN;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK(draw3d_frames_drawn(frames) == 6);
+    draw3d_frames_free(frames);
+    draw3d_frames_free(NULL);
+    draw3d_free(design);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -585,6 +654,7 @@ int main(int argc, char **argv)
     testRender();
     testPictureSize();
     testDensity();
+    testFrames();
     testWritePng(argv[1]);
     testWriteDesign(argv[1]);
     if (failures > 0) {

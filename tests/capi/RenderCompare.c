@@ -192,6 +192,10 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
         } else if (strcmp(name, "--shadow-opacity") == 0) {
             options->shadow = 1;
             options->shadow_opacity = atof(value);
+        } else if (strcmp(name, "--until") == 0) {
+            options->until_stitch = atoi(value);
+        } else if (strcmp(name, "--until-block") == 0) {
+            options->until_block = atoi(value);
         } else {
             return 0;
         }

@@ -49,6 +49,16 @@ export interface RenderOptions {
   shadowOffsetY?: number;
   shadowBlur?: number;
   shadowOpacity?: number;
+  /** The design as sewn up to its first N stitch records, or 'all' (default; --until). */
+  untilStitch?: number | 'all';
+  /** The design as sewn up to the end of colour block K, counted from 1, or 'all' (--until-block). */
+  untilBlock?: number | 'all';
+}
+
+/** A colour block: the stitch records it ends before, and the colour index (into threads) it is sewn in. */
+export interface ColourBlock {
+  end: number;
+  colour: number;
 }
 
 export interface Thread {
@@ -64,6 +74,8 @@ export interface DesignInfo {
   colourChanges: number;
   /** The threads the file names; empty when it carries no colours. */
   threads: Thread[];
+  /** The colour blocks in sewing order; the last ends with the design. */
+  blocks: ColourBlock[];
   /** What the sewn thread and sequin centres cover, design units: [x0, y0, x1, y1]. */
   extent: [number, number, number, number];
   /** The reader's warnings, such as a file cut short. */
@@ -79,6 +91,17 @@ export interface Picture {
   view: [number, number, number, number];
 }
 
+/** The design as it is sewn, drawn on from frame to frame at one size and view. */
+export interface Sewing {
+  readonly stitches: number;
+  readonly width: number;
+  readonly height: number;
+  /** The picture of render(..., { untilStitch: end }) with the sewing's options; an end below the last is drawn on from a place kept before it. */
+  picture(end: number): Picture;
+  /** Releases the module's memory for it. */
+  close(): void;
+}
+
 export interface Draw3d {
   /** The library's version. */
   readonly version: string;
@@ -86,6 +109,10 @@ export interface Draw3d {
   info(bytes: Uint8Array | ArrayBuffer, fileName?: string): DesignInfo;
   /** Paints the design: bit for bit the pixels of `draw3d render FILE --size WxH` with the same options. */
   render(bytes: Uint8Array | ArrayBuffer, fileName?: string, options?: RenderOptions): Picture;
+  /** The design as it is sewn, frame after frame (untilStitch and untilBlock are its own). */
+  sewing(bytes: Uint8Array | ArrayBuffer, fileName?: string, options?: RenderOptions): Sewing;
+  /** count pictures spread evenly over the stitches, each drawn on from the one before, the last the whole design. */
+  frames(bytes: Uint8Array | ArrayBuffer, fileName?: string, options?: RenderOptions & { count: number }): Generator<Picture>;
 }
 
 /** Instantiates the WebAssembly module once; later calls give the same object. */

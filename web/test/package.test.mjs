@@ -95,3 +95,37 @@ test('bad files and bad options throw Errors with the command messages', () => {
   assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, noSuchOption: 1 }), /unknown option/);
   assert.throws(() => d3.render(star, 'star.txt', { width: 10, height: 10, background: 'reddish' }), /not a colour/);
 });
+
+test('a render up to a stitch, and frames drawn on from one another, are the command pictures', () => {
+  const file = join(designFiles()[0], '..', 'star.txt');
+  const bytes = readFileSync(file);
+  const info = d3.info(bytes, 'star.txt');
+  assert.equal(info.blocks.length, info.colourChanges + 1);
+  assert.equal(info.blocks.at(-1).end, info.stitches);
+  const until = Math.floor(info.stitches / 3);
+  const expected = nativePicture(file, ['--size', '160x120', '--until', String(until)]);
+  const picture = d3.render(bytes, 'star.txt', { width: 160, height: 120, untilStitch: until });
+  assert.equal(differingPixels(picture.data, expected.data), 0);
+  const block = nativePicture(file, ['--size', '160x120', '--until-block', '1']);
+  assert.equal(differingPixels(d3.render(bytes, 'star.txt', { width: 160, height: 120, untilBlock: 1 }).data, block.data), 0);
+
+  const frames = [...d3.frames(bytes, 'star.txt', { count: 5, width: 160, height: 120, look: 'realistic' })];
+  assert.equal(frames.length, 5);
+  for (const k of [1, 3, 5]) {
+    const end = Math.floor((info.stitches * k) / 5);
+    const fresh = nativePicture(file, ['--size', '160x120', '--look', 'realistic', '--until', String(end)]);
+    assert.equal(differingPixels(frames[k - 1].data, fresh.data), 0, `frame ${k}`);
+  }
+  // Back to an earlier stitch: drawn from the start again, to the same pixels.
+  const sewing = d3.sewing(bytes, 'star.txt', { width: 160, height: 120 });
+  try {
+    sewing.picture(info.stitches);
+    assert.equal(differingPixels(sewing.picture(until).data, expected.data), 0);
+    assert.throws(() => sewing.picture(info.stitches + 1), /end: a whole number of stitch records/);
+  } finally {
+    sewing.close();
+  }
+  assert.throws(() => d3.render(bytes, 'star.txt', { width: 10, height: 10, untilStitch: info.stitches + 1 }),
+    /the options ask for what this design cannot give|cannot/);
+  assert.throws(() => [...d3.frames(bytes, 'star.txt', { count: 0 })], /count: a whole number of frames/);
+});
