@@ -79,8 +79,11 @@ enum {
     DRAW3D_ERROR_FILE = 8,
     /* A failure the library did not foresee. */
     DRAW3D_ERROR_INTERNAL = 9,
+    /* This build does not write the picture format asked for (see
+       draw3d_picture_format_available). */
+    DRAW3D_ERROR_UNAVAILABLE = 10,
     /* draw3d_cancel stopped the call; it wrote no pixels. */
-    DRAW3D_ERROR_CANCELLED = 10
+    DRAW3D_ERROR_CANCELLED = 11
 };
 
 /* The two ways the library can draw: a renderer over the picture's buffer
@@ -120,6 +123,10 @@ enum {
 
 /* draw3d_options.until_stitch and until_block: every stitch. */
 #define DRAW3D_WHOLE_DESIGN (-1)
+/* draw3d_options.light (--light): the look's own light (from the upper
+   left in the realistic look, none in the exact one), or none. */
+#define DRAW3D_LIGHT_LOOK 1000.0
+#define DRAW3D_LIGHT_NONE (-1000.0)
 
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
@@ -218,9 +225,11 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields,
-       background, background_opacity and transparent are at their defaults. */
+       realistic look draws each thread in the colour whose fill has the
+       thread's colour, and sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at
+       least 2 times), max_thread_px to none, shadow on (set in millimetres)
+       and fabric to linen where those fields, background,
+       background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -267,6 +276,12 @@ typedef struct draw3d_options {
        and so does one with DRAW3D_ENTRY_CDC. */
     int until_stitch;
     int until_block;
+    /* Light from one side with a sheen across the thread (--light): the
+       degrees it comes from, counterclockwise from the right (-360 to 360;
+       90 is from the top), DRAW3D_LIGHT_NONE, or DRAW3D_LIGHT_LOOK
+       (default): 135 in the realistic look, none in the exact one. Laid on
+       the drawing of the build entry only. */
+    double light;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to
@@ -383,6 +398,25 @@ DRAW3D_C_API int draw3d_thread(const draw3d_design *design, size_t index, uint32
 DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
 
 /*
+ * The design's facts as one line of JSON, as "draw3d info --json" writes
+ * them (without the line end; docs/design-info.schema.json describes it):
+ * format, file name (file_name of draw3d_read), size in millimetres and
+ * design units, the counts of stitches, jumps, trims, colour changes, stops
+ * and sequins, the threads it is drawn in with where each came from, the
+ * colour blocks in sewing order and the warnings. The options' interpreter
+ * settings (jumps per trim, jumps as sequins) read the stitches for the
+ * extent, as for draw3d_extent.
+ *
+ * *length gets the text's length in bytes, without the terminating NUL; when
+ * size is above it, text gets the text and its NUL, and otherwise nothing is
+ * written into text (call again with size *length + 1). design, options and
+ * length must not be NULL, nor text when size is above 0. Returns 0 or a
+ * DRAW3D_ERROR_ code, writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_info_json(const draw3d_design *design, const draw3d_options *options, char *text,
+                                  size_t size, size_t *length);
+
+/*
  * Paints the design into width x height pixels: exactly the pixels the
  * command writes for "draw3d render FILE --size WxH" with the same options.
  * Each pixel is 4 bytes red, green, blue, alpha, not premultiplied; row 0 is
@@ -456,6 +490,26 @@ DRAW3D_C_API void draw3d_frames_free(draw3d_frames *frames);
 DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
 
+/*
+ * The thumbnail of "draw3d thumbnail -s WxH": the design fitted inside
+ * box_width x box_height, its longer side filling the box, on a transparent
+ * ground in the realistic look without a shadow; in the design's own threads
+ * or those draw3d_read_threads gave it. draw3d_thumbnail_size puts the
+ * picture's size into *width and *height; draw3d_thumbnail paints it into
+ * rgba (that size, laid out as draw3d_render's, stride at least width * 4)
+ * on threads threads (1 to 1024; the same pixels for any number) and puts its
+ * physical size, pixels a metre, into *x_per_metre and *y_per_metre (0 when
+ * the design's units are not known): with those, draw3d_write_picture writes
+ * the command's very PNG. The box is limited as draw3d_render's sizes; no
+ * pointer may be NULL. Returns 0 or a DRAW3D_ERROR_ code (DRAW3D_ERROR_STRIDE
+ * for a stride below the picture's row), writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_thumbnail_size(const draw3d_design *design, int box_width, int box_height, int *width,
+                                       int *height);
+DRAW3D_C_API int draw3d_thumbnail(const draw3d_design *design, int box_width, int box_height, int threads,
+                                  unsigned char *rgba, ptrdiff_t stride, uint32_t *x_per_metre,
+                                  uint32_t *y_per_metre);
+
 /* The rectangle of the design, in design units, that draw3d_render shows at
    width x height with these options, into view[0..3] (x0, y0, x1, y1): the
    options' own view when has_view is on, else the design's framing (its
@@ -527,6 +581,45 @@ DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rg
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);
 
+/* The extensions of the design files the readers know, lower case and
+   without the dot, separated by spaces ("dst exp txt pes ..."), in the order
+   draw3d --help lists the formats. Never NULL; static. */
+DRAW3D_C_API const char *draw3d_design_extensions(void);
+
+/* The picture formats of draw3d_write_picture (--format): by the path's
+   extension (.png, .webp, .jpg or .jpeg), PNG, WebP or JPEG. */
+enum {
+    DRAW3D_PICTURE_BY_NAME = -1,
+    DRAW3D_PICTURE_PNG = 0,
+    DRAW3D_PICTURE_WEBP = 1,
+    DRAW3D_PICTURE_JPEG = 2
+};
+
+/* 1 when this build writes the format (one of DRAW3D_PICTURE_ but
+   BY_NAME), else 0. PNG is always written but in the WebAssembly module,
+   which writes no files; WebP and JPEG where the library was built with
+   libwebp and libjpeg: not in the Windows DLLs as cross-built here. */
+DRAW3D_C_API int draw3d_picture_format_available(int format);
+
+/*
+ * Writes the pixels (laid out as draw3d_render writes them) as a picture
+ * file at path, as the command does for "-o path" (with --format and
+ * --quality): the format one of DRAW3D_PICTURE_, chosen by path's extension
+ * for DRAW3D_PICTURE_BY_NAME. PNG as draw3d_write_png_with at its defaults;
+ * WebP lossless with quality 0, lossy at quality 1 to 100, the alpha kept
+ * (at most 16383 pixels a side); JPEG at quality 1 to 100 (0: 90) for
+ * opaque pixels only, which it has no alpha for. With x_per_metre and
+ * y_per_metre (both 0 for none) PNG gets a pHYs chunk and JPEG its density
+ * in dots per centimetre; WebP has no such field. Written to a temporary
+ * file and renamed into place, as draw3d_write_png. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT (also for an extension that names no picture
+ * format, a quality with PNG, a pixel that is not opaque in a JPEG),
+ * DRAW3D_ERROR_UNAVAILABLE, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
+ * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE. Not in the WebAssembly module.
+ */
+DRAW3D_C_API int draw3d_write_picture(const char *path, const unsigned char *rgba, int width, int height,
+                                      ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre, int format,
+                                      int quality);
 /*
  * Writes the design as a file for an embroidery machine, or as stitch text,
  * as "draw3d convert IN path" does: the format is told by path's extension,

@@ -47,7 +47,8 @@
     FIELD(threads, Int)                                                                                                \
     FIELD(memory_limit, Int)                                                                                             \
     FIELD(until_stitch, Int)                                                                                           \
-    FIELD(until_block, Int)
+    FIELD(until_block, Int)                                                                                            \
+    FIELD(light, Double)
 
 // The kinds of the fields, as the WebAssembly module's script numbers them.
 enum class OptionFieldKind { Int = 0, Double = 1, Unsigned = 2, Pointer = 3 };

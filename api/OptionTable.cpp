@@ -107,6 +107,11 @@ const std::vector<OptionRow>& optionTable()
             "at once, e.g. 4G (default: half of this machine's)",
             ForRender | ForDemo | ForThumbnail, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
+        Row("quality", 0, "", "Q", "WebP lossless, JPEG 90",
+            "WebP and JPEG: lossy quality 1 to 100 (default: WebP\n"
+            "lossless, JPEG 90)",
+            ForDrawing, kDrawing)
+            .whole(1, 100, "a quality of 1 to 100"),
         Row("compression", 0, "", "fast|default|small", "fast",
             "how hard the PNG is compressed: fast (default), the\n"
             "usual zlib level, or smallest file (slowest)",
@@ -153,7 +158,8 @@ const std::vector<OptionRow>& optionTable()
             .orAuto("auto", kAutoMargin),
         Row("look", 0, "look", "exact|realistic", "exact",
             "exact (default): the renderer's own pixels; realistic:\n"
-            "--supersample auto (at least 2), --shadow and a light linen",
+            "the threads' own colours, --supersample auto (at least\n"
+            "2), thread at its true width, --shadow and a light linen",
             ForDrawing, kDrawing)
             .choice("exact|realistic", "exact or realistic"),
         Row("supersample", 0, "supersample", "N|auto", "1",
@@ -181,6 +187,14 @@ const std::vector<OptionRow>& optionTable()
         Row("shadow-opacity", 0, "shadow_opacity", "F", "0.35", "its opacity, 0 to 1 (default 0.35)", ForDrawing,
             kDrawing)
             .real(0, 1, false, "an opacity from 0 to 1"),
+        Row("light", 0, "light", "ANGLE|none", "135 in the realistic look, none in the exact one",
+            "light from one side, with a sheen across the thread:\n"
+            "the degrees it comes from, counterclockwise from the\n"
+            "right (90: the top), or none (default: 135 in the\n"
+            "realistic look, none in the exact one)",
+            ForDrawing, kDrawing)
+            .real(-360, 360, false, "an angle of -360 to 360 degrees or none")
+            .orAuto("none", kNoLight),
         Row("thread-width", 0, "thread_width", "UNITS", "5", "thread width in design units (default 5)", ForDrawing,
             kDrawing)
             .real(0, std::numeric_limits<double>::max(), true, "a positive number",
@@ -276,15 +290,23 @@ const std::vector<OptionRow>& optionTable()
             "extension: .webp, .png or .apng, .mp4)",
             ForAnimate, OptionSection::Animation)
             .choice("webp|apng|mp4", "webp, apng or mp4"),
+        // One option, two meanings kept apart by their words: no design format is named png, webp or jpeg.
         Row("format", 0, "", "EXT", "by content, else by the file's extension",
             "read input as if named .EXT, for standard input\n"
-            "(default: by content, else by the file's extension)",
-            ForRender | ForInfo | ForConvert | ForThumbnail, kReading),
+            "(default: by content, else by the file's extension);\n"
+            "render, demo: png, webp or jpeg chooses the picture's\n"
+            "format (default: by -o's extension, else png)",
+            ForDrawing | ForInfo | ForConvert | ForThumbnail, kReading),
         Row("colours", 0, "", "FILE", "such a file of the design's name beside a design without colours",
             "(render, info) thread colours from a .col, .edr or\n"
             ".inf file, one a colour block (default: such a file\n"
             "of the design's name beside a design without colours)",
             ForRender | ForInfo, kReading),
+        Row("json", 0, "", "", "off",
+            "(info) the facts as one line of JSON a design, for\n"
+            "programs (default off: text)",
+            ForInfo, kReading)
+            .switched(),
         Row("strict", 0, "", "", "off",
             "a warning (a design cut short, a bad record) is a\n"
             "failure (default off)",

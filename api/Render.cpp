@@ -2,7 +2,10 @@
 
 #include "api/DesignMeasure.h"
 #include "api/MemoryBudget.h"
+#include "api/MessageText.h"
 #include "api/Paths.h"
+#include "look/Sequins.h"
+#include "look/ThreadColours.h"
 #include "io/threads/Palette.h"
 #include "render3d/ContinuedDrawing.h"
 #include "render3d/Draw3D.h"
@@ -213,11 +216,13 @@ Draw3DModes modesFor(const RenderSettings& settings)
 }
 
 void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                         const Frame& frame, DrawBuffer& buffer, int count)
+                         const Frame& frame, DrawBuffer& buffer, int count, ThreadSample* samples)
 {
     _DRAW3DPARAM param = recordFor(settings, frame, buffer);
+    Draw3DModes modes = modesFor(settings);
+    modes.threadSamples = samples;
     std::vector<VStitch*> stitches = stitchPointers(design);
-    const int drawn = drawStitchesInBands(&param, modesFor(settings), stitches.data(), count, palette,
+    const int drawn = drawStitchesInBands(&param, modes, stitches.data(), count, palette,
                                           settings.drawingThreads, settings.crew);
     if (drawn == 2) {
         throw cancelledError();
@@ -253,6 +258,76 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
     DrawBuffer pixels(frame.width, frame.height);
     std::copy(dc.getPixels(), dc.getPixels() + pixels.pixelCount(), pixels.getPixels());
     return pixels;
+}
+
+// The threads as they are drawn: in the realistic look's colours when asked,
+// worked out for the threads the stitches use (and the first, which stands
+// in for any the palette lacks).
+ThreadPalette drawnPalette(ThreadPalette palette, const std::vector<VStitch>& stitches,
+                           const RenderSettings& settings)
+{
+    if (!settings.faithfulColours || palette.length() == 0) {
+        return palette;
+    }
+    std::vector<bool> used(static_cast<std::size_t>(palette.length()), false);
+    used[0] = true;
+    for (const VStitch& stitch : stitches) {
+        for (const int index : {static_cast<int>(stitch.getColor()), static_cast<int>(stitch.getDisplayColor())}) {
+            if (index < palette.length()) {
+                used[static_cast<std::size_t>(index)] = true;
+            }
+        }
+    }
+    std::vector<ThreadProperty> threads;
+    threads.reserve(used.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const ThreadProperty& thread = palette.threads()[i];
+        threads.emplace_back(used[i] ? realisticThreadColour(thread.getColour(), settings.light.has_value())
+                                     : thread.getColour(),
+                             thread.getName(), thread.getCode());
+    }
+    return ThreadPalette(std::move(threads));
+}
+
+// The picture's pixels a millimetre of the design; 0 when its units are not known.
+double pixelsPerMillimetre(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return 0.0;
+    }
+    return (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5 *
+           design.unitsPerMillimetre;
+}
+
+// The fabric of the settings, its weave from the design's millimetres when asked.
+std::optional<Fabric> fabricFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    std::optional<Fabric> fabric = settings.fabric;
+    const double perMillimetre = pixelsPerMillimetre(frame, design);
+    if (fabric && settings.weaveInMillimetres && perMillimetre > 0.0) {
+        fabric->pitch = std::max(kLeastFabricPitch, std::min(kMostFabricPitch, kWeavePitchMillimetres * perMillimetre));
+    }
+    return fabric;
+}
+
+// The shadow of the settings with its offset and blur from the design's
+// millimetres at the frame's scale; in pixels when the units are not known.
+std::optional<Shadow> shadowFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    if (!settings.shadow || !(design.unitsPerMillimetre > 0.0)) {
+        return settings.shadow;
+    }
+    const double pixelsPerUnit =
+        (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5;
+    const double perMillimetre = pixelsPerUnit * design.unitsPerMillimetre;
+    const auto pixels = [perMillimetre](double millimetres, int most) {
+        return static_cast<int>(std::min<double>(most, std::floor(millimetres * perMillimetre + 0.5)));
+    };
+    Shadow shadow = *settings.shadow;
+    shadow.offsetX = pixels(kShadowMillimetres.offsetX, kMaxPictureSide);
+    shadow.offsetY = pixels(kShadowMillimetres.offsetY, kMaxPictureSide);
+    shadow.blur = pixels(kShadowMillimetres.blur, kMostShadowBlur);
+    return shadow;
 }
 
 }  // namespace
@@ -361,6 +436,41 @@ struct DrawingPlan {
     RenderSettings drawing;
 };
 
+// The design's shining sequins in the drawing's pixels, each in its thread's
+// colour as drawn, in the order they are sewn with the stitch record that
+// drops each; none unless the look shines them on a finished drawing.
+class SewnDiscs {
+public:
+    SewnDiscs(Design& design, const ThreadPalette& palette, const DrawingPlan& plan, const RenderSettings& settings)
+    {
+        if (!settings.shiningSequins || !plan.finished) {
+            return;
+        }
+        const Frame& drawn = plan.drawn;
+        const double xScale = drawn.width / (drawn.view.x1 - drawn.view.x0);
+        const double yScale = drawn.height / (drawn.view.y1 - drawn.view.y0);
+        const double scale = (std::fabs(xScale) + std::fabs(yScale)) * 0.5;
+        for (const SequinPlace& s : sequinPlaces(design.stitches, plan.drawing.param)) {
+            const int index = s.colour < palette.length() ? s.colour : 0;
+            const GColor colour = palette.length() > 0 ? palette[index].getColour() : GColor();
+            discs_.push_back({(s.x - drawn.view.x0) * xScale, (s.y - drawn.view.y0) * yScale, s.xRadius * scale,
+                              s.yRadius * scale, s.holeRadius * scale, colour, s.shaped});
+            stitches_.push_back(s.stitch);
+        }
+    }
+
+    // The sequins the first `count` stitch records drop.
+    std::vector<SequinDisc> until(int count) const
+    {
+        const auto end = std::lower_bound(stitches_.begin(), stitches_.end(), count);
+        return std::vector<SequinDisc>(discs_.begin(), discs_.begin() + (end - stitches_.begin()));
+    }
+
+private:
+    std::vector<SequinDisc> discs_;
+    std::vector<int> stitches_;
+};
+
 DrawingPlan planFor(Design& design, const RenderSettings& settings)
 {
     DrawingPlan plan{frameFor(design, settings), 1, false, {}, settings};
@@ -377,7 +487,7 @@ DrawingPlan planFor(Design& design, const RenderSettings& settings)
                               memoryText(limit),
                           RenderError::Cause::TooLarge);
     }
-    plan.finished = n > 1 || settings.fabric || settings.shadow;
+    plan.finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours || settings.light;
     // The drawing: the picture itself, or for the finish the thread alone on
     // a transparent buffer, n times larger, whose thread keeps the widths it
     // has in the picture (only the least width is not scaled, so that thin
@@ -395,16 +505,41 @@ DrawingPlan planFor(Design& design, const RenderSettings& settings)
     return plan;
 }
 
-DrawBuffer finished(DrawBuffer drawing, const DrawingPlan& plan, const RenderSettings& settings)
+// What the light needs of every pixel of the drawing, when the look lays a
+// light on the thread (only on a finished drawing: it is laid on the thread alone).
+std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const RenderSettings& settings,
+                                           const DrawBuffer& drawing)
+{
+    if (!settings.light || !plan.finished) {
+        return nullptr;
+    }
+    return std::unique_ptr<ThreadSample[]>(new ThreadSample[drawing.pixelCount()]);
+}
+
+// The look laid on a drawing through the renderer (the light over its thread
+// from the samples, when drawn with them, and the shining sequins sewn so
+// far), then the finish.
+DrawBuffer finished(DrawBuffer drawing, const ThreadSample* samples, const std::vector<SequinDisc>& discs,
+                    const DrawingPlan& plan, const RenderSettings& settings, const Design& design)
 {
     if (!plan.finished) {
         return drawing;
     }
+    bool toned = false;
+    if (samples != nullptr) {
+        lightThread(drawing, samples, *settings.light, settings.faithfulColours ? threadTones() : nullptr);
+        toned = settings.faithfulColours;
+    }
+    if (!discs.empty()) {
+        shineSequins(drawing, discs, settings.light ? settings.light->angle : kDefaultLightAngle,
+                     toned ? threadTones() : nullptr);
+    }
     Finish finish;
     finish.supersample = plan.supersample;
     finish.background = settings.background;
-    finish.fabric = settings.fabric;
-    finish.shadow = settings.shadow;
+    finish.fabric = fabricFor(settings, plan.frame, design);
+    finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, plan.frame, design) : settings.shadow;
+    finish.threadTone = settings.faithfulColours && !toned;
     return finishPicture(std::move(drawing), finish);
 }
 
@@ -483,19 +618,23 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
     const DrawingPlan plan = planFor(design, settings);
     try {
         const ThreadPalette palette =
-            paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
+            drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
+                         design.stitches, settings);
         Picture picture{DrawBuffer(0, 0), densityOf(plan.frame, design)};
         const std::unique_lock<std::mutex> randomLock = randomVariationFor(settings);
         stopIfCancelled(settings);
         if (settings.entry == Entry::DeviceContext) {
-            picture.pixels = drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn);
-        } else {
-            picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
-            fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
-            drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count);
+            picture.pixels = finished(drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn), nullptr,
+                                      {}, plan, settings, design);
+            return picture;
         }
+        picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
+        fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
+        const std::unique_ptr<ThreadSample[]> samples = samplesFor(plan, settings, picture.pixels);
+        drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count, samples.get());
         stopIfCancelled(settings);
-        picture.pixels = finished(std::move(picture.pixels), plan, settings);
+        picture.pixels = finished(std::move(picture.pixels), samples.get(),
+                                  SewnDiscs(design, palette, plan, settings).until(count), plan, settings, design);
         return picture;
     } catch (const std::bad_alloc&) {
         throw memoryError(plan.drawn);
@@ -507,25 +646,33 @@ constexpr std::size_t kMostPlaces = 8;
 
 struct SewingFrames::Drawing {
     Drawing(Design& design, const RenderSettings& settings)
-        : plan(planFor(design, settings)), density(densityOf(plan.frame, design)),
-          palette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads)),
-          stitches(stitchPointers(design)), buffer(plan.drawn.width, plan.drawn.height)
+        : design(design), plan(planFor(design, settings)), density(densityOf(plan.frame, design)),
+          palette(drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
+                               design.stitches, settings)),
+          discs(design, palette, plan, settings), stitches(stitchPointers(design)),
+          buffer(plan.drawn.width, plan.drawn.height), samples(samplesFor(plan, settings, buffer))
     {
         buffer.fill(backgroundPixel(plan.drawing));
         param = recordFor(plan.drawing, plan.drawn, buffer);
         randomLock = randomVariationFor(settings);
-        continued = std::make_unique<ContinuedDrawing>(&param, modesFor(plan.drawing), stitches.data(),
+        Draw3DModes modes = modesFor(plan.drawing);
+        modes.threadSamples = samples.get();
+        continued = std::make_unique<ContinuedDrawing>(&param, modes, stitches.data(),
                                                        static_cast<int>(stitches.size()), palette);
         if (!continued->ready()) {
             throw std::bad_alloc();
         }
     }
 
+    const Design& design;
     DrawingPlan plan;
     std::optional<PixelsPerMetre> density;
     ThreadPalette palette;
+    SewnDiscs discs;
     std::vector<VStitch*> stitches;
     DrawBuffer buffer;
+    // What the light needs of each pixel, drawn beside the buffer; null without light.
+    std::unique_ptr<ThreadSample[]> samples;
     _DRAW3DPARAM param;
     std::unique_lock<std::mutex> randomLock;
     std::unique_ptr<ContinuedDrawing> continued;
@@ -534,6 +681,7 @@ struct SewingFrames::Drawing {
     struct Place {
         ContinuedDrawingMark mark;
         DrawBuffer pixels{0, 0};
+        std::unique_ptr<ThreadSample[]> samples;
     };
     // Place k, once made, is at stitch k * count / places.size().
     std::vector<Place> places;
@@ -548,6 +696,10 @@ struct SewingFrames::Drawing {
         Place& place = places[k];
         place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
         std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
+        if (samples) {
+            place.samples.reset(new ThreadSample[buffer.pixelCount()]);
+            std::copy(samples.get(), samples.get() + buffer.pixelCount(), place.samples.get());
+        }
         continued->mark(place.mark);
     }
     // Draws on to `end`, keeping the places passed on the way.
@@ -571,6 +723,9 @@ struct SewingFrames::Drawing {
         const Place& place = places[k];
         std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
                   buffer.getPixels());
+        if (samples) {
+            std::copy(place.samples.get(), place.samples.get() + buffer.pixelCount(), samples.get());
+        }
         continued->resume(place.mark);
     }
 };
@@ -588,7 +743,8 @@ SewingFrames::SewingFrames(Design& design, const RenderSettings& settings, std::
     const DrawingPlan plan = planFor(design, settings);
     try {
         drawing_ = std::make_unique<Drawing>(design, settings);
-        const std::size_t placeBytes = drawing_->buffer.pixelCount() * sizeof(_DRAWRGBAQUAD);
+        const std::size_t placeBytes =
+            drawing_->buffer.pixelCount() * (sizeof(_DRAWRGBAQUAD) + (drawing_->samples ? sizeof(ThreadSample) : 0));
         const std::size_t places = std::min<std::size_t>(kMostPlaces, placesMemory / placeBytes);
         if (places > 0) {
             drawing_->places.resize(places);
@@ -634,7 +790,8 @@ Picture SewingFrames::pictureUntil(int end)
         d.drawOn(end);
         DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());
         std::copy(d.buffer.getPixels(), d.buffer.getPixels() + d.buffer.pixelCount(), copy.getPixels());
-        return Picture{finished(std::move(copy), d.plan, settings_), d.density};
+        return Picture{finished(std::move(copy), d.samples.get(), d.discs.until(end), d.plan, settings_, d.design),
+                       d.density};
     } catch (const std::bad_alloc&) {
         throw memoryError(d.plan.drawn);
     }
@@ -648,6 +805,16 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};
+        settings.shadowInMillimetres = true;
+    }
+    if (!given.threadLimit) {
+        settings.param.maxThreadPixels = kRealisticMaxThreadPixels;
+    }
+    settings.faithfulColours = true;
+    settings.shiningSequins = true;
+    settings.weaveInMillimetres = true;
+    if (!given.light) {
+        settings.light = Light{};
     }
     if (!given.ground) {
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};

@@ -1,13 +1,16 @@
 #include "draw3d_c.h"
 
 #include "api/DemoDesign.h"
+#include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
 #include "api/Paths.h"
+#include "api/PictureFormats.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "io/formats/DesignWriters.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
@@ -27,10 +30,15 @@
 #include <vector>
 
 struct draw3d_design {
-    draw3d_design(Design read, const char* format) : design(std::move(read)), formatName(format) {}
+    draw3d_design(Design read, const char* format, std::string file, std::string colours)
+        : design(std::move(read)), formatName(format), fileName(std::move(file)), coloursFrom(std::move(colours))
+    {
+    }
 
     Design design;
     const char* formatName;
+    std::string fileName;     // as draw3d_read was given it
+    std::string coloursFrom;  // the thread-colour file of draw3d_read_threads, if any
     // The cancel flags of the calls drawing the design now, for draw3d_cancel.
     mutable std::mutex drawingLock;
     mutable std::vector<std::atomic<bool>*> drawing;
@@ -47,7 +55,7 @@ struct draw3d_frames {
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, until_block) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, light) + sizeof(double) == sizeof(draw3d_options),
               "no padding after the last field of the options");
 static_assert(DRAW3D_WHOLE_DESIGN == kWholeDesign, "the whole design is the same value on both sides");
 
@@ -99,6 +107,7 @@ draw3d_options defaultOptions()
     options.threads = settings.drawingThreads;
     options.until_stitch = settings.untilStitch;
     options.until_block = settings.untilBlock;
+    options.light = DRAW3D_LIGHT_LOOK;
     return options;
 }
 
@@ -252,7 +261,8 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
                                inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
                                o.background_opacity <= 1.0 &&
-                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN);
+                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN) &&
+                               (o.light == DRAW3D_LIGHT_LOOK || inRowRange("light", o.light));
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -300,12 +310,17 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     if (o.shadow) {
         settings.shadow = Shadow{o.shadow_offset_x, o.shadow_offset_y, o.shadow_blur, o.shadow_opacity};
     }
+    if (o.light != DRAW3D_LIGHT_LOOK && o.light != DRAW3D_LIGHT_NONE) {
+        settings.light = Light{o.light};
+    }
     if (o.look == DRAW3D_LOOK_REALISTIC) {
         // A field at its default counts as not given, as an option left out on the command line.
         const draw3d_options defaults = defaultOptions();
         LookChoices given;
         given.supersample = o.supersample != defaults.supersample;
         given.shadow = o.shadow != 0;
+        given.threadLimit = o.max_thread_px != defaults.max_thread_px;
+        given.light = o.light != DRAW3D_LIGHT_LOOK;
         given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background ||
                        o.background_opacity != defaults.background_opacity;
         useRealisticLook(settings, given);
@@ -395,9 +410,9 @@ int guarded(Work work)
 }
 
 #if defined(DRAW3D_WITH_PNG)
-// Writes the caller's pixels as a PNG file, as the command writes its pictures.
-int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
-             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+// Writes the caller's pixels as a picture file, as the command writes its pictures.
+int writeFile(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+              std::optional<PixelsPerMetre> density, const PictureEncoding& encoding)
 {
     if (path == nullptr || path[0] == '\0') {
         return DRAW3D_ERROR_ARGUMENT;
@@ -405,18 +420,35 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
+    // WebP's own limit on a side.
+    if (encoding.format == PictureFormat::Webp && (width > 16383 || height > 16383)) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
     return guarded([&]() -> int {
-        DrawBuffer picture(width, height);
-        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        Picture picture{DrawBuffer(width, height), density};
+        _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        bool opaque = true;
         for (int y = 0; y < height; ++y) {
             const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x, ++pixel, in += 4) {
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+                opaque = opaque && in[3] == 255;
             }
         }
-        writeOutputFile(path, encodePng(picture, density, png));
+        if (encoding.format == PictureFormat::Jpeg && !opaque) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        writeOutputFile(path, encodePicture(picture, encoding));
         return DRAW3D_OK;
     });
+}
+
+int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+{
+    PictureEncoding encoding;
+    encoding.png = png;
+    return writeFile(path, rgba, width, height, stride, density, encoding);
 }
 #endif
 
@@ -505,7 +537,7 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
         }
         const auto* first = static_cast<const unsigned char*>(bytes);
         LoadedDesign loaded = readDesignBytes(std::vector<unsigned char>(first, first + size), name);
-        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name, name, std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const LoadError& error) {
@@ -542,6 +574,7 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
             coloured.warnings.push_back(name + ": " + warning);
         }
         design->design = std::move(coloured);
+        design->coloursFrom = name;
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const DesignError& error) {
@@ -563,7 +596,7 @@ int draw3d_demo(draw3d_design** design)
     }
     *design = nullptr;
     return guarded([&]() -> int {
-        *design = new draw3d_design{demoDesign(), ""};
+        *design = new draw3d_design{demoDesign(), "", std::string(), std::string()};
         return DRAW3D_OK;
     });
 }
@@ -679,6 +712,31 @@ int draw3d_extent(const draw3d_design* design, const draw3d_options* options, in
     });
 }
 
+int draw3d_info_json(const draw3d_design* design, const draw3d_options* options, char* text, size_t size,
+                     size_t* length)
+{
+    if (design == nullptr || length == nullptr || (text == nullptr && size > 0)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        const std::string json = factsJson(
+            designFacts(readOnly(design), design->fileName, design->formatName, design->coloursFrom, settings.param));
+        *length = json.size();
+        if (size > json.size()) {
+            std::memcpy(text, json.c_str(), json.size() + 1);
+        }
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
                   unsigned char* rgba, ptrdiff_t stride)
 {
@@ -732,6 +790,56 @@ int draw3d_frames_start(const draw3d_design* design, const draw3d_options* optio
         std::unique_ptr<draw3d_frames> made(new draw3d_frames{design, settings, nullptr, width, height});
         made->frames = std::make_unique<SewingFrames>(readOnly(design), settings, kFramesPlacesMemory);
         *frames = made.release();
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail_size(const draw3d_design* design, int box_width, int box_height, int* width, int* height)
+{
+    if (design == nullptr || width == nullptr || height == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        const Frame frame = frameFor(readOnly(design), thumbnailSettings(Box{box_width, box_height}));
+        *width = frame.width;
+        *height = frame.height;
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail(const draw3d_design* design, int box_width, int box_height, int threads, unsigned char* rgba,
+                     ptrdiff_t stride, uint32_t* x_per_metre, uint32_t* y_per_metre)
+{
+    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr ||
+        !optionValueInRange(*optionRowOfField("threads"), threads)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings = thumbnailSettings(Box{box_width, box_height});
+        settings.drawingThreads = threads;
+        const Frame frame = frameFor(readOnly(design), settings);
+        if (const int code = checkPicture(rgba, frame.width, frame.height, stride)) {
+            return code;
+        }
+        const Picture picture = renderDesign(readOnly(design), settings);
+        const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        for (int y = 0; y < frame.height; ++y) {
+            unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+            for (int x = 0; x < frame.width; ++x, ++pixel, out += 4) {
+                out[0] = pixel->red;
+                out[1] = pixel->green;
+                out[2] = pixel->blue;
+                out[3] = pixel->alpha;
+            }
+        }
+        *x_per_metre = picture.density ? picture.density->x : 0;
+        *y_per_metre = picture.density ? picture.density->y : 0;
         return DRAW3D_OK;
     });
 }
@@ -922,6 +1030,70 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 }
 #endif
 
+const char* draw3d_design_extensions(void)
+{
+    // Made once, from the readers' own table; a static the callers share.
+    static const std::string extensions = [] {
+        std::string text;
+        for (const DesignFormat& format : designFormats()) {
+            for (const std::string& extension : format.extensions) {
+                text += (text.empty() ? "" : " ") + extension;
+            }
+        }
+        return text;
+    }();
+    return extensions.c_str();
+}
+
+int draw3d_picture_format_available(int format)
+{
+    const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+#if defined(DRAW3D_WITH_PNG)
+    return format >= DRAW3D_PICTURE_PNG && format <= DRAW3D_PICTURE_JPEG && pictureFormatAvailable(formats[format]);
+#else
+    // The WebAssembly module writes no files.
+    (void)formats;
+    (void)format;
+    return 0;
+#endif
+}
+
+#if defined(DRAW3D_WITH_PNG)
+int draw3d_write_picture(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                         uint32_t x_per_metre, uint32_t y_per_metre, int format, int quality)
+{
+    const bool density = x_per_metre != 0 || y_per_metre != 0;
+    if (path == nullptr || (density && (x_per_metre < 1 || y_per_metre < 1)) || quality < 0 || quality > 100 ||
+        format < DRAW3D_PICTURE_BY_NAME || format > DRAW3D_PICTURE_JPEG) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    PictureEncoding encoding;
+    if (format == DRAW3D_PICTURE_BY_NAME) {
+        const std::string name(path);
+        const std::size_t dot = name.find_last_of("./\\");
+        const std::optional<PictureFormat> named =
+            dot != std::string::npos && name[dot] == '.' ? pictureFormatNamed(name.substr(dot + 1)) : std::nullopt;
+        if (!named) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        encoding.format = *named;
+    } else {
+        const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+        encoding.format = formats[format];
+    }
+    if (!pictureFormatAvailable(encoding.format)) {
+        return DRAW3D_ERROR_UNAVAILABLE;
+    }
+    if (quality > 0 && encoding.format == PictureFormat::Png) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    encoding.quality = quality > 0 ? std::optional<int>(quality) : std::nullopt;
+    return writeFile(path, rgba, width, height, stride,
+                     density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
+                     encoding);
+}
+#endif
+
 int draw3d_write_design(const draw3d_design* design, const char* path, char* message, size_t message_size)
 {
     if (design == nullptr || path == nullptr || path[0] == '\0' || (message == nullptr && message_size > 0)) {
@@ -989,6 +1161,8 @@ const char* draw3d_error_text(int code)
         return "the file cannot be written";
     case DRAW3D_ERROR_INTERNAL:
         return "an unforeseen failure inside the library";
+    case DRAW3D_ERROR_UNAVAILABLE:
+        return "this build of the library does not write that picture format";
     case DRAW3D_ERROR_CANCELLED:
         return "cancelled by draw3d_cancel";
     default:

@@ -1,8 +1,8 @@
 #include "cli/Animate.h"
 
 #include "api/Animation.h"
-#include "api/Paths.h"
 #include "api/Render.h"
+#include "cli/CommandPaths.h"
 #if defined(DRAW3D_ANIMATED_PNG)
 #include "io/png/AnimatedPng.h"
 #endif

@@ -20,12 +20,15 @@ public:
     void advance();
     // Removes the progress line, before a summary.
     void finish();
+    // The text of the last line written, for a caller that also reports it elsewhere.
+    std::string lastLine();
 
 private:
     void drawProgress();
     void clearProgress();
 
     std::mutex mutex_;
+    std::string lastLine_;
     std::size_t total_;
     std::size_t done_ = 0;
     bool showProgress_;

@@ -2,7 +2,7 @@
 
 #include "api/MemoryBudget.h"
 #include "api/OptionTable.h"
-#include "api/Paths.h"
+#include "api/MessageText.h"
 #include "api/Thumbnail.h"
 #include "io/Design.h"
 #include "io/threads/Palette.h"
@@ -260,6 +260,9 @@ double rowValue(const OptionRow& row, const std::string& option, const std::stri
         return static_cast<double>(wholeNumber(option, text, static_cast<long long>(row.lowest),
                                                static_cast<long long>(row.highest), row.expected));
     case OptionValue::RealNumber: {
+        if (row.autoWord[0] != '\0' && text == row.autoWord) {
+            return row.autoValue;
+        }
         const double value = realNumber(option, text, row.expected);
         if (!optionValueInRange(row, value)) {
             throw UsageError(optionValueError(option, text, row.expected));
@@ -297,10 +300,25 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
                  throw UsageError(optionValueError(n, v, row.expected));
              }
          }},
-        {"format", [](Options& o, auto&, auto& n, auto& v) { o.format = formatOption(n, v); }},
+        {"format",
+         [](Options& o, auto&, auto& n, auto& v) {
+             const std::optional<PictureFormat> picture = pictureFormatNamed(v);
+             if (!picture) {
+                 o.format = formatOption(n, v);
+             } else if (o.command != Command::Render && o.command != Command::Demo) {
+                 throw UsageError(n + ": " + v + " is a picture format; here " + n + " names the input's format");
+             } else if (!pictureFormatAvailable(*picture)) {
+                 throw UsageError(n + " " + v + ": this build of draw3d does not write " +
+                                  pictureFormatName(*picture) + " pictures");
+             } else {
+                 o.pictureFormat = picture;
+             }
+         }},
+        {"quality", [](Options& o, auto& row, auto& n, auto& v) { o.quality = static_cast<int>(rowValue(row, n, v)); }},
         {"palette", [](Options& o, auto&, auto&, auto& v) { o.palette = v; }},
         {"colours", [](Options& o, auto&, auto&, auto& v) { o.colours = v; }},
         {"strict", [](Options& o, auto&, auto&, auto&) { o.strict = true; }},
+        {"json", [](Options& o, auto&, auto&, auto&) { o.json = true; }},
         {"size",
          [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
@@ -349,6 +367,17 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
              o.lookGiven.ground = true;
          }},
         {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"light",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const double angle = rowValue(row, n, v);
+             o.render.light = angle == kNoLight ? std::nullopt : std::optional<Light>(Light{angle});
+             o.lookGiven.light = true;
+         }},
+        {"max-thread-px",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             row.apply(o.render, rowValue(row, n, v));
+             o.lookGiven.threadLimit = true;
+         }},
         {"shadow-offset", [](Options& o, auto&, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur",
          [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).blur = static_cast<int>(rowValue(row, n, v)); }},
@@ -593,10 +622,11 @@ std::string usageText()
 {
     std::string text = R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
 
-Paints machine-embroidery designs as shaded thread and writes PNG pictures.
+Paints machine-embroidery designs as shaded thread and writes PNG pictures, and
+WebP or JPEG ones where this build has them.
 
 commands:
-  render IN... [-o OUT]   one PNG per design; with several designs -o names a folder
+  render IN... [-o OUT]   a picture a design; with several designs -o names a folder
   demo [-o demo.png]      renders the built-in design
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/PictureFormats.h"
 #include "api/RenderSettings.h"
 #include "io/png/PngWriter.h"
 
@@ -40,10 +41,13 @@ struct Options {
     std::optional<std::string> format;  // an extension that names the input format
     RenderSettings render;
     bool strict = false;
+    bool json = false;  // info: a line of JSON a design
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
     std::optional<double> timeLimit;           // --time-limit, seconds
     PngCompression compression = PngCompression::Fast;
+    std::optional<PictureFormat> pictureFormat;  // --format png|webp|jpeg
+    std::optional<int> quality;                  // --quality, for WebP and JPEG
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
     LookChoices lookGiven;

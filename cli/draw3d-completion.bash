@@ -43,7 +43,7 @@ _draw3d()
     if [[ -n ${values[$prev]-} ]]; then
         local value=${values[$prev]} word words=()
         case $prev in
-        --format) words=($extensions) ;;
+        --format) words=($extensions png webp jpeg) ;;
         # Values the help describes in words rather than names.
         --fabric) words=(linen twill felt) ;;
         --background) words=(none transparent white black) ;;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Export.h"
+#include "platform/PixelFormat.h"
 #include "render3d/Draw3DParam.h"
 
 #include <atomic>
@@ -113,6 +114,12 @@ struct Draw3DModes {
     unsigned long ghostColor = 0;
     bool maskMode = false;
     bool ghostMode = false;
+    // Where each thread pixel's sample (the stitch's direction and the
+    // pixel's place across the thread) is stored beside its colour, one per
+    // pixel of the buffer, for a light laid on afterwards; samples where no
+    // thread is drawn are left as they are. Null (the default): none. The
+    // pixels are the same either way.
+    ThreadSample* threadSamples = nullptr;
     // When not null, looked at between the parts and the bands of the
     // drawing: once it is set, drawStitchesInBands stops and returns 2,
     // leaving what was drawn so far.

@@ -36,7 +36,7 @@ DrawingThreads::DrawingThreads(int threads)
 DrawingThreads::~DrawingThreads()
 {
     stopping_ = true;
-    round_.fetch_add(1);
+    round_.fetch_add(kRoundStep);
     started_.wake();
     for (std::thread& helper : helpers_) {
         helper.join();
@@ -47,11 +47,11 @@ void DrawingThreads::run(int workers, const std::function<void(int)>& task)
 {
     workers = std::max(1, std::min(workers, threads()));
     task_ = &task;
-    workers_ = workers;
     running_ = workers - 1;
     failure_ = nullptr;
     if (workers > 1) {
-        round_.fetch_add(1);
+        const unsigned long long round = round_.load() / kRoundStep + 1;
+        round_.store(round * kRoundStep + static_cast<unsigned long long>(workers));
         started_.wake();
     }
     try {
@@ -69,14 +69,14 @@ void DrawingThreads::run(int workers, const std::function<void(int)>& task)
 
 void DrawingThreads::serve(int index)
 {
-    unsigned seen = 0;
+    unsigned long long seen = 0;
     for (;;) {
         started_.waitUntil([&] { return round_.load() != seen; });
         seen = round_.load();
         if (stopping_) {
             return;
         }
-        if (index >= workers_.load()) {
+        if (static_cast<unsigned long long>(index) >= seen % kRoundStep) {
             continue;
         }
         try {

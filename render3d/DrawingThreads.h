@@ -69,10 +69,13 @@ public:
 private:
     void serve(int index);
 
+    // A round's number and its workers in one word, so that a helper that
+    // wakes for one round never reads the workers of the next.
+    static constexpr unsigned long long kRoundStep = 1ULL << 32;
+
     std::vector<std::thread> helpers_;
     const std::function<void(int)>* task_ = nullptr;
-    std::atomic<int> workers_{0};
-    std::atomic<unsigned> round_{0};
+    std::atomic<unsigned long long> round_{0};
     std::atomic<int> running_{0};
     std::atomic<bool> stopping_{false};
     WaitPoint started_;

@@ -10,6 +10,7 @@ const fileInput = document.getElementById('file');
 const widthInput = document.getElementById('width');
 const heightInput = document.getElementById('height');
 const backgroundSelect = document.getElementById('background');
+const lookSelect = document.getElementById('look');
 const resetButton = document.getElementById('reset');
 const downloadButton = document.getElementById('download');
 const message = document.getElementById('message');
@@ -37,6 +38,7 @@ let shown = null;      // { width, height, view } of the picture on the canvas
 let rendering = false;
 let renderAgain = false;
 let info = null;       // what the worker told of the open design
+let blocks = null;     // its colour blocks: the stitch records each ends before, its colour
 let playing = false;
 // The whole design plays in about this many drawings.
 const PLAY_STEPS = 400;
@@ -98,13 +100,13 @@ async function render() {
   document.body.dataset.state = 'rendering';
   const [width, height] = pictureSize();
   view = viewFor(width, height);
-  const options = { width, height, ...GROUNDS[backgroundSelect.value] };
+  const options = { width, height, look: lookSelect.value, ...GROUNDS[backgroundSelect.value] };
   if (view !== null) {
     options.view = view;
   }
   // The whole design is drawn as it is; part of it, drawn on from the frame before.
   const end = Number(slider.value);
-  const sewn = info !== null && end < info.stitches;
+  const sewn = info !== null && end < info.records;
   const reply = await ask(sewn ? { kind: 'sew', options, end } : { kind: 'render', options });
   rendering = false;
   if (renderAgain) {
@@ -133,7 +135,7 @@ async function render() {
   // For tests and for anyone scripting the page: what is shown, and how often it was drawn.
   document.body.dataset.view = JSON.stringify(picture.view);
   document.body.dataset.renders = String(Number(document.body.dataset.renders || 0) + 1);
-  document.body.dataset.sewn = String(sewn ? end : info.stitches);
+  document.body.dataset.sewn = String(sewn ? end : info.records);
   document.body.dataset.state = 'drawn';
   if (playing) {
     requestAnimationFrame(playOn);
@@ -142,8 +144,8 @@ async function render() {
 
 // The colour block (from 0) that the stitch records up to `end` reach into.
 function blockAt(end) {
-  const index = info.blocks.findIndex((block) => end <= block.end);
-  return index < 0 ? info.blocks.length - 1 : index;
+  const index = blocks.findIndex((block) => end <= block.end);
+  return index < 0 ? blocks.length - 1 : index;
 }
 
 function showPosition() {
@@ -152,16 +154,16 @@ function showPosition() {
   }
   const end = Number(slider.value);
   const block = blockAt(end);
-  const { colour } = info.blocks[block];
+  const { colour } = blocks[block];
   const thread = info.threads[colour];
   const threadText = thread ? [thread.name, thread.code, thread.colour].filter((part) => part).join(' · ')
     : `colour ${colour + 1}`;
-  position.textContent = `stitch ${end.toLocaleString()} of ${info.stitches.toLocaleString()} · ` +
-    `block ${block + 1} of ${info.blocks.length} · ${threadText}`;
+  position.textContent = `stitch ${end.toLocaleString()} of ${info.records.toLocaleString()} · ` +
+    `block ${block + 1} of ${blocks.length} · ${threadText}`;
 }
 
 function sewTo(end) {
-  slider.value = String(Math.max(0, Math.min(info.stitches, end)));
+  slider.value = String(Math.max(0, Math.min(info.records, end)));
   showPosition();
   render();
 }
@@ -170,7 +172,7 @@ function setPlaying(on) {
   playing = on && info !== null;
   playButton.textContent = playing ? 'Pause' : 'Play';
   if (playing) {
-    if (Number(slider.value) >= info.stitches) {
+    if (Number(slider.value) >= info.records) {
       slider.value = '0';
     }
     playOn();
@@ -181,8 +183,8 @@ function playOn() {
   if (!playing) {
     return;
   }
-  const end = Number(slider.value) + Math.max(1, Math.ceil(info.stitches / PLAY_STEPS));
-  if (end >= info.stitches) {
+  const end = Number(slider.value) + Math.max(1, Math.ceil(info.records / PLAY_STEPS));
+  if (end >= info.records) {
     setPlaying(false);
   }
   sewTo(end);
@@ -190,16 +192,16 @@ function playOn() {
 
 // The end of the colour block before the one `end` is in, or of the one it is in.
 function blockEnd(end, forward) {
-  const ends = info.blocks.map((block) => block.end);
+  const ends = blocks.map((block) => block.end);
   if (forward) {
-    return ends.find((at) => at > end) ?? info.stitches;
+    return ends.find((at) => at > end) ?? info.records;
   }
   return [...ends].reverse().find((at) => at < end) ?? 0;
 }
 
 function listThreads(info) {
   summary.textContent = `${info.format}, ${info.stitches.toLocaleString()} stitches, ` +
-    `${info.colourChanges} colour change${info.colourChanges === 1 ? '' : 's'}`;
+    `${info.colour_changes} colour change${info.colour_changes === 1 ? '' : 's'}`;
   threadList.replaceChildren(...info.threads.map((thread) => {
     const item = document.createElement('li');
     const swatch = document.createElement('span');
@@ -210,7 +212,7 @@ function listThreads(info) {
     item.append(swatch, label);
     return item;
   }));
-  if (info.threads.length === 0) {
+  if (info.threads.every((thread) => thread.source === 'defaults')) {
     const item = document.createElement('li');
     item.textContent = 'The file names no threads: drawn in distinct colours.';
     threadList.replaceChildren(item);
@@ -225,6 +227,7 @@ async function open(file) {
     fileName = null;
     shown = null;
     info = null;
+    blocks = null;
     setPlaying(false);
     player.hidden = true;
     resetButton.disabled = true;
@@ -242,9 +245,10 @@ async function open(file) {
   resetButton.disabled = false;
   downloadButton.disabled = false;
   info = reply.info;
+  blocks = reply.blocks;
   setPlaying(false);
-  slider.max = String(info.stitches);
-  slider.value = String(info.stitches);
+  slider.max = String(info.records);
+  slider.value = String(info.records);
   player.hidden = false;
   showPosition();
   listThreads(reply.info);
@@ -323,6 +327,7 @@ for (const input of [widthInput, heightInput]) {
     render();
   });
 }
+lookSelect.addEventListener('change', () => render());
 backgroundSelect.addEventListener('change', () => {
   stage.style.backgroundImage = backgroundSelect.value === 'none' ? '' : 'none';
   render();
@@ -384,7 +389,7 @@ document.addEventListener('keydown', (event) => {
     PageUp: () => sewTo(blockEnd(end, false)),
     PageDown: () => sewTo(blockEnd(end, true)),
     Home: () => sewTo(0),
-    End: () => sewTo(info.stitches),
+    End: () => sewTo(info.records),
   };
   const action = keys[event.key];
   if (action) {

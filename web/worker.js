@@ -19,8 +19,9 @@ self.onmessage = async ({ data: request }) => {
     if (request.kind === 'open') {
       closeSewing();
       const info = d3.info(request.bytes, request.fileName);
+      const blocks = d3.colourBlockEnds(request.bytes, request.fileName);
       design = { bytes: request.bytes, fileName: request.fileName };
-      self.postMessage({ id: request.id, ok: true, info });
+      self.postMessage({ id: request.id, ok: true, info, blocks });
       return;
     }
     if (design === null) {

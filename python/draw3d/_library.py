@@ -55,6 +55,7 @@ class Options(ctypes.Structure):
         ("memory_limit", ctypes.c_int),
         ("until_stitch", ctypes.c_int),
         ("until_block", ctypes.c_int),
+        ("light", ctypes.c_double),
     ]
 
 
@@ -76,6 +77,7 @@ def _declare(lib):
         "draw3d_thread": (c_int, [c_void_p, c_size_t, ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(c_char_p),
                                   ctypes.POINTER(c_char_p)]),
         "draw3d_extent": (c_int, [c_void_p, options, ctypes.POINTER(c_int)]),
+        "draw3d_info_json": (c_int, [c_void_p, options, c_char_p, c_size_t, ctypes.POINTER(c_size_t)]),
         "draw3d_render": (c_int, [c_void_p, options, c_int, c_int, c_void_p, ctypes.c_ssize_t]),
         "draw3d_cancel": (None, [c_void_p]),
         "draw3d_picture_size": (c_int, [c_void_p, options, c_int, ctypes.c_double, ctypes.POINTER(c_int),
@@ -84,6 +86,13 @@ def _declare(lib):
         "draw3d_frames_start": (c_int, [c_void_p, options, c_int, c_int, ctypes.POINTER(c_void_p)]),
         "draw3d_frames_render": (c_int, [c_void_p, c_size_t, c_void_p, ctypes.c_ssize_t]),
         "draw3d_frames_free": (None, [c_void_p]),
+        "draw3d_write_picture": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t, ctypes.c_uint32,
+                                         ctypes.c_uint32, c_int, c_int]),
+        "draw3d_picture_format_available": (c_int, [c_int]),
+        "draw3d_design_extensions": (c_char_p, []),
+        "draw3d_thumbnail_size": (c_int, [c_void_p, c_int, c_int, ctypes.POINTER(c_int), ctypes.POINTER(c_int)]),
+        "draw3d_thumbnail": (c_int, [c_void_p, c_int, c_int, c_int, c_void_p, ctypes.c_ssize_t,
+                                     ctypes.POINTER(ctypes.c_uint32), ctypes.POINTER(ctypes.c_uint32)]),
         "draw3d_write_design": (c_int, [c_void_p, c_char_p, c_char_p, c_size_t]),
         "draw3d_error_text": (c_char_p, [c_int]),
         "draw3d_version": (c_char_p, []),

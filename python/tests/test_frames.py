@@ -25,7 +25,7 @@ def test_until_is_the_commands(command_pixels):
                          ids=["exact", "realistic", "mask"])
 def test_each_frame_is_a_render_up_to_it(options):
     with draw3d.demo() as design:
-        stitches = design.info["stitches"]
+        stitches = design.info()["records"]
         pictures = list(draw3d.frames(design, 7, 180, 140, **options))
         assert len(pictures) == 7
         for i, picture in enumerate(pictures, 1):
@@ -48,7 +48,7 @@ def test_bad_frames_and_ranges():
         with pytest.raises(TypeError):
             next(draw3d.frames(design, 3, until_stitch=4))
         with pytest.raises(draw3d.Draw3dError):
-            draw3d.render(design, 100, 100, until_stitch=design.info["stitches"] + 1)
+            draw3d.render(design, 100, 100, until_stitch=design.info()["records"] + 1)
         with pytest.raises(draw3d.Draw3dError):
             draw3d.render(design, 100, 100, until_stitch=3, until_block=1)
 
@@ -84,7 +84,7 @@ def test_the_commands_animation_reads_back(extension, command, command_pixels, t
         durations = [int(row[6]) for row in rows]
     # 12 frames of 40 ms, a pause of 500 ms at each of the design's colour changes, the whole design held 2 s.
     with draw3d.read(design) as read_design:
-        changes = read_design.info["colour_changes"]
+        changes = read_design.info()["colour_changes"]
     assert sum(durations) == pytest.approx(12 * 40 + 500 * changes + 2000, abs=12)
     if extension == "png":
         assert_same_pixels(last, command_pixels(design, "--size", "160x120"))

@@ -4,7 +4,7 @@
 //
 //     import { load } from 'draw3d';
 //     const d3 = await load();
-//     const info = d3.info(bytes, 'star.dst');
+//     const info = d3.info(bytes, 'star.dst');   // info.width_mm, info.threads, info.blocks, ...
 //     const picture = d3.render(bytes, 'star.dst', { width: 640, height: 480 });
 import createDraw3dModule from './draw3d-wasm.mjs';
 
@@ -18,6 +18,7 @@ const LOOKS = { exact: 0, realistic: 1 };
 const FABRICS = { none: 0, linen: 1, twill: 2, felt: 3 };
 const COLOR_AUTO = 0xffffffff;
 const MARGIN_AUTO = -1;
+const LIGHT_NONE = -1000;
 const SUPERSAMPLE_AUTO = 0;
 const WHOLE_DESIGN = -1;
 
@@ -100,34 +101,42 @@ class Draw3d {
     this.optionsSize = module._draw3d_options_size();
   }
 
-  /** What the file holds: { format, stitches, colourChanges, threads, extent }. Throws on a bad file. */
-  info(bytes, fileName = '') {
+  /**
+   * The design's facts as data: the object of one line of `draw3d info --json`
+   * (file, format, width_mm, height_mm, extent, the counts, threads, blocks in
+   * sewing order, warnings; see docs/design-info.schema.json). The options'
+   * jumpsPerTrim and jumpsAsSequins read the stitches as the command's do.
+   * Throws on a bad file.
+   */
+  info(bytes, fileName = '', options = {}) {
+    return this.#withDesign(bytes, fileName, (design) => this.#withOptions(options, (optionsPointer) => {
+      const m = this.module;
+      const lengthOut = m._malloc(4);
+      let text = 0;
+      try {
+        this.#check(m._draw3d_info_json(design, optionsPointer, 0, 0, lengthOut));
+        const length = m.HEAPU32[lengthOut >> 2];
+        text = m._malloc(length + 1);
+        if (text === 0) {
+          throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+        }
+        this.#check(m._draw3d_info_json(design, optionsPointer, text, length + 1, lengthOut));
+        return JSON.parse(m.UTF8ToString(text, length));
+      } finally {
+        m._free(text);
+        m._free(lengthOut);
+      }
+    }));
+  }
+
+  /**
+   * The colour blocks in sewing order: [{ end, colour }], the stitch records
+   * each ends before (the last with the design) and its colour index, as the
+   * stitch player steps by block.
+   */
+  colourBlockEnds(bytes, fileName = '') {
     return this.#withDesign(bytes, fileName, (design) => {
       const m = this.module;
-      const threads = [];
-      const out = m._malloc(12);
-      try {
-        const count = m._draw3d_thread_count(design);
-        for (let i = 0; i < count; ++i) {
-          m._draw3d_thread(design, i, out, out + 4, out + 8);
-          threads.push({
-            colour: '#' + m.HEAPU32[out >> 2].toString(16).padStart(6, '0'),
-            name: m.UTF8ToString(m.HEAPU32[(out + 4) >> 2]),
-            code: m.UTF8ToString(m.HEAPU32[(out + 8) >> 2]),
-          });
-        }
-      } finally {
-        m._free(out);
-      }
-      const extent = this.#withOptions({}, (options) => {
-        const place = m._malloc(16);
-        try {
-          this.#check(m._draw3d_extent(design, options, place));
-          return Array.from(m.HEAP32.subarray(place >> 2, (place >> 2) + 4));
-        } finally {
-          m._free(place);
-        }
-      });
       const blocks = [];
       const place = m._malloc(8);
       try {
@@ -137,19 +146,7 @@ class Draw3d {
       } finally {
         m._free(place);
       }
-      const warnings = [];
-      for (let i = 0; i < m._draw3d_warning_count(design); ++i) {
-        warnings.push(m.UTF8ToString(m._draw3d_warning(design, i)));
-      }
-      return {
-        format: m.UTF8ToString(m._draw3d_format_name(design)),
-        stitches: m._draw3d_stitch_count(design),
-        colourChanges: m._draw3d_colour_change_count(design),
-        threads,
-        blocks,
-        extent,
-        warnings,
-      };
+      return blocks;
     });
   }
 
@@ -407,6 +404,9 @@ class Draw3d {
         case 'untilStitch':
         case 'untilBlock':
           this.#set(pointer, name, value === 'all' ? WHOLE_DESIGN : value);
+          break;
+        case 'light':
+          this.#set(pointer, name, value === 'none' ? LIGHT_NONE : value);
           break;
         default:
           if (!this.fields.has(name) || name === 'structSize' || name === 'paletteCount') {

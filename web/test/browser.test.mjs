@@ -85,6 +85,24 @@ test('the canvas shows the command pixels of each design', async () => {
   }
 });
 
+test('the look switch draws the realistic look as the command does', async () => {
+  const file = designFiles().find((name) => basename(name) === 'star.txt');
+  await setSize(211, 157);
+  await page.setInputFiles('input#file', []);
+  let count = await renders();
+  await page.setInputFiles('input#file', file);
+  await nextDrawing(count);
+  count = await renders();
+  await page.selectOption('#look', 'realistic');
+  assert.equal(await nextDrawing(count), 'drawn');
+  const shown = await canvasPixels();
+  const expected = nativePicture(file, ['--size', '211x157', '--look', 'realistic']);
+  assert.equal(differingPixels(shown.data, expected.data), 0);
+  count = await renders();
+  await page.selectOption('#look', 'exact');
+  await nextDrawing(count);
+});
+
 test('zooming draws the new view at the canvas resolution', async () => {
   const file = designFiles().find((name) => basename(name) === 'star.txt');
   await page.fill('#width', '');
