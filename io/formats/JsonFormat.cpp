@@ -217,7 +217,7 @@ private:
     [[noreturn]] void badEntry() const { stitches.fail("an entry is [x, y, command], two numbers and a name"); }
     [[noreturn]] void failThread(const std::string& message) const
     {
-        throw DesignError("thread " + std::to_string(threads.size() + 1) + ": " + message);
+        throw BadRecord("thread " + std::to_string(threads.size() + 1) + ": " + message);
     }
     [[noreturn]] static void notAList()
     {

@@ -148,6 +148,9 @@ TEST(JsonReader, ABadEntryOrACutIsDrawnUpTo)
                                              "; the rest is ignored"},
         {"text after the design", textBytes("{\"stitches\": [[0, 0, \"STITCH\"]]} {}"), 1,
          "not JSON (or cut short) at byte 33; the rest is ignored"},
+        {"a bad thread after the stitches",
+         textBytes("{\"stitches\": [[0, 0, \"STITCH\"], [0, 0, \"END\"]], \"threadlist\": [{\"color\": 1}]}"), 2,
+         "thread 1: a thread needs its \"color\", written #rrggbb; the rest is ignored"},
         {"no END", textBytes(pyembroideryJson({good})), 2, "no END entry; the file ends after stitch entry 2"},
     };
     expectCuts(cases, "design.json", "JSON");
@@ -156,7 +159,10 @@ TEST(JsonReader, ABadEntryOrACutIsDrawnUpTo)
 TEST(JsonReader, WhatIsNotADesignIsAnError)
 {
     SKIP_WITHOUT_JSON();
-    const std::string stitch = "{\"stitches\": [[0, 0, \"STITCH\"]], \"threadlist\": [";
+    // A bad thread before any stitch is the file's error.
+    const auto thread = [](const std::string& text) {
+        return textBytes("{\"threadlist\": [" + text + "], \"stitches\": [[0, 0, \"STITCH\"]]}");
+    };
     const std::vector<ExpectedError> cases = {
         {"not JSON", textBytes("STITCH 0 0"), "not JSON (or cut short)", DesignError::Where::Byte, 0},
         {"a list", textBytes("[[0, 0, \"STITCH\"]]"),
@@ -172,11 +178,11 @@ TEST(JsonReader, WhatIsNotADesignIsAnError)
         {"no entries", textBytes("{\"stitches\": []}"), "no stitch entries", DesignError::Where::Nowhere, 0},
         {"a first entry that is bad", textBytes("{\"stitches\": [[0, \"STITCH\"]]}"),
          "stitch entry 1: an entry is [x, y, command], two numbers and a name", DesignError::Where::Nowhere, 0},
-        {"a thread without its colour", textBytes(stitch + "{\"description\": \"red\"}]}"),
+        {"a thread without its colour", thread("{\"description\": \"red\"}"),
          "thread 1: a thread needs its \"color\", written #rrggbb", DesignError::Where::Nowhere, 0},
-        {"a colour by name", textBytes(stitch + "{\"color\": \"red\"}]}"),
+        {"a colour by name", thread("{\"color\": \"red\"}"),
          "thread 1: a thread's \"color\" is written #rrggbb", DesignError::Where::Nowhere, 0},
-        {"a thread that is a string", textBytes(stitch + "\"#ff0000\"]}"),
+        {"a thread that is a string", thread("\"#ff0000\""),
          "thread 1: a thread is an object with its \"color\"", DesignError::Where::Nowhere, 0},
     };
     expectErrors(cases, "design.json");
