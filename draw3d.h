@@ -19,6 +19,8 @@
 #include "platform/VBezierCurve.h"
 #include "platform/VHashablePointer.h"
 #include "platform/VSequinShape.h"
+#include "render3d/ContinuedDrawing.h"
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 #include "stitchstate/StitchDrawState.h"

@@ -78,7 +78,10 @@ enum {
     /* The file could not be written; an older file of that name is kept. */
     DRAW3D_ERROR_FILE = 8,
     /* A failure the library did not foresee. */
-    DRAW3D_ERROR_INTERNAL = 9
+    DRAW3D_ERROR_INTERNAL = 9,
+    /* This build does not write the picture format asked for (see
+       draw3d_picture_format_available). */
+    DRAW3D_ERROR_UNAVAILABLE = 10
 };
 
 /* The two ways the library can draw: a renderer over the picture's buffer
@@ -115,6 +118,13 @@ enum {
 #define DRAW3D_SUPERSAMPLE_AUTO 0
 /* draw3d_options.margin: a hundredth of the picture's longer side (--margin auto). */
 #define DRAW3D_MARGIN_AUTO (-1)
+
+/* draw3d_options.until_stitch and until_block: every stitch. */
+#define DRAW3D_WHOLE_DESIGN (-1)
+/* draw3d_options.light (--light): the look's own light (from the upper
+   left in the realistic look, none in the exact one), or none. */
+#define DRAW3D_LIGHT_LOOK 1000.0
+#define DRAW3D_LIGHT_NONE (-1000.0)
 
 /* draw3d_options.mask_color: chosen to show on the background (the command's
    default): black on a light background, white on a dark or transparent one. */
@@ -213,9 +223,11 @@ typedef struct draw3d_options {
        (--margin), or DRAW3D_MARGIN_AUTO (default). */
     int margin;
     /* DRAW3D_LOOK_EXACT (default) or DRAW3D_LOOK_REALISTIC (--look): the
-       realistic look sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at least
-       2 times), shadow on and fabric to linen where those fields,
-       background, background_opacity and transparent are at their defaults. */
+       realistic look draws each thread in the colour whose fill has the
+       thread's colour, and sets supersample to DRAW3D_SUPERSAMPLE_AUTO (at
+       least 2 times), max_thread_px to none, shadow on (set in millimetres)
+       and fabric to linen where those fields, background,
+       background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
        DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
@@ -248,6 +260,22 @@ typedef struct draw3d_options {
        reserved is not read; it keeps the struct a multiple of 8 bytes. */
     int threads;
     int reserved;
+
+    /* The design as sewn up to a point, in the frame of the whole design:
+       its first until_stitch stitch records (0 or more, --until), or its
+       records up to the end of colour block until_block (from 1,
+       --until-block; a block ends before its colour change record, the last
+       with the design). DRAW3D_WHOLE_DESIGN (default) for all of it; set at
+       most one. A range past the design's end gives DRAW3D_ERROR_OPTIONS,
+       and so does one with DRAW3D_ENTRY_CDC. */
+    int until_stitch;
+    int until_block;
+    /* Light from one side with a sheen across the thread (--light): the
+       degrees it comes from, counterclockwise from the right (-360 to 360;
+       90 is from the top), DRAW3D_LIGHT_NONE, or DRAW3D_LIGHT_LOOK
+       (default): 135 in the realistic look, none in the exact one. Laid on
+       the drawing of the build entry only. */
+    double light;
 } draw3d_options;
 
 /* Sets every field to the command's default and struct_size to
@@ -337,6 +365,16 @@ DRAW3D_C_API const char *draw3d_warning(const draw3d_design *design, size_t inde
    counts them; 0 for NULL. */
 DRAW3D_C_API size_t draw3d_colour_change_count(const draw3d_design *design);
 
+/* Colour block `block` of the design (from 0; there are
+   draw3d_colour_change_count + 1): where it ends, as a count of stitch
+   records (before its colour change record; the last block ends with the
+   design: until_block = block + 1 draws up to there), and the colour index
+   its stitches are sewn in (its first record's), which names a thread of
+   draw3d_thread where the design carries that many. end and colour may each
+   be NULL. Returns 0, or DRAW3D_ERROR_ARGUMENT for a NULL design or a block
+   past the last, writing nothing. */
+DRAW3D_C_API int draw3d_colour_block(const draw3d_design *design, size_t block, size_t *end, int *colour);
+
 /* Thread index of those the design carries (see draw3d_thread_count): its
    colour as 0xRRGGBB, its name and its chart code ("" where the file gives
    none; the texts live as long as the design). colour, name and code may
@@ -352,6 +390,25 @@ DRAW3D_C_API int draw3d_thread(const draw3d_design *design, size_t index, uint32
    is sewn. None of the pointers may be NULL. Returns 0 or a DRAW3D_ERROR_
    code, writing nothing on failure. */
 DRAW3D_C_API int draw3d_extent(const draw3d_design *design, const draw3d_options *options, int extent[4]);
+
+/*
+ * The design's facts as one line of JSON, as "draw3d info --json" writes
+ * them (without the line end; docs/design-info.schema.json describes it):
+ * format, file name (file_name of draw3d_read), size in millimetres and
+ * design units, the counts of stitches, jumps, trims, colour changes, stops
+ * and sequins, the threads it is drawn in with where each came from, the
+ * colour blocks in sewing order and the warnings. The options' interpreter
+ * settings (jumps per trim, jumps as sequins) read the stitches for the
+ * extent, as for draw3d_extent.
+ *
+ * *length gets the text's length in bytes, without the terminating NUL; when
+ * size is above it, text gets the text and its NUL, and otherwise nothing is
+ * written into text (call again with size *length + 1). design, options and
+ * length must not be NULL, nor text when size is above 0. Returns 0 or a
+ * DRAW3D_ERROR_ code, writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_info_json(const draw3d_design *design, const draw3d_options *options, char *text,
+                                  size_t size, size_t *length);
 
 /*
  * Paints the design into width x height pixels: exactly the pixels the
@@ -370,6 +427,38 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
                              unsigned char *rgba, ptrdiff_t stride);
 
 /*
+ * The design as it is sewn, frame after frame, each drawn on from the frame
+ * before instead of from the start: a sequence of frames costs about one
+ * picture of the whole design and the pixels of each frame. Frame `end` is
+ * exactly the picture draw3d_render gives with until_stitch = end and the
+ * same options, width and height; until_stitch and until_block of the
+ * options are checked as draw3d_render checks them but not used.
+ *
+ * draw3d_frames_start: arguments as for draw3d_render; random_variation is
+ * refused with DRAW3D_ERROR_OPTIONS (the C runtime's rand() would be held
+ * from one call to the next). On success *frames is a new sequence, to be
+ * released with draw3d_frames_free before the design; on failure NULL.
+ *
+ * draw3d_frames_render: paints the design as sewn up to its first end stitch
+ * records into rgba (laid out as for draw3d_render, at the sequence's width
+ * and height), 0 to draw3d_stitch_count. An end below the last frame's
+ * (draw3d_frames_drawn) is drawn on from the nearest of the places the
+ * sequence keeps to go back to: up to 8, evenly over the stitches, as many
+ * as copies of the drawing fit in 64 MiB (a picture too large for one is
+ * drawn from the start again). An end past the stitch count is
+ * DRAW3D_ERROR_ARGUMENT. A
+ * sequence is used by one thread at a time; after DRAW3D_ERROR_MEMORY or
+ * DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
+ */
+typedef struct draw3d_frames draw3d_frames;
+DRAW3D_C_API int draw3d_frames_start(const draw3d_design *design, const draw3d_options *options, int width,
+                                     int height, draw3d_frames **frames);
+DRAW3D_C_API int draw3d_frames_render(draw3d_frames *frames, size_t end, unsigned char *rgba, ptrdiff_t stride);
+DRAW3D_C_API size_t draw3d_frames_drawn(const draw3d_frames *frames);
+/* Releases a sequence; NULL is allowed. */
+DRAW3D_C_API void draw3d_frames_free(draw3d_frames *frames);
+
+/*
  * The picture the command makes without --size: with width above 0, that
  * width and the height that follows the design (--width); else with
  * pixels_per_mm above 0 (and finite), that many pixels a millimetre
@@ -386,6 +475,26 @@ DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options
  */
 DRAW3D_C_API int draw3d_picture_size(const draw3d_design *design, const draw3d_options *options, int width,
                                    double pixels_per_mm, int *picture_width, int *picture_height, double view[4]);
+
+/*
+ * The thumbnail of "draw3d thumbnail -s WxH": the design fitted inside
+ * box_width x box_height, its longer side filling the box, on a transparent
+ * ground in the realistic look without a shadow; in the design's own threads
+ * or those draw3d_read_threads gave it. draw3d_thumbnail_size puts the
+ * picture's size into *width and *height; draw3d_thumbnail paints it into
+ * rgba (that size, laid out as draw3d_render's, stride at least width * 4)
+ * on threads threads (1 to 1024; the same pixels for any number) and puts its
+ * physical size, pixels a metre, into *x_per_metre and *y_per_metre (0 when
+ * the design's units are not known): with those, draw3d_write_picture writes
+ * the command's very PNG. The box is limited as draw3d_render's sizes; no
+ * pointer may be NULL. Returns 0 or a DRAW3D_ERROR_ code (DRAW3D_ERROR_STRIDE
+ * for a stride below the picture's row), writing nothing on failure.
+ */
+DRAW3D_C_API int draw3d_thumbnail_size(const draw3d_design *design, int box_width, int box_height, int *width,
+                                       int *height);
+DRAW3D_C_API int draw3d_thumbnail(const draw3d_design *design, int box_width, int box_height, int threads,
+                                  unsigned char *rgba, ptrdiff_t stride, uint32_t *x_per_metre,
+                                  uint32_t *y_per_metre);
 
 /* The rectangle of the design, in design units, that draw3d_render shows at
    width x height with these options, into view[0..3] (x0, y0, x1, y1): the
@@ -458,6 +567,45 @@ DRAW3D_C_API int draw3d_write_png_with(const char *path, const unsigned char *rg
                                        ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre,
                                        int compression, int threads);
 
+/* The extensions of the design files the readers know, lower case and
+   without the dot, separated by spaces ("dst exp txt pes ..."), in the order
+   draw3d --help lists the formats. Never NULL; static. */
+DRAW3D_C_API const char *draw3d_design_extensions(void);
+
+/* The picture formats of draw3d_write_picture (--format): by the path's
+   extension (.png, .webp, .jpg or .jpeg), PNG, WebP or JPEG. */
+enum {
+    DRAW3D_PICTURE_BY_NAME = -1,
+    DRAW3D_PICTURE_PNG = 0,
+    DRAW3D_PICTURE_WEBP = 1,
+    DRAW3D_PICTURE_JPEG = 2
+};
+
+/* 1 when this build writes the format (one of DRAW3D_PICTURE_ but
+   BY_NAME), else 0. PNG is always written but in the WebAssembly module,
+   which writes no files; WebP and JPEG where the library was built with
+   libwebp and libjpeg: not in the Windows DLLs as cross-built here. */
+DRAW3D_C_API int draw3d_picture_format_available(int format);
+
+/*
+ * Writes the pixels (laid out as draw3d_render writes them) as a picture
+ * file at path, as the command does for "-o path" (with --format and
+ * --quality): the format one of DRAW3D_PICTURE_, chosen by path's extension
+ * for DRAW3D_PICTURE_BY_NAME. PNG as draw3d_write_png_with at its defaults;
+ * WebP lossless with quality 0, lossy at quality 1 to 100, the alpha kept
+ * (at most 16383 pixels a side); JPEG at quality 1 to 100 (0: 90) for
+ * opaque pixels only, which it has no alpha for. With x_per_metre and
+ * y_per_metre (both 0 for none) PNG gets a pHYs chunk and JPEG its density
+ * in dots per centimetre; WebP has no such field. Written to a temporary
+ * file and renamed into place, as draw3d_write_png. Returns 0,
+ * DRAW3D_ERROR_ARGUMENT (also for an extension that names no picture
+ * format, a quality with PNG, a pixel that is not opaque in a JPEG),
+ * DRAW3D_ERROR_UNAVAILABLE, DRAW3D_ERROR_TOO_LARGE, DRAW3D_ERROR_STRIDE,
+ * DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_FILE. Not in the WebAssembly module.
+ */
+DRAW3D_C_API int draw3d_write_picture(const char *path, const unsigned char *rgba, int width, int height,
+                                      ptrdiff_t stride, uint32_t x_per_metre, uint32_t y_per_metre, int format,
+                                      int quality);
 /*
  * Writes the design as a file for an embroidery machine, or as stitch text,
  * as "draw3d convert IN path" does: the format is told by path's extension,

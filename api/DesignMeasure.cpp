@@ -1,5 +1,6 @@
 #include "api/DesignMeasure.h"
 
+#include "platform/VGUIDWrapper.h"
 #include "stitchstate/StitchDrawState.h"
 
 #include <algorithm>
@@ -42,7 +43,49 @@ public:
                          std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), 0, 0};
 };
 
+// Notes the sequins, each with the colour the renderer draws it in.
+class SequinCallback : public StitchDrawState::Callback {
+public:
+    explicit SequinCallback(int firstColour) : colour_(firstColour) {}
+
+    void drawStitch(VStitch*, VStitch*, int) override {}
+    void changeColor(unsigned char colour) override { colour_ = colour; }
+    void drawMarker(const VCoord<short>&, int) override {}
+    void drawNeedlePoint(const VCoord<short>&) override {}
+    void drawBadLengthPoint(const VCoord<short>&) override {}
+    void drawSequin(const VCoord<short>& point, double xRadius, double yRadius, int, double holeRadius, char,
+                    VGUIDWrapper* shape, double, double) override
+    {
+        places.push_back({static_cast<double>(point.xval()), static_cast<double>(point.yval()), xRadius, yRadius,
+                          holeRadius, colour_, shape->isValid() && !shape->isCircle(), stitch});
+    }
+
+    std::vector<SequinPlace> places;
+    // The stitch record being interpreted.
+    int stitch = 0;
+
+private:
+    int colour_;
+};
+
 }  // namespace
+
+std::vector<SequinPlace> sequinPlaces(std::vector<VStitch>& stitches, const _DRAW3DPARAM& param)
+{
+    SequinCallback callback(stitches.empty() ? 0 : stitches.front().getColor());
+    StitchDrawState interpreter(&callback, 1);
+    interpreter.setMaxStitchLength(static_cast<short>(std::min(param.maxStitchLength, 32767)));
+    interpreter.setNumJumpsPerTrim(static_cast<short>(param.numJumpsPerTrim));
+    interpreter.setJumpsAsSequins(param.jumpsAsSequins ? 1 : 0);
+    std::size_t k = 0;
+    while (k < stitches.size()) {
+        callback.stitch = static_cast<int>(k);
+        if (interpreter.execute(&stitches[k]) != 0) {
+            ++k;
+        }
+    }
+    return callback.places;
+}
 
 DesignMeasure stitchPointExtent(const std::vector<VStitch>& stitches)
 {

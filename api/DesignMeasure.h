@@ -22,5 +22,23 @@ struct DesignMeasure {
 // The stitches must not be empty.
 DesignMeasure measureDesign(std::vector<VStitch>& stitches, const _DRAW3DPARAM& param);
 
+// A sequin as the interpreter reports it, design units, with the palette
+// index of the thread it is drawn in; shaped: drawn from the shape table.
+struct SequinPlace {
+    double x;
+    double y;
+    double xRadius;
+    double yRadius;
+    double holeRadius;
+    int colour;
+    bool shaped;
+    // The stitch record that drops it.
+    int stitch;
+};
+
+// Every sequin of the design in the order it is sewn, the interpreter set
+// up as the renderer sets it up from the record.
+std::vector<SequinPlace> sequinPlaces(std::vector<VStitch>& stitches, const _DRAW3DPARAM& param);
+
 // The rectangle of every stitch point, whatever its kind (as the device-context entry takes it).
 DesignMeasure stitchPointExtent(const std::vector<VStitch>& stitches);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <csignal>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// Dealings with the file system and the process, behind one interface so
-// that each platform has an implementation of its own.
+// Design files read and pictures written, by the command and the C interface
+// alike, behind one interface so that each platform has an implementation of its own.
 
 // A file that cannot be read or written; the message names the cause, not the file.
 class FileError : public std::runtime_error {
@@ -44,40 +45,14 @@ void writeOutputFileInPlace(const std::string& path, const std::vector<unsigned 
 // spent on what would go there.
 void checkOutputFolder(const std::string& path);
 
-// From now on SIGINT, SIGTERM and SIGHUP remove every temporary file that an
-// unfinished write has made and end the process with 128 plus the signal's
-// number; a write that passes the largest file size allowed fails as any
-// other write does. A thread waits for the signals; when none can be
-// started, a signal handler does the same. On Windows Ctrl+C, Ctrl+Break,
-// closing the console, logging off and shutting down do the same.
-void removeTemporaryFilesOnInterrupt();
+// For whoever ends the process on an interrupt: removes every temporary file
+// that an unfinished write has made and ends the process at once with the
+// status. Safe in a signal handler that interrupts no write.
+[[noreturn]] void removeTemporaryFilesAndExit(int status);
 
-// The path as the file system compares names: as it is on POSIX systems, in
-// upper case on Windows, whose file systems take "A.png" and "a.PNG" for one file.
-std::string nameForComparison(const std::string& path);
-
-// The design files that the command's inputs name. Where the shell expands
-// wildcards (POSIX systems) these are the inputs as given. On Windows, where
-// each program expands its own, an input with * or ? in its last part stands
-// for the entries of its folder whose names match it, case aside, sorted;
-// names starting with a dot only when the pattern does. A pattern that
-// matches nothing goes to `unmatched` instead.
-struct ExpandedInputs {
-    std::vector<std::string> files;
-    std::vector<std::string> unmatched;
-};
-ExpandedInputs expandWildcards(const std::vector<std::string>& inputs);
-
-// True when both paths name one existing file (through links, say).
-bool sameFile(const std::string& a, const std::string& b);
-
-// The folder as the system resolves it (links and "." followed), or as given
-// when it is not there.
-std::string resolvedFolder(const std::string& folder);
-
-bool isDirectory(const std::string& path);
-bool isRegularFile(const std::string& path);
-bool standardOutputIsTerminal();
-
-// Makes the folder, and the folders it is in, unless they are there already. Throws FileError.
-void makeDirectory(const std::string& path);
+#if !defined(_WIN32)
+// The signals that end the process through removeTemporaryFilesAndExit (none
+// unless someone adds them): each write holds them off its thread while it
+// changes the list of temporary files, so that no clean-up finds it half changed.
+sigset_t& signalsHeldOffByWrites();
+#endif

@@ -1,11 +1,11 @@
-// Files and signals on POSIX systems.
+// Design files read and pictures written on POSIX systems.
 #include "api/Files.h"
 
+#include "api/MessageText.h"
 #include "api/Paths.h"
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -18,8 +18,6 @@
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -96,22 +94,11 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
     return true;
 }
 
-// The signals that end the command and remove its temporary files.
-sigset_t& interruptSignals()
-{
-    static sigset_t signals = [] {
-        sigset_t set;
-        sigemptyset(&set);
-        return set;
-    }();
-    return signals;
-}
-
 // Holds the interrupting signals off this thread while it exists, so that a
 // handler never runs in a thread that is changing the temporary files.
 class SignalsHeldOff {
 public:
-    SignalsHeldOff() { pthread_sigmask(SIG_BLOCK, &interruptSignals(), &before_); }
+    SignalsHeldOff() { pthread_sigmask(SIG_BLOCK, &signalsHeldOffByWrites(), &before_); }
     SignalsHeldOff(const SignalsHeldOff&) = delete;
     SignalsHeldOff& operator=(const SignalsHeldOff&) = delete;
     ~SignalsHeldOff() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
@@ -193,9 +180,7 @@ std::string temporaryName(const Folder& folder, const std::string& name)
 constexpr time_t kStaleSeconds = 60;
 
 // The temporary files that writes have made and not yet renamed or removed,
-// each by its folder's descriptor and its name. Whoever handles an
-// interrupting signal takes the lock and never gives it back, so no file is
-// made or renamed between the clean-up and the end.
+// each by its folder's descriptor and its name.
 class TemporaryFiles {
 public:
     static TemporaryFiles& instance()
@@ -296,13 +281,15 @@ public:
         }
     }
 
-    [[noreturn]] void removeAllAndExit(int signal)
+    // Whoever handles an interrupt takes the lock and never gives it back, so
+    // no file is made or renamed between the clean-up and the end.
+    [[noreturn]] void removeAllAndExit(int status)
     {
         mutex_.lock();
         for (const auto& file : files_) {
             ::unlinkat(file.first, file.second.c_str(), 0);
         }
-        ::_exit(128 + signal);
+        ::_exit(status);
     }
 
 private:
@@ -322,14 +309,6 @@ private:
     std::set<std::pair<dev_t, ino_t>> swept_;
     std::minstd_rand random_{static_cast<std::minstd_rand::result_type>(std::random_device()() ^ ::getpid())};
 };
-
-// Only when no thread can wait for the signals. The thread it interrupts holds
-// no lock of the files (it holds the signals off while it does), so taking
-// the lock here waits at most for another thread's short rename.
-extern "C" void removeTemporaryFilesAndExit(int signal)
-{
-    TemporaryFiles::instance().removeAllAndExit(signal);
-}
 
 // What a path names once every link on its last part is followed.
 std::string followLinks(std::string path)
@@ -578,94 +557,19 @@ void checkOutputFolder(const std::string& path)
     }
 }
 
-void removeTemporaryFilesOnInterrupt()
+sigset_t& signalsHeldOffByWrites()
 {
-    // Past the file size limit a write fails with EFBIG and cleans up after itself.
-    std::signal(SIGXFSZ, SIG_IGN);
+    // Whoever adds signals asks for them first: the list is made now, not in a handler.
     TemporaryFiles::instance();
-    sigset_t& signals = interruptSignals();
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        // A signal ignored by whoever started the command stays ignored.
-        struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
-            sigaddset(&signals, signal);
-        }
-    }
-    sigset_t before;
-    pthread_sigmask(SIG_BLOCK, &signals, &before);
-    try {
-        std::thread([] {
-            int signal = 0;
-            while (sigwait(&interruptSignals(), &signal) != 0) {
-            }
-            TemporaryFiles::instance().removeAllAndExit(signal);
-        }).detach();
-    } catch (const std::system_error&) {
-        struct sigaction action {};
-        action.sa_handler = removeTemporaryFilesAndExit;
-        sigfillset(&action.sa_mask);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-            if (sigismember(&signals, signal) == 1) {
-                ::sigaction(signal, &action, nullptr);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    }
+    static sigset_t signals = [] {
+        sigset_t set;
+        sigemptyset(&set);
+        return set;
+    }();
+    return signals;
 }
 
-std::string nameForComparison(const std::string& path)
+void removeTemporaryFilesAndExit(int status)
 {
-    return path;
-}
-
-ExpandedInputs expandWildcards(const std::vector<std::string>& inputs)
-{
-    return ExpandedInputs{inputs, {}};
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    struct stat first {};
-    struct stat second {};
-    if (::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0) {
-        return false;
-    }
-    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
-std::string resolvedFolder(const std::string& folder)
-{
-    char resolved[PATH_MAX];
-    return ::realpath(folder.empty() ? "." : folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
-}
-
-bool isDirectory(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-bool isRegularFile(const std::string& path)
-{
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-bool standardOutputIsTerminal()
-{
-    return ::isatty(STDOUT_FILENO) == 1;
-}
-
-void makeDirectory(const std::string& path)
-{
-    // Each folder on the way, as mkdir -p makes them.
-    for (std::size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        const std::string part = path.substr(0, slash);
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
-            throw systemError("cannot make the folder");
-        }
-    }
-    if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && isDirectory(path))) {
-        throw systemError("cannot make the folder");
-    }
+    TemporaryFiles::instance().removeAllAndExit(status);
 }

@@ -45,7 +45,10 @@
     FIELD(shadow_opacity, Double)                                                                                      \
     FIELD(background_opacity, Double)                                                                                  \
     FIELD(threads, Int)                                                                                                \
-    FIELD(reserved, Int)
+    FIELD(reserved, Int)                                                                                               \
+    FIELD(until_stitch, Int)                                                                                           \
+    FIELD(until_block, Int)                                                                                            \
+    FIELD(light, Double)
 
 // The kinds of the fields, as the WebAssembly module's script numbers them.
 enum class OptionFieldKind { Int = 0, Double = 1, Unsigned = 2, Pointer = 3 };

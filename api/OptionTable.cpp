@@ -9,6 +9,8 @@ constexpr double kMostInt = std::numeric_limits<int>::max();
 constexpr double kMostUnsigned = std::numeric_limits<unsigned>::max();
 // Most jobs, or drawing threads, at once: far more than any machine has cores.
 constexpr double kMostJobs = 1024;
+// Most frames of an animation.
+constexpr double kMostFrames = 100000;
 
 // A row being written: the option's name, fields and text, then its value.
 struct Row {
@@ -94,8 +96,8 @@ const std::vector<OptionRow>& optionTable()
             "demo.png), or a folder (a name ending in /, or any\n"
             "name with several designs; made when missing)",
             ForDrawing, kDrawing),
-        Row("jobs", 'j', "", "N", "one per core, as many as fit in the memory limit",
-            "designs rendered at once (default: one per core, as\n"
+        Row("jobs", 'j', "", "N", "one per usable core, as many as fit in the memory limit",
+            "designs rendered at once (default: one per usable core, as\n"
             "many as fit in the memory limit); jobs left over\n"
             "share the work of each picture",
             ForRender, kDrawing)
@@ -103,8 +105,13 @@ const std::vector<OptionRow>& optionTable()
         Row("memory-limit", 0, "", "SIZE", "half of this machine's",
             "memory for the designs and pictures being worked on\n"
             "at once, e.g. 4G (default: half of this machine's)",
-            ForDrawing | ForThumbnail, kDrawing)
+            ForRender | ForDemo | ForThumbnail, kDrawing)
             .special("a size such as 4G, 512M or 200000000"),
+        Row("quality", 0, "", "Q", "WebP lossless, JPEG 90",
+            "WebP and JPEG: lossy quality 1 to 100 (default: WebP\n"
+            "lossless, JPEG 90)",
+            ForDrawing, kDrawing)
+            .whole(1, 100, "a quality of 1 to 100"),
         Row("compression", 0, "", "fast|default|small", "fast",
             "how hard the PNG is compressed: fast (default), the\n"
             "usual zlib level, or smallest file (slowest)",
@@ -151,7 +158,8 @@ const std::vector<OptionRow>& optionTable()
             .orAuto("auto", kAutoMargin),
         Row("look", 0, "look", "exact|realistic", "exact",
             "exact (default): the renderer's own pixels; realistic:\n"
-            "--supersample auto (at least 2), --shadow and a light linen",
+            "the threads' own colours, --supersample auto (at least\n"
+            "2), thread at its true width, --shadow and a light linen",
             ForDrawing, kDrawing)
             .choice("exact|realistic", "exact or realistic"),
         Row("supersample", 0, "supersample", "N|auto", "1",
@@ -179,6 +187,14 @@ const std::vector<OptionRow>& optionTable()
         Row("shadow-opacity", 0, "shadow_opacity", "F", "0.35", "its opacity, 0 to 1 (default 0.35)", ForDrawing,
             kDrawing)
             .real(0, 1, false, "an opacity from 0 to 1"),
+        Row("light", 0, "light", "ANGLE|none", "135 in the realistic look, none in the exact one",
+            "light from one side, with a sheen across the thread:\n"
+            "the degrees it comes from, counterclockwise from the\n"
+            "right (90: the top), or none (default: 135 in the\n"
+            "realistic look, none in the exact one)",
+            ForDrawing, kDrawing)
+            .real(-360, 360, false, "an angle of -360 to 360 degrees or none")
+            .orAuto("none", kNoLight),
         Row("thread-width", 0, "thread_width", "UNITS", "5", "thread width in design units (default 5)", ForDrawing,
             kDrawing)
             .real(0, std::numeric_limits<double>::max(), true, "a positive number",
@@ -235,15 +251,62 @@ const std::vector<OptionRow>& optionTable()
             }),
         Row("ghost-color", 0, "ghost_color", "COLOUR", "#808080", "the ghost colour (default #808080)", ForDrawing,
             kDrawing),
+        Row("until", 0, "until_stitch", "N|all", "all",
+            "draw the design as sewn up to its N-th stitch record\n"
+            "(default: all of it)",
+            ForRender | ForDemo, kDrawing)
+            .whole(0, kMostInt, "a whole number of stitch records, 0 or more, or all",
+                   [](RenderSettings& s, double v) { s.untilStitch = static_cast<int>(v); })
+            .orAuto("all", kWholeDesign),
+        Row("until-block", 0, "until_block", "K|all", "all",
+            "draw the design as sewn up to the end of colour block K\n"
+            "(from 1; default: all of it)",
+            ForRender | ForDemo, kDrawing)
+            .whole(1, kMostInt, "a positive whole number of colour blocks, or all",
+                   [](RenderSettings& s, double v) { s.untilBlock = static_cast<int>(v); })
+            .orAuto("all", kWholeDesign),
+        Row("frames", 0, "", "N", "100", "frames of sewing, spread evenly over the stitches\n(default 100)",
+            ForAnimate, OptionSection::Animation)
+            .whole(1, kMostFrames, "a number of frames from 1 to 100000"),
+        Row("fps", 0, "", "N", "25", "frames a second while it sews (default 25)", ForAnimate,
+            OptionSection::Animation)
+            .real(0.0, 1000.0, true, "a number above 0, up to 1000"),
+        Row("duration", 0, "", "SECONDS", "frames / fps",
+            "how long the sewing takes, instead of --fps (pauses\n"
+            "and the hold not counted; default: frames / fps)",
+            ForAnimate, OptionSection::Animation)
+            .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
+        Row("pause-at-colour", 0, "", "SECONDS", "0",
+            "a pause at the end of each colour block (default 0)", ForAnimate, OptionSection::Animation)
+            .real(0.0, 3600.0, false, "a number of seconds from 0 to 3600"),
+        Row("hold", 0, "", "SECONDS", "2", "how long the finished design is shown (default 2)", ForAnimate,
+            OptionSection::Animation)
+            .real(0.0, 3600.0, false, "a number of seconds from 0 to 3600"),
+        Row("needle", 0, "", "", "off", "a small marker where the needle is (default off)", ForAnimate,
+            OptionSection::Animation)
+            .switched(),
+        Row("output-format", 0, "", "webp|apng|mp4", "by the output's extension",
+            "the animation's format (default: by the output's\n"
+            "extension: .webp, .png or .apng, .mp4)",
+            ForAnimate, OptionSection::Animation)
+            .choice("webp|apng|mp4", "webp, apng or mp4"),
+        // One option, two meanings kept apart by their words: no design format is named png, webp or jpeg.
         Row("format", 0, "", "EXT", "by content, else by the file's extension",
             "read input as if named .EXT, for standard input\n"
-            "(default: by content, else by the file's extension)",
-            ForRender | ForInfo | ForConvert | ForThumbnail, kReading),
+            "(default: by content, else by the file's extension);\n"
+            "render, demo: png, webp or jpeg chooses the picture's\n"
+            "format (default: by -o's extension, else png)",
+            ForDrawing | ForInfo | ForConvert | ForThumbnail, kReading),
         Row("colours", 0, "", "FILE", "such a file of the design's name beside a design without colours",
             "(render, info) thread colours from a .col, .edr or\n"
             ".inf file, one a colour block (default: such a file\n"
             "of the design's name beside a design without colours)",
             ForRender | ForInfo, kReading),
+        Row("json", 0, "", "", "off",
+            "(info) the facts as one line of JSON a design, for\n"
+            "programs (default off: text)",
+            ForInfo, kReading)
+            .switched(),
         Row("strict", 0, "", "", "off",
             "a warning (a design cut short, a bad record) is a\n"
             "failure (default off)",

@@ -18,8 +18,9 @@ enum OptionCommands : unsigned {
     ForConvert = 1u << 3,
     ForShapes = 1u << 4,
     ForThumbnail = 1u << 5,
-    ForDrawing = ForRender | ForDemo,
-    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes | ForThumbnail,
+    ForAnimate = 1u << 6,
+    ForDrawing = ForRender | ForDemo | ForAnimate,
+    ForAny = ForRender | ForDemo | ForInfo | ForConvert | ForShapes | ForThumbnail | ForAnimate,
 };
 
 // What an option's value is, and so how it is read and checked.
@@ -36,6 +37,7 @@ enum class OptionSection {
     Drawing,  // options for render and demo
     Reading,  // options for render, info and convert
     Thumbnail,  // options for thumbnail alone
+    Animation,  // options for animate alone
     General,  // help and version
     None,     // not the command's: a field of the C interface alone
 };

@@ -1,14 +1,18 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
-#include "api/Paths.h"
+#include "api/MessageText.h"
+#include "look/Sequins.h"
+#include "look/ThreadColours.h"
 #include "io/threads/Palette.h"
+#include "render3d/ContinuedDrawing.h"
 #include "render3d/Draw3D.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <utility>
@@ -155,8 +159,24 @@ std::vector<VStitch*> stitchPointers(Design& design)
     return pointers;
 }
 
-void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                         const Frame& frame, DrawBuffer& buffer)
+// The picture's first touch (its page faults) shared by the threads that
+// will draw it, a band of rows each.
+void fillBackground(DrawBuffer& pixels, _DRAWRGBAQUAD background, const RenderSettings& settings)
+{
+    const int height = pixels.getHeight();
+    const int threads = std::min(settings.drawingThreads, height);
+    if (threads <= 1 || settings.crew == nullptr) {
+        pixels.fill(background);
+        return;
+    }
+    const int workers = std::min(threads, settings.crew->threads());
+    settings.crew->run(workers, [&](int worker) {
+        pixels.fillRows(height * worker / workers, height * (worker + 1) / workers, background);
+    });
+}
+
+// The renderer's record for the frame, over the buffer.
+_DRAW3DPARAM recordFor(const RenderSettings& settings, const Frame& frame, DrawBuffer& buffer)
 {
     _DRAW3DPARAM param = settings.param;
     param.buffer = &buffer;
@@ -164,6 +184,11 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     param.yMin = frame.view.y0;
     param.xMax = frame.view.x1;
     param.yMax = frame.view.y1;
+    return param;
+}
+
+Draw3DModes modesFor(const RenderSettings& settings)
+{
     Draw3DModes modes;
     modes.setMaskColor = settings.maskColour.has_value();
     modes.maskColor = settings.maskColour ? static_cast<unsigned long>(*settings.maskColour) : 0;
@@ -171,9 +196,18 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     modes.ghostColor = settings.ghostColour ? static_cast<unsigned long>(*settings.ghostColour) : 0;
     modes.maskMode = settings.maskMode;
     modes.ghostMode = settings.ghostMode;
+    return modes;
+}
+
+void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
+                         const Frame& frame, DrawBuffer& buffer, int count, ThreadSample* samples)
+{
+    _DRAW3DPARAM param = recordFor(settings, frame, buffer);
+    Draw3DModes modes = modesFor(settings);
+    modes.threadSamples = samples;
     std::vector<VStitch*> stitches = stitchPointers(design);
-    if (drawStitchesInBands(&param, modes, stitches.data(), static_cast<int>(stitches.size()), palette,
-                            settings.drawingThreads) != 0) {
+    if (drawStitchesInBands(&param, modes, stitches.data(), count, palette, settings.drawingThreads,
+                            settings.crew) != 0) {
         throw std::bad_alloc();
     }
 }
@@ -204,6 +238,76 @@ DrawBuffer drawThroughDeviceContext(Design& design, const ThreadPalette& palette
     DrawBuffer pixels(frame.width, frame.height);
     std::copy(dc.getPixels(), dc.getPixels() + pixels.pixelCount(), pixels.getPixels());
     return pixels;
+}
+
+// The threads as they are drawn: in the realistic look's colours when asked,
+// worked out for the threads the stitches use (and the first, which stands
+// in for any the palette lacks).
+ThreadPalette drawnPalette(ThreadPalette palette, const std::vector<VStitch>& stitches,
+                           const RenderSettings& settings)
+{
+    if (!settings.faithfulColours || palette.length() == 0) {
+        return palette;
+    }
+    std::vector<bool> used(static_cast<std::size_t>(palette.length()), false);
+    used[0] = true;
+    for (const VStitch& stitch : stitches) {
+        for (const int index : {static_cast<int>(stitch.getColor()), static_cast<int>(stitch.getDisplayColor())}) {
+            if (index < palette.length()) {
+                used[static_cast<std::size_t>(index)] = true;
+            }
+        }
+    }
+    std::vector<ThreadProperty> threads;
+    threads.reserve(used.size());
+    for (std::size_t i = 0; i < used.size(); ++i) {
+        const ThreadProperty& thread = palette.threads()[i];
+        threads.emplace_back(used[i] ? realisticThreadColour(thread.getColour(), settings.light.has_value())
+                                     : thread.getColour(),
+                             thread.getName(), thread.getCode());
+    }
+    return ThreadPalette(std::move(threads));
+}
+
+// The picture's pixels a millimetre of the design; 0 when its units are not known.
+double pixelsPerMillimetre(const Frame& frame, const Design& design)
+{
+    if (!(design.unitsPerMillimetre > 0.0)) {
+        return 0.0;
+    }
+    return (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5 *
+           design.unitsPerMillimetre;
+}
+
+// The fabric of the settings, its weave from the design's millimetres when asked.
+std::optional<Fabric> fabricFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    std::optional<Fabric> fabric = settings.fabric;
+    const double perMillimetre = pixelsPerMillimetre(frame, design);
+    if (fabric && settings.weaveInMillimetres && perMillimetre > 0.0) {
+        fabric->pitch = std::max(kLeastFabricPitch, std::min(kMostFabricPitch, kWeavePitchMillimetres * perMillimetre));
+    }
+    return fabric;
+}
+
+// The shadow of the settings with its offset and blur from the design's
+// millimetres at the frame's scale; in pixels when the units are not known.
+std::optional<Shadow> shadowFor(const RenderSettings& settings, const Frame& frame, const Design& design)
+{
+    if (!settings.shadow || !(design.unitsPerMillimetre > 0.0)) {
+        return settings.shadow;
+    }
+    const double pixelsPerUnit =
+        (frame.width / (frame.view.x1 - frame.view.x0) + frame.height / (frame.view.y1 - frame.view.y0)) * 0.5;
+    const double perMillimetre = pixelsPerUnit * design.unitsPerMillimetre;
+    const auto pixels = [perMillimetre](double millimetres, int most) {
+        return static_cast<int>(std::min<double>(most, std::floor(millimetres * perMillimetre + 0.5)));
+    };
+    Shadow shadow = *settings.shadow;
+    shadow.offsetX = pixels(kShadowMillimetres.offsetX, kMaxPictureSide);
+    shadow.offsetY = pixels(kShadowMillimetres.offsetY, kMaxPictureSide);
+    shadow.blur = pixels(kShadowMillimetres.blur, kMostShadowBlur);
+    return shadow;
 }
 
 }  // namespace
@@ -284,61 +388,367 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame)
     return n;
 }
 
-Picture renderDesign(Design& design, const RenderSettings& settings)
+namespace {
+
+// How a picture is drawn: its frame, and the drawing the finish makes it
+// from (the picture itself when there is no finish).
+struct DrawingPlan {
+    Frame frame;
+    int supersample;
+    bool finished;
+    Frame drawn;
+    RenderSettings drawing;
+};
+
+// The design's shining sequins in the drawing's pixels, each in its thread's
+// colour as drawn, in the order they are sewn with the stitch record that
+// drops each; none unless the look shines them on a finished drawing.
+class SewnDiscs {
+public:
+    SewnDiscs(Design& design, const ThreadPalette& palette, const DrawingPlan& plan, const RenderSettings& settings)
+    {
+        if (!settings.shiningSequins || !plan.finished) {
+            return;
+        }
+        const Frame& drawn = plan.drawn;
+        const double xScale = drawn.width / (drawn.view.x1 - drawn.view.x0);
+        const double yScale = drawn.height / (drawn.view.y1 - drawn.view.y0);
+        const double scale = (std::fabs(xScale) + std::fabs(yScale)) * 0.5;
+        for (const SequinPlace& s : sequinPlaces(design.stitches, plan.drawing.param)) {
+            const int index = s.colour < palette.length() ? s.colour : 0;
+            const GColor colour = palette.length() > 0 ? palette[index].getColour() : GColor();
+            discs_.push_back({(s.x - drawn.view.x0) * xScale, (s.y - drawn.view.y0) * yScale, s.xRadius * scale,
+                              s.yRadius * scale, s.holeRadius * scale, colour, s.shaped});
+            stitches_.push_back(s.stitch);
+        }
+    }
+
+    // The sequins the first `count` stitch records drop.
+    std::vector<SequinDisc> until(int count) const
+    {
+        const auto end = std::lower_bound(stitches_.begin(), stitches_.end(), count);
+        return std::vector<SequinDisc>(discs_.begin(), discs_.begin() + (end - stitches_.begin()));
+    }
+
+private:
+    std::vector<SequinDisc> discs_;
+    std::vector<int> stitches_;
+};
+
+DrawingPlan planFor(Design& design, const RenderSettings& settings)
 {
-    const Frame frame = frameFor(design, settings);
-    const int n = supersampleFor(settings, frame);
+    DrawingPlan plan{frameFor(design, settings), 1, false, {}, settings};
+    plan.supersample = supersampleFor(settings, plan.frame);
+    const int n = plan.supersample;
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
     }
-    const bool finished = n > 1 || settings.fabric || settings.shadow;
+    plan.finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours || settings.light;
     // The drawing: the picture itself, or for the finish the thread alone on
     // a transparent buffer, n times larger, whose thread keeps the widths it
     // has in the picture (only the least width is not scaled, so that thin
     // thread is drawn true).
-    Frame drawn = frame;
-    RenderSettings drawing = settings;
-    if (finished) {
-        drawn.width = frame.width * n;
-        drawn.height = frame.height * n;
-        checkSize(static_cast<double>(drawn.width), static_cast<double>(drawn.height),
+    plan.drawn = plan.frame;
+    if (plan.finished) {
+        plan.drawn.width = plan.frame.width * n;
+        plan.drawn.height = plan.frame.height * n;
+        checkSize(static_cast<double>(plan.drawn.width), static_cast<double>(plan.drawn.height),
                   ("the drawing, " + std::to_string(n) + " times the picture,").c_str());
-        drawing.background.reset();
-        drawing.param.maxThreadPixels = settings.param.maxThreadPixels * n;
-        drawing.param.flatThreadPixels = settings.param.flatThreadPixels * n;
+        plan.drawing.background.reset();
+        plan.drawing.param.maxThreadPixels = settings.param.maxThreadPixels * n;
+        plan.drawing.param.flatThreadPixels = settings.param.flatThreadPixels * n;
     }
+    return plan;
+}
+
+// What the light needs of every pixel of the drawing, when the look lays a
+// light on the thread (only on a finished drawing: it is laid on the thread alone).
+std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const RenderSettings& settings,
+                                           const DrawBuffer& drawing)
+{
+    if (!settings.light || !plan.finished) {
+        return nullptr;
+    }
+    return std::unique_ptr<ThreadSample[]>(new ThreadSample[drawing.pixelCount()]);
+}
+
+// The look laid on a drawing through the renderer (the light over its thread
+// from the samples, when drawn with them, and the shining sequins sewn so
+// far), then the finish.
+DrawBuffer finished(DrawBuffer drawing, const ThreadSample* samples, const std::vector<SequinDisc>& discs,
+                    const DrawingPlan& plan, const RenderSettings& settings, const Design& design)
+{
+    if (!plan.finished) {
+        return drawing;
+    }
+    bool toned = false;
+    if (samples != nullptr) {
+        lightThread(drawing, samples, *settings.light, settings.faithfulColours ? threadTones() : nullptr);
+        toned = settings.faithfulColours;
+    }
+    if (!discs.empty()) {
+        shineSequins(drawing, discs, settings.light ? settings.light->angle : kDefaultLightAngle,
+                     toned ? threadTones() : nullptr);
+    }
+    Finish finish;
+    finish.supersample = plan.supersample;
+    finish.background = settings.background;
+    finish.fabric = fabricFor(settings, plan.frame, design);
+    finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, plan.frame, design) : settings.shadow;
+    finish.threadTone = settings.faithfulColours && !toned;
+    return finishPicture(std::move(drawing), finish);
+}
+
+RenderError memoryError(const Frame& drawn)
+{
+    return RenderError("not enough memory for a " + std::to_string(drawn.width) + "x" + std::to_string(drawn.height) +
+                           " picture",
+                       RenderError::Cause::Memory);
+}
+
+// Holds the runtime's rand for a picture drawn with the random variation,
+// seeded as the settings say.
+std::unique_lock<std::mutex> randomVariationFor(const RenderSettings& settings)
+{
+    std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
+    if (!settings.param.repeatableVariation) {
+        randomLock.lock();
+        if (settings.seed) {
+            std::srand(*settings.seed);
+        }
+    }
+    return randomLock;
+}
+
+void checkRangeEntry(const RenderSettings& settings)
+{
+    if (settings.entry == Entry::DeviceContext &&
+        (settings.untilStitch != kWholeDesign || settings.untilBlock != kWholeDesign)) {
+        throw RenderError("drawing up to a stitch needs the renderer's entry (--entry build)",
+                          RenderError::Cause::Settings);
+    }
+}
+
+}  // namespace
+
+std::vector<int> colourBlockEnds(const std::vector<VStitch>& stitches)
+{
+    std::vector<int> ends;
+    for (std::size_t i = 0; i < stitches.size(); ++i) {
+        if (stitches[i].isColorChange()) {
+            ends.push_back(static_cast<int>(i));
+        }
+    }
+    ends.push_back(static_cast<int>(stitches.size()));
+    return ends;
+}
+
+int stitchesDrawn(const Design& design, const RenderSettings& settings)
+{
+    const int count = static_cast<int>(design.stitches.size());
+    if (settings.untilStitch != kWholeDesign) {
+        if (settings.untilStitch > count) {
+            throw RenderError("--until " + std::to_string(settings.untilStitch) + " is past the design's end (" +
+                                  withThousands(static_cast<unsigned long long>(count)) + " stitch records)",
+                              RenderError::Cause::Settings);
+        }
+        return settings.untilStitch;
+    }
+    if (settings.untilBlock != kWholeDesign) {
+        const std::vector<int> ends = colourBlockEnds(design.stitches);
+        if (settings.untilBlock > static_cast<int>(ends.size())) {
+            throw RenderError("--until-block " + std::to_string(settings.untilBlock) +
+                                  " is past the design's end (" + withThousands(ends.size()) +
+                                  (ends.size() == 1 ? " colour block)" : " colour blocks)"),
+                              RenderError::Cause::Settings);
+        }
+        return ends[static_cast<std::size_t>(settings.untilBlock) - 1];
+    }
+    return count;
+}
+
+Picture renderDesign(Design& design, const RenderSettings& settings)
+{
+    checkRangeEntry(settings);
+    const int count = stitchesDrawn(design, settings);
+    const DrawingPlan plan = planFor(design, settings);
     try {
         const ThreadPalette palette =
-            paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads);
-        Picture picture{DrawBuffer(0, 0), densityOf(frame, design)};
-        std::unique_lock<std::mutex> randomLock(gRandomVariation, std::defer_lock);
-        if (!settings.param.repeatableVariation) {
-            randomLock.lock();
-            if (settings.seed) {
-                std::srand(*settings.seed);
-            }
-        }
+            drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
+                         design.stitches, settings);
+        Picture picture{DrawBuffer(0, 0), densityOf(plan.frame, design)};
+        const std::unique_lock<std::mutex> randomLock = randomVariationFor(settings);
         if (settings.entry == Entry::DeviceContext) {
-            picture.pixels = drawThroughDeviceContext(design, palette, drawing, drawn);
-        } else {
-            picture.pixels = DrawBuffer(drawn.width, drawn.height);
-            picture.pixels.fill(backgroundPixel(drawing));
-            drawThroughRenderer(design, palette, drawing, drawn, picture.pixels);
+            picture.pixels = finished(drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn), nullptr,
+                                      {}, plan, settings, design);
+            return picture;
         }
-        if (finished) {
-            Finish finish;
-            finish.supersample = n;
-            finish.background = settings.background;
-            finish.fabric = settings.fabric;
-            finish.shadow = settings.shadow;
-            picture.pixels = finishPicture(std::move(picture.pixels), finish);
-        }
+        picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
+        fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
+        const std::unique_ptr<ThreadSample[]> samples = samplesFor(plan, settings, picture.pixels);
+        drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count, samples.get());
+        picture.pixels = finished(std::move(picture.pixels), samples.get(),
+                                  SewnDiscs(design, palette, plan, settings).until(count), plan, settings, design);
         return picture;
     } catch (const std::bad_alloc&) {
-        throw RenderError("not enough memory for a " + std::to_string(drawn.width) + "x" +
-                          std::to_string(drawn.height) + " picture",
-                          RenderError::Cause::Memory);
+        throw memoryError(plan.drawn);
+    }
+}
+
+// Places to go back to, at most: an eighth of the stitches is drawn again at most.
+constexpr std::size_t kMostPlaces = 8;
+
+struct SewingFrames::Drawing {
+    Drawing(Design& design, const RenderSettings& settings)
+        : design(design), plan(planFor(design, settings)), density(densityOf(plan.frame, design)),
+          palette(drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
+                               design.stitches, settings)),
+          discs(design, palette, plan, settings), stitches(stitchPointers(design)),
+          buffer(plan.drawn.width, plan.drawn.height), samples(samplesFor(plan, settings, buffer))
+    {
+        buffer.fill(backgroundPixel(plan.drawing));
+        param = recordFor(plan.drawing, plan.drawn, buffer);
+        randomLock = randomVariationFor(settings);
+        Draw3DModes modes = modesFor(plan.drawing);
+        modes.threadSamples = samples.get();
+        continued = std::make_unique<ContinuedDrawing>(&param, modes, stitches.data(),
+                                                       static_cast<int>(stitches.size()), palette);
+        if (!continued->ready()) {
+            throw std::bad_alloc();
+        }
+    }
+
+    const Design& design;
+    DrawingPlan plan;
+    std::optional<PixelsPerMetre> density;
+    ThreadPalette palette;
+    SewnDiscs discs;
+    std::vector<VStitch*> stitches;
+    DrawBuffer buffer;
+    // What the light needs of each pixel, drawn beside the buffer; null without light.
+    std::unique_ptr<ThreadSample[]> samples;
+    _DRAW3DPARAM param;
+    std::unique_lock<std::mutex> randomLock;
+    std::unique_ptr<ContinuedDrawing> continued;
+
+    // A place to go back to: the drawing's mark and its pixels then.
+    struct Place {
+        ContinuedDrawingMark mark;
+        DrawBuffer pixels{0, 0};
+        std::unique_ptr<ThreadSample[]> samples;
+    };
+    // Place k, once made, is at stitch k * count / places.size().
+    std::vector<Place> places;
+
+    int placeAt(std::size_t k) const
+    {
+        return static_cast<int>(static_cast<long long>(stitches.size()) * static_cast<long long>(k) /
+                                static_cast<long long>(places.size()));
+    }
+    void keepPlace(std::size_t k)
+    {
+        Place& place = places[k];
+        place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
+        std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
+        if (samples) {
+            place.samples.reset(new ThreadSample[buffer.pixelCount()]);
+            std::copy(samples.get(), samples.get() + buffer.pixelCount(), place.samples.get());
+        }
+        continued->mark(place.mark);
+    }
+    // Draws on to `end`, keeping the places passed on the way.
+    void drawOn(int end)
+    {
+        for (std::size_t k = 1; k < places.size() && placeAt(k) <= end; ++k) {
+            if (!places[k].mark.made() && placeAt(k) >= continued->drawn()) {
+                continued->drawUntil(placeAt(k));
+                keepPlace(k);
+            }
+        }
+        continued->drawUntil(end);
+    }
+    // Back to the last place at or before `end`.
+    void goBack(int end)
+    {
+        std::size_t k = places.size() - 1;
+        while (k > 0 && (!places[k].mark.made() || placeAt(k) > end)) {
+            --k;
+        }
+        const Place& place = places[k];
+        std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
+                  buffer.getPixels());
+        if (samples) {
+            std::copy(place.samples.get(), place.samples.get() + buffer.pixelCount(), samples.get());
+        }
+        continued->resume(place.mark);
+    }
+};
+
+SewingFrames::SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory)
+    : settings_(settings)
+{
+    if (settings.entry == Entry::DeviceContext) {
+        throw RenderError("drawing up to a stitch needs the renderer's entry (--entry build)",
+                          RenderError::Cause::Settings);
+    }
+    if (design.stitches.empty()) {
+        throw RenderError("the design has no stitches", RenderError::Cause::Settings);
+    }
+    const DrawingPlan plan = planFor(design, settings);
+    try {
+        drawing_ = std::make_unique<Drawing>(design, settings);
+        const std::size_t placeBytes =
+            drawing_->buffer.pixelCount() * (sizeof(_DRAWRGBAQUAD) + (drawing_->samples ? sizeof(ThreadSample) : 0));
+        const std::size_t places = std::min<std::size_t>(kMostPlaces, placesMemory / placeBytes);
+        if (places > 0) {
+            drawing_->places.resize(places);
+            drawing_->keepPlace(0);
+        }
+    } catch (const std::bad_alloc&) {
+        throw memoryError(plan.drawn);
+    }
+}
+
+SewingFrames::~SewingFrames() = default;
+
+const Frame& SewingFrames::frame() const
+{
+    return drawing_->plan.frame;
+}
+
+int SewingFrames::stitchCount() const
+{
+    return static_cast<int>(drawing_->stitches.size());
+}
+
+bool SewingFrames::goesBack() const
+{
+    return !drawing_->places.empty();
+}
+
+int SewingFrames::drawn() const
+{
+    return drawing_->continued->drawn();
+}
+
+Picture SewingFrames::pictureUntil(int end)
+{
+    Drawing& d = *drawing_;
+    if (!d.continued->ready()) {
+        throw memoryError(d.plan.drawn);
+    }
+    try {
+        if (end < d.continued->drawn() && !d.places.empty()) {
+            d.goBack(end);
+        }
+        d.drawOn(end);
+        DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());
+        std::copy(d.buffer.getPixels(), d.buffer.getPixels() + d.buffer.pixelCount(), copy.getPixels());
+        return Picture{finished(std::move(copy), d.samples.get(), d.discs.until(end), d.plan, settings_, d.design),
+                       d.density};
+    } catch (const std::bad_alloc&) {
+        throw memoryError(d.plan.drawn);
     }
 }
 
@@ -350,6 +760,16 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given)
     }
     if (!given.shadow) {
         settings.shadow = Shadow{};
+        settings.shadowInMillimetres = true;
+    }
+    if (!given.threadLimit) {
+        settings.param.maxThreadPixels = kRealisticMaxThreadPixels;
+    }
+    settings.faithfulColours = true;
+    settings.shiningSequins = true;
+    settings.weaveInMillimetres = true;
+    if (!given.light) {
+        settings.light = Light{};
     }
     if (!given.ground) {
         settings.fabric = Fabric{Weave::Linen, defaultFabricColour(Weave::Linen)};

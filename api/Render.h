@@ -5,9 +5,11 @@
 #include "io/png/PngWriter.h"
 #include "platform/DrawBuffer.h"
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A design that cannot be drawn with the settings given.
 class RenderError : public std::runtime_error {
@@ -58,3 +60,51 @@ int supersampleFor(const RenderSettings& settings, const Frame& frame);
 // Draws the design in the settings' threads (or its own) through the chosen
 // entry. Throws RenderError. The stitches must not be empty.
 Picture renderDesign(Design& design, const RenderSettings& settings);
+
+// Where each colour block of the records ends: the index of each colour
+// change record, then the number of records. Block k (from 1) ends before
+// record ends[k - 1].
+std::vector<int> colourBlockEnds(const std::vector<VStitch>& stitches);
+
+// How many of the design's stitch records the settings' range draws: all of
+// them without one. Throws RenderError for a range past the design's end.
+int stitchesDrawn(const Design& design, const RenderSettings& settings);
+
+// The pictures of the design as sewn up to one point after another, in the
+// frame and with the settings of the whole design's picture (their own
+// range is not read). Each picture is drawn on from the one before, the
+// renderer and the interpreter kept; each is the very picture renderDesign
+// gives for the design drawn up to that stitch. The design must live as
+// long as this; with random lightness variation the runtime's rand is held
+// as long as it too.
+class SewingFrames {
+public:
+    // Throws RenderError as renderDesign does; the device-context entry
+    // cannot be drawn a part at a time. With `placesMemory`, the drawing
+    // keeps as many places to go back to as copies of its pixels fit in
+    // those bytes (at most 8, evenly over the stitches, the start among
+    // them); then a picture may be asked for at any stitch, one before the
+    // last drawn from the place before it.
+    SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory = 0);
+    ~SewingFrames();
+
+    SewingFrames(const SewingFrames&) = delete;
+    SewingFrames& operator=(const SewingFrames&) = delete;
+
+    const Frame& frame() const;
+    int stitchCount() const;
+    // Whether it keeps places to go back to.
+    bool goesBack() const;
+    // How many stitch records the drawing has drawn (the last picture's, or
+    // a place on the way to it).
+    int drawn() const;
+    // The picture of the first `end` records (at most all of them; without
+    // places, at least those drawn already). Throws RenderError when memory
+    // runs out.
+    Picture pictureUntil(int end);
+
+private:
+    struct Drawing;
+    RenderSettings settings_;
+    std::unique_ptr<Drawing> drawing_;
+};

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "look/Light.h"
 #include "look/Look.h"
 #include "platform/GColor.h"
 #include "platform/ThreadPalette.h"
 #include "render3d/Draw3DParam.h"
+#include "render3d/DrawingThreads.h"
 
 #include <optional>
 #include <vector>
@@ -36,6 +38,8 @@ constexpr int kAutoMargin = -1;
 // Supersampling chosen from the thread: as many times larger as the thread
 // needs to be drawn at its true width.
 constexpr int kAutoSupersample = 0;
+// A stitch range that is the whole design.
+constexpr int kWholeDesign = -1;
 
 // How one design becomes a picture. Its defaults are the command's.
 struct RenderSettings {
@@ -72,18 +76,63 @@ struct RenderSettings {
     bool smoothEdges = false;
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
+    // The shadow's offset and blur set from the design's millimetres
+    // (kShadowMillimetres) rather than the pixels above, when its units are known.
+    bool shadowInMillimetres = false;
+    // The fabric's weave set from the design's millimetres (kWeavePitchMillimetres).
+    bool weaveInMillimetres = false;
+    // Each thread drawn in the colour whose fill has the thread's colour
+    // (realisticThreadColour), its pixels through the look's tone curve.
+    bool faithfulColours = false;
+    // Light from one side with a sheen across the thread, laid on the
+    // renderer's drawing (the build entry's only); none: as the renderer lights it.
+    std::optional<Light> light;
+    // Sequins filled under their outlines with shining metal (the build
+    // entry's drawing only).
+    bool shiningSequins = false;
     // Threads that draw the picture together, each a part of the stitches
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
+    // The design as sewn up to a point, in the frame of the whole design: its
+    // first untilStitch stitch records, or its records up to the end of
+    // colour block untilBlock (counted from 1); kWholeDesign for all of it.
+    // At most one of the two is given.
+    int untilStitch = kWholeDesign;
+    int untilBlock = kWholeDesign;
+    // Kept threads to draw on (render3d/DrawingThreads.h), the caller's;
+    // null: threads started for the picture alone.
+    DrawingThreads* crew = nullptr;
 };
 
+// --light none, as a number.
+constexpr double kNoLight = -1000.0;
+
+// The realistic look's shadow, millimetres of the design: its offset right
+// and down, and how far its edge spreads.
+struct ShadowMillimetres {
+    double offsetX;
+    double offsetY;
+    double blur;
+};
+constexpr ShadowMillimetres kShadowMillimetres{0.2, 0.3, 0.45};
+// The realistic look's fabric: millimetres from one thread of the weave to the next.
+constexpr double kWeavePitchMillimetres = 0.4;
+
+// The thread width on screen the realistic look holds thread to: none
+// but the renderer's own (thread keeps its true width at any zoom).
+constexpr int kRealisticMaxThreadPixels = 1000;
+
 // The realistic look: supersampled as the thread needs and at least twice,
-// a shadow, and a light linen unless a ground was chosen. Fills in only what `given` leaves open.
+// each thread in the colour whose fill has its colour, sequins that shine, lit from the upper
+// left, thread at its true width however close the view, a shadow set in millimetres, and a light
+// linen unless a ground was chosen. Fills in only what `given` leaves open.
 struct LookChoices {
     bool supersample = false;
     bool shadow = false;
     bool ground = false;  // a background or a fabric
+    bool threadLimit = false;  // the greatest thread width on screen
+    bool light = false;
 };
 void useRealisticLook(RenderSettings& settings, const LookChoices& given);
 

@@ -1,19 +1,23 @@
 #include "draw3d_c.h"
 
 #include "api/DemoDesign.h"
+#include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/OptionFields.h"
 #include "api/OptionTable.h"
 #include "api/Paths.h"
+#include "api/PictureFormats.h"
 #include "api/Render.h"
+#include "api/Thumbnail.h"
 #include "io/formats/DesignWriters.h"
 #include "io/png/PngWriter.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 
 #include <climits>
+#include <memory>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -24,19 +28,32 @@
 struct draw3d_design {
     Design design;
     const char* formatName;
+    std::string fileName;     // as draw3d_read was given it
+    std::string coloursFrom;  // the thread-colour file of draw3d_read_threads, if any
+};
+
+struct draw3d_frames {
+    const draw3d_design* design;
+    RenderSettings settings;
+    std::unique_ptr<SewingFrames> frames;
+    int width;
+    int height;
 };
 
 // The last field of every version of the options ends the struct, with no
 // padding after it, so that each version has a size of its own.
 static_assert(sizeof(draw3d_options) % 8 == 0, "the options end on an 8-byte boundary");
-static_assert(offsetof(draw3d_options, reserved) + sizeof(int) == sizeof(draw3d_options),
+static_assert(offsetof(draw3d_options, light) + sizeof(double) == sizeof(draw3d_options),
               "no padding after the last field of the options");
+static_assert(DRAW3D_WHOLE_DESIGN == kWholeDesign, "the whole design is the same value on both sides");
 
 namespace {
 
 constexpr uint32_t kLargestColour = 0xFFFFFF;
 constexpr uint32_t kDefaultGhostColour = 0x808080;
 constexpr int kMostPaletteColours = 256;
+// The pixels a sequence of frames keeps to go back to.
+constexpr size_t kFramesPlacesMemory = size_t{64} << 20;
 
 void copyMessage(const std::string& text, char* message, size_t messageSize)
 {
@@ -76,6 +93,9 @@ draw3d_options defaultOptions()
     options.shadow_opacity = shadow.opacity;
     options.background_opacity = settings.backgroundAlpha / 255.0;
     options.threads = settings.drawingThreads;
+    options.until_stitch = settings.untilStitch;
+    options.until_block = settings.untilBlock;
+    options.light = DRAW3D_LIGHT_LOOK;
     return options;
 }
 
@@ -228,7 +248,9 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
                                o.shadow_offset_x <= 1000 && o.shadow_offset_y >= -1000 &&
                                o.shadow_offset_y <= 1000 && inRowRange("shadow-blur", o.shadow_blur) &&
                                inRowRange("shadow-opacity", o.shadow_opacity) && o.background_opacity >= 0.0 &&
-                               o.background_opacity <= 1.0;
+                               o.background_opacity <= 1.0 &&
+                               (o.until_stitch == DRAW3D_WHOLE_DESIGN || o.until_block == DRAW3D_WHOLE_DESIGN) &&
+                               (o.light == DRAW3D_LIGHT_LOOK || inRowRange("light", o.light));
     if (!valuesInRange) {
         return DRAW3D_ERROR_ARGUMENT;
     }
@@ -276,12 +298,17 @@ int settingsFor(const draw3d_options& o, RenderSettings& settings)
     if (o.shadow) {
         settings.shadow = Shadow{o.shadow_offset_x, o.shadow_offset_y, o.shadow_blur, o.shadow_opacity};
     }
+    if (o.light != DRAW3D_LIGHT_LOOK && o.light != DRAW3D_LIGHT_NONE) {
+        settings.light = Light{o.light};
+    }
     if (o.look == DRAW3D_LOOK_REALISTIC) {
         // A field at its default counts as not given, as an option left out on the command line.
         const draw3d_options defaults = defaultOptions();
         LookChoices given;
         given.supersample = o.supersample != defaults.supersample;
         given.shadow = o.shadow != 0;
+        given.threadLimit = o.max_thread_px != defaults.max_thread_px;
+        given.light = o.light != DRAW3D_LIGHT_LOOK;
         given.ground = o.fabric != DRAW3D_FABRIC_NONE || o.transparent || o.background != defaults.background ||
                        o.background_opacity != defaults.background_opacity;
         useRealisticLook(settings, given);
@@ -369,9 +396,9 @@ int guarded(Work work)
 }
 
 #if defined(DRAW3D_WITH_PNG)
-// Writes the caller's pixels as a PNG file, as the command writes its pictures.
-int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
-             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+// Writes the caller's pixels as a picture file, as the command writes its pictures.
+int writeFile(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+              std::optional<PixelsPerMetre> density, const PictureEncoding& encoding)
 {
     if (path == nullptr || path[0] == '\0') {
         return DRAW3D_ERROR_ARGUMENT;
@@ -379,20 +406,52 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
     if (const int code = checkPicture(rgba, width, height, stride)) {
         return code;
     }
+    // WebP's own limit on a side.
+    if (encoding.format == PictureFormat::Webp && (width > 16383 || height > 16383)) {
+        return DRAW3D_ERROR_TOO_LARGE;
+    }
     return guarded([&]() -> int {
-        DrawBuffer picture(width, height);
-        _DRAWRGBAQUAD* pixel = picture.getPixels();
+        Picture picture{DrawBuffer(width, height), density};
+        _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+        bool opaque = true;
         for (int y = 0; y < height; ++y) {
             const unsigned char* in = rgba + static_cast<ptrdiff_t>(y) * stride;
             for (int x = 0; x < width; ++x, ++pixel, in += 4) {
                 *pixel = _DRAWRGBAQUAD{in[2], in[1], in[0], in[3]};
+                opaque = opaque && in[3] == 255;
             }
         }
-        writeOutputFile(path, encodePng(picture, density, png));
+        if (encoding.format == PictureFormat::Jpeg && !opaque) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        writeOutputFile(path, encodePicture(picture, encoding));
         return DRAW3D_OK;
     });
 }
+
+int writePng(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+             std::optional<PixelsPerMetre> density, const PngOptions& png = PngOptions{})
+{
+    PictureEncoding encoding;
+    encoding.png = png;
+    return writeFile(path, rgba, width, height, stride, density, encoding);
+}
 #endif
+
+// A picture's pixels as the caller's RGBA rows.
+void copyPixels(const Picture& picture, unsigned char* rgba, ptrdiff_t stride)
+{
+    const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
+    for (int y = 0; y < picture.pixels.getHeight(); ++y) {
+        unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
+        for (int x = 0; x < picture.pixels.getWidth(); ++x, ++pixel, out += 4) {
+            out[0] = pixel->red;
+            out[1] = pixel->green;
+            out[2] = pixel->blue;
+            out[3] = pixel->alpha;
+        }
+    }
+}
 
 // Rendering reads the stitches and never changes them, although the core's
 // calls take them without const.
@@ -441,7 +500,7 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
         }
         const auto* first = static_cast<const unsigned char*>(bytes);
         LoadedDesign loaded = readDesignBytes(std::vector<unsigned char>(first, first + size), name);
-        *design = new draw3d_design{std::move(loaded.design), loaded.format->name};
+        *design = new draw3d_design{std::move(loaded.design), loaded.format->name, name, std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const LoadError& error) {
@@ -478,6 +537,7 @@ int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, c
             coloured.warnings.push_back(name + ": " + warning);
         }
         design->design = std::move(coloured);
+        design->coloursFrom = name;
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
     } catch (const DesignError& error) {
@@ -499,7 +559,7 @@ int draw3d_demo(draw3d_design** design)
     }
     *design = nullptr;
     return guarded([&]() -> int {
-        *design = new draw3d_design{demoDesign(), ""};
+        *design = new draw3d_design{demoDesign(), "", std::string(), std::string()};
         return DRAW3D_OK;
     });
 }
@@ -549,6 +609,28 @@ size_t draw3d_colour_change_count(const draw3d_design* design)
     return changes;
 }
 
+int draw3d_colour_block(const draw3d_design* design, size_t block, size_t* end, int* colour)
+{
+    if (design == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        const std::vector<int> ends = colourBlockEnds(design->design.stitches);
+        if (block >= ends.size()) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        const size_t start = block == 0 ? 0 : static_cast<size_t>(ends[block - 1]);
+        if (end != nullptr) {
+            *end = static_cast<size_t>(ends[block]);
+        }
+        if (colour != nullptr) {
+            const std::vector<VStitch>& stitches = design->design.stitches;
+            *colour = start < stitches.size() ? stitches[start].getColor() : 0;
+        }
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_thread(const draw3d_design* design, size_t index, uint32_t* colour, const char** name, const char** code)
 {
     if (design == nullptr || index >= design->design.threads.size()) {
@@ -593,6 +675,31 @@ int draw3d_extent(const draw3d_design* design, const draw3d_options* options, in
     });
 }
 
+int draw3d_info_json(const draw3d_design* design, const draw3d_options* options, char* text, size_t size,
+                     size_t* length)
+{
+    if (design == nullptr || length == nullptr || (text == nullptr && size > 0)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = settingsFor(known, settings)) {
+            return code;
+        }
+        const std::string json = factsJson(
+            designFacts(readOnly(design), design->fileName, design->formatName, design->coloursFrom, settings.param));
+        *length = json.size();
+        if (size > json.size()) {
+            std::memcpy(text, json.c_str(), json.size() + 1);
+        }
+        return DRAW3D_OK;
+    });
+}
+
 int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
                   unsigned char* rgba, ptrdiff_t stride)
 {
@@ -611,19 +718,124 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
+        copyPixels(renderDesign(readOnly(design), settings), rgba, stride);
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_frames_start(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                        draw3d_frames** frames)
+{
+    if (frames != nullptr) {
+        *frames = nullptr;
+    }
+    if (design == nullptr || frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    if (const int code = checkPictureSize(width, height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings;
+        if (const int code = pictureSettings(known, width, height, settings)) {
+            return code;
+        }
+        // The runtime's rand would be held from one call to the next.
+        if (!settings.param.repeatableVariation) {
+            return DRAW3D_ERROR_OPTIONS;
+        }
+        std::unique_ptr<draw3d_frames> made(new draw3d_frames{design, settings, nullptr, width, height});
+        made->frames = std::make_unique<SewingFrames>(readOnly(design), settings, kFramesPlacesMemory);
+        *frames = made.release();
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail_size(const draw3d_design* design, int box_width, int box_height, int* width, int* height)
+{
+    if (design == nullptr || width == nullptr || height == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        const Frame frame = frameFor(readOnly(design), thumbnailSettings(Box{box_width, box_height}));
+        *width = frame.width;
+        *height = frame.height;
+        return DRAW3D_OK;
+    });
+}
+
+int draw3d_thumbnail(const draw3d_design* design, int box_width, int box_height, int threads, unsigned char* rgba,
+                     ptrdiff_t stride, uint32_t* x_per_metre, uint32_t* y_per_metre)
+{
+    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr ||
+        !optionValueInRange(*optionRowOfField("threads"), threads)) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPictureSize(box_width, box_height)) {
+        return code;
+    }
+    return guarded([&]() -> int {
+        RenderSettings settings = thumbnailSettings(Box{box_width, box_height});
+        settings.drawingThreads = threads;
+        const Frame frame = frameFor(readOnly(design), settings);
+        if (const int code = checkPicture(rgba, frame.width, frame.height, stride)) {
+            return code;
+        }
         const Picture picture = renderDesign(readOnly(design), settings);
         const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
-        for (int y = 0; y < height; ++y) {
+        for (int y = 0; y < frame.height; ++y) {
             unsigned char* out = rgba + static_cast<ptrdiff_t>(y) * stride;
-            for (int x = 0; x < width; ++x, ++pixel, out += 4) {
+            for (int x = 0; x < frame.width; ++x, ++pixel, out += 4) {
                 out[0] = pixel->red;
                 out[1] = pixel->green;
                 out[2] = pixel->blue;
                 out[3] = pixel->alpha;
             }
         }
+        *x_per_metre = picture.density ? picture.density->x : 0;
+        *y_per_metre = picture.density ? picture.density->y : 0;
         return DRAW3D_OK;
     });
+}
+
+int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba, ptrdiff_t stride)
+{
+    if (frames == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (const int code = checkPicture(rgba, frames->width, frames->height, stride)) {
+        return code;
+    }
+    if (!frames->frames || end > static_cast<size_t>(frames->frames->stitchCount())) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return guarded([&]() -> int {
+        if (end < static_cast<size_t>(frames->frames->drawn()) && !frames->frames->goesBack()) {
+            // A picture too large to keep a place: from the start again.
+            frames->frames.reset();
+            frames->frames =
+                std::make_unique<SewingFrames>(readOnly(frames->design), frames->settings, kFramesPlacesMemory);
+        }
+        copyPixels(frames->frames->pictureUntil(static_cast<int>(end)), rgba, stride);
+        return DRAW3D_OK;
+    });
+}
+
+size_t draw3d_frames_drawn(const draw3d_frames* frames)
+{
+    return frames == nullptr || !frames->frames ? 0 : static_cast<size_t>(frames->frames->drawn());
+}
+
+void draw3d_frames_free(draw3d_frames* frames)
+{
+    delete frames;
 }
 
 int draw3d_view(const draw3d_design* design, const draw3d_options* options, int width, int height, double view[4])
@@ -777,6 +989,70 @@ int draw3d_write_png_with(const char* path, const unsigned char* rgba, int width
 }
 #endif
 
+const char* draw3d_design_extensions(void)
+{
+    // Made once, from the readers' own table; a static the callers share.
+    static const std::string extensions = [] {
+        std::string text;
+        for (const DesignFormat& format : designFormats()) {
+            for (const std::string& extension : format.extensions) {
+                text += (text.empty() ? "" : " ") + extension;
+            }
+        }
+        return text;
+    }();
+    return extensions.c_str();
+}
+
+int draw3d_picture_format_available(int format)
+{
+    const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+#if defined(DRAW3D_WITH_PNG)
+    return format >= DRAW3D_PICTURE_PNG && format <= DRAW3D_PICTURE_JPEG && pictureFormatAvailable(formats[format]);
+#else
+    // The WebAssembly module writes no files.
+    (void)formats;
+    (void)format;
+    return 0;
+#endif
+}
+
+#if defined(DRAW3D_WITH_PNG)
+int draw3d_write_picture(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
+                         uint32_t x_per_metre, uint32_t y_per_metre, int format, int quality)
+{
+    const bool density = x_per_metre != 0 || y_per_metre != 0;
+    if (path == nullptr || (density && (x_per_metre < 1 || y_per_metre < 1)) || quality < 0 || quality > 100 ||
+        format < DRAW3D_PICTURE_BY_NAME || format > DRAW3D_PICTURE_JPEG) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    PictureEncoding encoding;
+    if (format == DRAW3D_PICTURE_BY_NAME) {
+        const std::string name(path);
+        const std::size_t dot = name.find_last_of("./\\");
+        const std::optional<PictureFormat> named =
+            dot != std::string::npos && name[dot] == '.' ? pictureFormatNamed(name.substr(dot + 1)) : std::nullopt;
+        if (!named) {
+            return DRAW3D_ERROR_ARGUMENT;
+        }
+        encoding.format = *named;
+    } else {
+        const PictureFormat formats[] = {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg};
+        encoding.format = formats[format];
+    }
+    if (!pictureFormatAvailable(encoding.format)) {
+        return DRAW3D_ERROR_UNAVAILABLE;
+    }
+    if (quality > 0 && encoding.format == PictureFormat::Png) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    encoding.quality = quality > 0 ? std::optional<int>(quality) : std::nullopt;
+    return writeFile(path, rgba, width, height, stride,
+                     density ? std::optional<PixelsPerMetre>(PixelsPerMetre{x_per_metre, y_per_metre}) : std::nullopt,
+                     encoding);
+}
+#endif
+
 int draw3d_write_design(const draw3d_design* design, const char* path, char* message, size_t message_size)
 {
     if (design == nullptr || path == nullptr || path[0] == '\0' || (message == nullptr && message_size > 0)) {
@@ -844,6 +1120,8 @@ const char* draw3d_error_text(int code)
         return "the file cannot be written";
     case DRAW3D_ERROR_INTERNAL:
         return "an unforeseen failure inside the library";
+    case DRAW3D_ERROR_UNAVAILABLE:
+        return "this build of the library does not write that picture format";
     default:
         return "an unknown code";
     }

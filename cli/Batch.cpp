@@ -1,6 +1,6 @@
 #include "cli/Batch.h"
 
-#include "api/Paths.h"
+#include "api/MessageText.h"
 
 #include <algorithm>
 #include <atomic>
@@ -17,7 +17,14 @@ void Reporter::line(const std::string& text)
     const std::lock_guard<std::mutex> lock(mutex_);
     clearProgress();
     std::fprintf(stderr, "draw3d: %s\n", printableText(text).c_str());
+    lastLine_ = text;
     drawProgress();
+}
+
+std::string Reporter::lastLine()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return lastLine_;
 }
 
 void Reporter::advance()
@@ -47,12 +54,6 @@ void Reporter::clearProgress()
     if (showProgress_) {
         std::fputs("\r\033[K", stderr);
     }
-}
-
-int usableCores()
-{
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
 JobShare shareJobs(int jobsGiven, std::size_t designs)

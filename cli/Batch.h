@@ -1,5 +1,7 @@
 #pragma once
 
+#include "cli/CoreLimits.h"
+
 #include <cstddef>
 #include <functional>
 #include <mutex>
@@ -18,19 +20,19 @@ public:
     void advance();
     // Removes the progress line, before a summary.
     void finish();
+    // The text of the last line written, for a caller that also reports it elsewhere.
+    std::string lastLine();
 
 private:
     void drawProgress();
     void clearProgress();
 
     std::mutex mutex_;
+    std::string lastLine_;
     std::size_t total_;
     std::size_t done_ = 0;
     bool showProgress_;
 };
-
-// The cores this process may run on, 1 at least.
-int usableCores();
 
 // How a batch's jobs are shared out: how many there are, and the
 // threads that draw and compress each picture.

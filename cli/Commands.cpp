@@ -1,14 +1,20 @@
 #include "cli/Commands.h"
 
 #include "api/DemoDesign.h"
+#include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/MemoryBudget.h"
+#include "api/MessageText.h"
 #include "api/Paths.h"
+#include "api/PictureFormats.h"
 #include "api/Render.h"
 #include "api/Thumbnail.h"
+#include "cli/Animate.h"
 #include "cli/Batch.h"
+#include "cli/CommandPaths.h"
+#include "cli/FileSystem.h"
 #include "cli/ThreadFileColours.h"
 #include "io/Design.h"
 #include "io/formats/DesignWriters.h"
@@ -147,11 +153,13 @@ std::vector<std::string> folderNames(const std::string& path)
 }
 
 // The picture's name for an input, keeping more of the input's path at each
-// level: "x.png", "x.dst.png", then the folders nearest the file, "d1-x.dst.png".
-std::optional<std::string> pictureName(const std::string& input, std::size_t level)
+// level: "x.png", "x.dst.png", then the folders nearest the file, "d1-x.dst.png"
+// (or .webp, .jpg).
+std::optional<std::string> pictureName(const std::string& input, std::size_t level, PictureFormat format)
 {
+    const std::string extension = std::string(".") + pictureExtension(format);
     if (level == 0) {
-        return stemPart(input) + ".png";
+        return stemPart(input) + extension;
     }
     const std::vector<std::string> folders = folderNames(input);
     if (level - 1 > folders.size()) {
@@ -161,7 +169,7 @@ std::optional<std::string> pictureName(const std::string& input, std::size_t lev
     for (std::size_t i = folders.size() - (level - 1); i < folders.size(); ++i) {
         name += folders[i] + "-";
     }
-    return name + stemPart(input) + extensionPart(input) + ".png";
+    return name + stemPart(input) + extensionPart(input) + extension;
 }
 
 // The folder -o names, made when missing. Throws UsageError.
@@ -178,10 +186,35 @@ std::string outputFolder(const std::string& output)
     return inFolder(output, "");
 }
 
-void checkPictureExtension(const std::string& output)
+// The pictures this build writes, for messages: ".png, .webp or .jpg".
+std::string pictureExtensions()
 {
-    if (lowerCaseExtension(output) != "png" && !extensionPart(output).empty()) {
-        throw UsageError("-o " + shownPath(output) + ": draw3d writes PNG pictures only; name the picture .png");
+    std::vector<std::string> names;
+    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Webp, PictureFormat::Jpeg}) {
+        if (pictureFormatAvailable(format)) {
+            names.push_back(std::string(".") + pictureExtension(format));
+        }
+    }
+    std::string text = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        text += (i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
+void checkPictureExtension(const std::string& output, PictureFormat format)
+{
+    if (extensionPart(output).empty()) {
+        return;
+    }
+    const std::optional<PictureFormat> named = pictureFormatNamed(lowerCaseExtension(output));
+    if (!named) {
+        throw UsageError("-o " + shownPath(output) + ": draw3d writes " + pictureExtensions() +
+                         " pictures; name the picture so");
+    }
+    if (*named != format) {
+        throw UsageError("-o " + shownPath(output) + ": --format " + pictureExtension(format) + " writes " +
+                         pictureFormatName(format) + "; name the picture ." + pictureExtension(format));
     }
 }
 
@@ -193,7 +226,7 @@ void checkPictureExtension(const std::string& output)
 // line names, wildcard patterns that matched nothing too, as a shell would
 // have left them. Throws UsageError.
 std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
-                                      std::size_t designs)
+                                      std::size_t designs, PictureFormat format)
 {
     const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
     if (standardInputs > 1) {
@@ -213,11 +246,11 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
     }
     if (output && !toFolder) {
-        checkPictureExtension(*output);
+        checkPictureExtension(*output, format);
         return {*output};
     }
     if (output && designs > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
-        lowerCaseExtension(*output) == "png") {
+        pictureFormatNamed(lowerCaseExtension(*output))) {
         throw UsageError("-o " + shownPath(*output) + ": with several designs -o names a folder, not a picture");
     }
     const std::string folder = output ? outputFolder(*output) : std::string();
@@ -226,7 +259,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
     std::vector<std::size_t> levels(inputs.size(), 0);
     for (const std::string& input : inputs) {
         folders.push_back(output ? folder : directoryPart(input));
-        paths.push_back(folders.back() + *pictureName(input, 0));
+        paths.push_back(folders.back() + *pictureName(input, 0, format));
     }
     // Folders are compared as the system resolves them, so "d/" and "./d/" meet too.
     std::vector<std::string> resolved;
@@ -247,7 +280,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
             // Those whose paths have more to give take longer names; the others keep theirs.
             bool longer = false;
             for (const std::size_t i : indices) {
-                if (const std::optional<std::string> name = pictureName(inputs[i], levels[i] + 1)) {
+                if (const std::optional<std::string> name = pictureName(inputs[i], levels[i] + 1, format)) {
                     ++levels[i];
                     paths[i] = folders[i] + *name;
                     longer = true;
@@ -286,13 +319,42 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
+// The format of the pictures: --format's, else that of -o's extension when -o
+// names one picture, else PNG. Throws UsageError.
+PictureEncoding pictureEncoding(const Options& options, std::size_t inputs)
+{
+    PictureEncoding encoding;
+    encoding.png = PngOptions{options.compression, 1};
+    encoding.quality = options.quality;
+    const std::optional<std::string>& output = options.output;
+    const bool onePicture = output && *output != kStandardStream && inputs == 1 && !endsWithSeparator(*output) &&
+                            !isDirectory(*output);
+    const std::optional<PictureFormat> named =
+        onePicture ? pictureFormatNamed(lowerCaseExtension(*output)) : std::optional<PictureFormat>();
+    encoding.format = options.pictureFormat.value_or(named.value_or(PictureFormat::Png));
+    if (!pictureFormatAvailable(encoding.format)) {
+        throw UsageError("-o " + shownPath(*output) + ": this build of draw3d does not write " +
+                         pictureFormatName(encoding.format) + " pictures; it writes " + pictureExtensions());
+    }
+    if (options.quality && encoding.format == PictureFormat::Png) {
+        throw UsageError("--quality applies to WebP and JPEG pictures, not to PNG");
+    }
+    const RenderSettings& render = options.render;
+    if (encoding.format == PictureFormat::Jpeg && !render.fabric && (!render.background || render.backgroundAlpha < 255)) {
+        throw UsageError("JPEG has no transparency: give an opaque --background, or write PNG or WebP");
+    }
+    return encoding;
+}
+
 // The threads that draw the picture compress it too.
-bool writePicture(Design& design, const RenderSettings& settings, PngCompression compression, const std::string& name,
+bool writePicture(Design& design, const RenderSettings& settings, PictureEncoding encoding, const std::string& name,
                   const std::string& output, Reporter& reporter)
 {
     try {
         const Picture picture = renderDesign(design, settings);
-        writeOutput(output, encodePng(picture.pixels, picture.density, PngOptions{compression, settings.drawingThreads}));
+        encoding.png.threads = settings.drawingThreads;
+        encoding.png.crew = settings.crew;
+        writeOutput(output, encodePicture(picture, encoding));
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " + error.what());
@@ -446,7 +508,9 @@ int runRender(const Options& options)
     if (!reportUnmatched(expanded, reporter)) {
         return 1;
     }
-    const std::vector<std::string> outputs = picturePaths(inputs, options.output, count + expanded.unmatched.size());
+    const PictureEncoding encoding = pictureEncoding(options, count + expanded.unmatched.size());
+    const std::vector<std::string> outputs =
+        picturePaths(inputs, options.output, count + expanded.unmatched.size(), encoding.format);
     // Without -j the budget decides how many designs are worked on at once;
     // an explicit -j is obeyed, with a warning when the designs need more.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
@@ -469,6 +533,13 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter)) {
             return false;
         }
+        // The threads that draw and compress the picture, started while the
+        // design is read.
+        std::optional<DrawingThreads> crew;
+        RenderSettings drawing = settings;
+        if (settings.drawingThreads > 1) {
+            drawing.crew = &crew.emplace(settings.drawingThreads);
+        }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
         std::optional<std::uint64_t> needed =
@@ -490,7 +561,7 @@ int runRender(const Options& options)
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
-        return writePicture(loaded->design, settings, options.compression, shownPath(input), outputs[i], reporter);
+        return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter);
     };
     warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
@@ -508,7 +579,8 @@ int runDemo(const Options& options)
 {
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
-    const std::string output = picturePaths({"demo"}, options.output, 1).front();
+    const PictureEncoding encoding = pictureEncoding(options, 1);
+    const std::string output = picturePaths({"demo"}, options.output, 1, encoding.format).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;
@@ -521,7 +593,7 @@ int runDemo(const Options& options)
         return 1;
     }
     settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
-    return writePicture(design, settings, options.compression, "demo", output, reporter) ? 0 : 1;
+    return writePicture(design, settings, encoding, "demo", output, reporter) ? 0 : 1;
 }
 
 int runShapes(const Options&)
@@ -545,11 +617,18 @@ int runInfo(const Options& options)
     }
     for (const std::string& input : expanded.files) {
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
-        if (loaded) {
+        if (options.json) {
+            // A design that fails has its line too, so that the lines follow the inputs.
+            const std::string line =
+                loaded ? factsJson(designFacts(loaded->design, shownPath(input), loaded->format->name,
+                                               loaded->coloursFrom.empty() ? "" : shownPath(loaded->coloursFrom),
+                                               options.render.param))
+                       : failureJson(shownPath(input), reporter.lastLine());
+            std::printf("%s\n", line.c_str());
+        } else if (loaded) {
             printInfo(input, *loaded, options.render);
-        } else {
-            ++failures;
         }
+        failures += loaded ? 0 : 1;
     }
     return failures == 0 ? 0 : 1;
 }
@@ -706,6 +785,47 @@ int runThumbnail(const Options& options)
     return 0;
 }
 
+// The design sewn frame by frame into one animation file (by default the
+// input's name with .webp beside it).
+int runAnimate(const Options& options)
+{
+    const std::string& input = options.inputs[0];
+    if (input == kStandardStream && !options.output) {
+        throw UsageError("animate: a design from standard input needs -o naming its animation");
+    }
+    const std::string output = options.output ? *options.output : directoryPart(input) + stemPart(input) + ".webp";
+    if (output == kStandardStream && standardOutputIsTerminal()) {
+        throw UsageError("-o -: standard output is a terminal; send the animation to a file or a pipe");
+    }
+    const AnimationFormat format = animationFormat(output == kStandardStream ? "-.webp" : output, options.animation);
+    RenderSettings settings = options.render;
+    settings.threads = paletteOption(options.palette);
+    const std::string name = shownPath(input);
+    Reporter reporter(1);
+    if (inputAt(output, {input})) {
+        reporter.line(name + ": not animated: " + shownPath(output) + " is the input itself");
+        return 1;
+    }
+    if (!outputFolderIsWritable(output, reporter)) {
+        return 1;
+    }
+    std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter);
+    if (!loaded) {
+        return 1;
+    }
+    try {
+        writeOutput(output, animationFile(loaded->design, settings, options, format));
+        return 0;
+    } catch (const RenderError& error) {
+        reporter.line(name + ": " + error.what());
+    } catch (const FileError& error) {
+        reporter.line(shownPath(output, true) + ": " + error.what());
+    } catch (const std::runtime_error& error) {
+        reporter.line(name + ": " + error.what());
+    }
+    return 1;
+}
+
 int runCommand(const Options& options)
 {
     switch (options.command) {
@@ -721,6 +841,8 @@ int runCommand(const Options& options)
         return runConvert(options);
     case Command::Thumbnail:
         return runThumbnail(options);
+    case Command::Animate:
+        return runAnimate(options);
     case Command::Version:
         std::printf("draw3d %s\n", DRAW3D_VERSION);
         return 0;

@@ -2,7 +2,7 @@
 
 #include "api/MemoryBudget.h"
 #include "api/OptionTable.h"
-#include "api/Paths.h"
+#include "api/MessageText.h"
 #include "api/Thumbnail.h"
 #include "io/Design.h"
 #include "io/threads/Palette.h"
@@ -24,6 +24,7 @@ const CommandName kCommands[] = {
     {"render", Command::Render, ForRender},    {"demo", Command::Demo, ForDemo},
     {"shapes", Command::Shapes, ForShapes},    {"info", Command::Info, ForInfo},
     {"convert", Command::Convert, ForConvert}, {"thumbnail", Command::Thumbnail, ForThumbnail},
+    {"animate", Command::Animate, ForAnimate},
 };
 
 std::string optionValueError(const std::string& option, const std::string& value, const char* expected)
@@ -259,6 +260,9 @@ double rowValue(const OptionRow& row, const std::string& option, const std::stri
         return static_cast<double>(wholeNumber(option, text, static_cast<long long>(row.lowest),
                                                static_cast<long long>(row.highest), row.expected));
     case OptionValue::RealNumber: {
+        if (row.autoWord[0] != '\0' && text == row.autoWord) {
+            return row.autoValue;
+        }
         const double value = realNumber(option, text, row.expected);
         if (!optionValueInRange(row, value)) {
             throw UsageError(optionValueError(option, text, row.expected));
@@ -296,10 +300,25 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
                  throw UsageError(optionValueError(n, v, row.expected));
              }
          }},
-        {"format", [](Options& o, auto&, auto& n, auto& v) { o.format = formatOption(n, v); }},
+        {"format",
+         [](Options& o, auto&, auto& n, auto& v) {
+             const std::optional<PictureFormat> picture = pictureFormatNamed(v);
+             if (!picture) {
+                 o.format = formatOption(n, v);
+             } else if (o.command != Command::Render && o.command != Command::Demo) {
+                 throw UsageError(n + ": " + v + " is a picture format; here " + n + " names the input's format");
+             } else if (!pictureFormatAvailable(*picture)) {
+                 throw UsageError(n + " " + v + ": this build of draw3d does not write " +
+                                  pictureFormatName(*picture) + " pictures");
+             } else {
+                 o.pictureFormat = picture;
+             }
+         }},
+        {"quality", [](Options& o, auto& row, auto& n, auto& v) { o.quality = static_cast<int>(rowValue(row, n, v)); }},
         {"palette", [](Options& o, auto&, auto&, auto& v) { o.palette = v; }},
         {"colours", [](Options& o, auto&, auto&, auto& v) { o.colours = v; }},
         {"strict", [](Options& o, auto&, auto&, auto&) { o.strict = true; }},
+        {"json", [](Options& o, auto&, auto&, auto&) { o.json = true; }},
         {"size",
          [](Options& o, auto&, auto& n, auto& v) {
              checkOneSize(o.render);
@@ -348,6 +367,17 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
              o.lookGiven.ground = true;
          }},
         {"shadow", [](Options& o, auto&, auto&, auto&) { shadowOf(o); }},
+        {"light",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const double angle = rowValue(row, n, v);
+             o.render.light = angle == kNoLight ? std::nullopt : std::optional<Light>(Light{angle});
+             o.lookGiven.light = true;
+         }},
+        {"max-thread-px",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             row.apply(o.render, rowValue(row, n, v));
+             o.lookGiven.threadLimit = true;
+         }},
         {"shadow-offset", [](Options& o, auto&, auto& n, auto& v) { parseShadowOffset(n, v, shadowOf(o)); }},
         {"shadow-blur",
          [](Options& o, auto& row, auto& n, auto& v) { shadowOf(o).blur = static_cast<int>(rowValue(row, n, v)); }},
@@ -361,6 +391,31 @@ const std::vector<std::pair<std::string, Handler>>& commandHandlers()
          [](Options& o, auto& row, auto& n, auto& v) { o.render.seed = static_cast<unsigned>(rowValue(row, n, v)); }},
         {"mask-color", [](Options& o, auto&, auto& n, auto& v) { o.render.maskColour = colour(n, v); }},
         {"ghost-color", [](Options& o, auto&, auto& n, auto& v) { o.render.ghostColour = colour(n, v); }},
+        {"frames",
+         [](Options& o, auto& row, auto& n, auto& v) { o.animation.frames = static_cast<int>(rowValue(row, n, v)); }},
+        {"fps",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             if (o.animation.duration) {
+                 throw UsageError("give one of --fps and --duration");
+             }
+             o.animation.fps = rowValue(row, n, v);
+         }},
+        {"duration",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             if (o.animation.fps) {
+                 throw UsageError("give one of --fps and --duration");
+             }
+             o.animation.duration = rowValue(row, n, v);
+         }},
+        {"pause-at-colour",
+         [](Options& o, auto& row, auto& n, auto& v) { o.animation.pauseAtColour = rowValue(row, n, v); }},
+        {"hold", [](Options& o, auto& row, auto& n, auto& v) { o.animation.hold = rowValue(row, n, v); }},
+        {"needle", [](Options& o, auto&, auto&, auto&) { o.animation.needle = true; }},
+        {"output-format",
+         [](Options& o, auto& row, auto& n, auto& v) {
+             const AnimationFormat formats[] = {AnimationFormat::WebP, AnimationFormat::Apng, AnimationFormat::Mp4};
+             o.animation.format = formats[static_cast<int>(rowValue(row, n, v))];
+         }},
         {"help", [](Options& o, auto&, auto&, auto&) { o.command = Command::Help; }},
         {"version", [](Options& o, auto&, auto&, auto&) { o.command = Command::Version; }},
     };
@@ -411,6 +466,11 @@ void checkInputCount(const Options& options, const char* commandName)
             throw UsageError("thumbnail: expected an input design and an output picture");
         }
         break;
+    case Command::Animate:
+        if (count != 1) {
+            throw UsageError("animate: expected one input design");
+        }
+        break;
     default:
         if (count != 0) {
             throw UsageError(std::string(commandName) + ": unexpected argument '" + options.inputs.front() + "'");
@@ -427,6 +487,19 @@ void checkEntry(const RenderSettings& render)
     }
     if (render.maskMode || render.ghostMode || render.maskColour || render.ghostColour) {
         throw UsageError("--mask, --ghost, --mask-color and --ghost-color need --entry build");
+    }
+    if (render.untilStitch != kWholeDesign || render.untilBlock != kWholeDesign) {
+        throw UsageError("--until and --until-block need --entry build");
+    }
+}
+
+void checkRange(const Options& options)
+{
+    if (options.render.untilStitch != kWholeDesign && options.render.untilBlock != kWholeDesign) {
+        throw UsageError("give one of --until and --until-block");
+    }
+    if (options.command == Command::Animate && options.render.entry == Entry::DeviceContext) {
+        throw UsageError("animate: the frames need --entry build");
     }
 }
 
@@ -454,7 +527,7 @@ Options parseOptions(const std::vector<std::string>& arguments)
         }
     }
     if (command == nullptr) {
-        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert, thumbnail)");
+        throw UsageError("unknown command '" + first + "' (commands: render, demo, shapes, info, convert, thumbnail, animate)");
     }
     options.command = command->command;
 
@@ -511,6 +584,7 @@ Options parseOptions(const std::vector<std::string>& arguments)
         options.render.fit = Box{kThumbnailSide, kThumbnailSide};
     }
     checkEntry(options.render);
+    checkRange(options);
     if (options.realistic) {
         useRealisticLook(options.render, options.lookGiven);
     }
@@ -548,10 +622,11 @@ std::string usageText()
 {
     std::string text = R"(usage: draw3d COMMAND [OPTIONS] [FILE...]
 
-Paints machine-embroidery designs as shaded thread and writes PNG pictures.
+Paints machine-embroidery designs as shaded thread and writes PNG pictures, and
+WebP or JPEG ones where this build has them.
 
 commands:
-  render IN... [-o OUT]   one PNG per design; with several designs -o names a folder
+  render IN... [-o OUT]   a picture a design; with several designs -o names a folder
   demo [-o demo.png]      renders the built-in design
   shapes                  lists the sequin shapes: identifier, name, eccentric
   info IN...              stitch counts, colour changes, extent, sequin radii
@@ -559,6 +634,7 @@ commands:
                           .dst, .exp, .jef or .pes; as stitch text as .txt or -
   thumbnail [-s N] IN OUT the design's PNG thumbnail inside N x N (default 256),
                           for file managers: transparent, in the realistic look
+  animate IN -o OUT       the design sewn stitch by stitch: animated WebP or PNG
 
 A file named - is standard input (IN) or standard output (-o -, convert's OUT).
 
@@ -581,7 +657,11 @@ options for thumbnail:
                           (default 256M); a design that needs more fails
   --format EXT            as above
 )";
-    text += optionHelp(OptionSection::Thumbnail) + "\n";
+    text += optionHelp(OptionSection::Thumbnail);
+    text += R"(
+options for animate (and those for render and demo):
+)";
+    text += optionHelp(OptionSection::Animation) + "\n";
     text += optionHelp(OptionSection::General);
     text += R"(
 Colours are #rgb, #rrggbb or a colour name such as navy or crimson.

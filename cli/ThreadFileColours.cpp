@@ -1,7 +1,8 @@
 #include "cli/ThreadFileColours.h"
 
 #include "api/Files.h"
-#include "api/Paths.h"
+#include "cli/CommandPaths.h"
+#include "cli/FileSystem.h"
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 

@@ -17,7 +17,7 @@ _draw3d()
     local program=${COMP_WORDS[0]}
     COMPREPLY=()
     if ((COMP_CWORD == 1)); then
-        mapfile -t COMPREPLY < <(compgen -W "render demo shapes info convert thumbnail --help --version" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "render demo shapes info convert thumbnail animate --help --version" -- "$cur")
         return
     fi
 
@@ -43,7 +43,7 @@ _draw3d()
     if [[ -n ${values[$prev]-} ]]; then
         local value=${values[$prev]} word words=()
         case $prev in
-        --format) words=($extensions) ;;
+        --format) words=($extensions png webp jpeg) ;;
         # Values the help describes in words rather than names.
         --fabric) words=(linen twill felt) ;;
         --background) words=(none transparent white black) ;;

@@ -1,7 +1,8 @@
 #include "cli/Commands.h"
-#include "api/Files.h"
+#include "api/MessageText.h"
+#include "cli/FileSystem.h"
+#include "cli/Interrupts.h"
 #include "cli/Options.h"
-#include "api/Paths.h"
 
 #include <cerrno>
 #include <cstdio>

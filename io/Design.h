@@ -15,6 +15,8 @@
 struct Design {
     std::vector<VStitch> stitches;
     std::vector<ThreadProperty> threads;  // empty when the file carries no colours
+    // The threads are a thread chart's, picked by the indices the file gives, not colours the file holds.
+    bool threadsFromChart = false;
     double unitsPerMillimetre = 10.0;     // 0 when the format's unit is not known
     std::vector<std::string> warnings;
 };

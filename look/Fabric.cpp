@@ -7,11 +7,23 @@
 
 namespace {
 
-// Threads across the tile, and the pixels from one thread to the next.
+// Threads across the tile at the default pitch; a tile's side is a power of
+// two (a pixel's place is a mask away) holding a whole number of threads.
 constexpr int kThreads = 16;
-constexpr int kPitch = 4;
-constexpr int kSide = kThreads * kPitch;
-static_assert((kSide & (kSide - 1)) == 0, "the tile's side is a power of two: a pixel's place is a mask away");
+
+struct Weaving {
+    explicit Weaving(double wantedPitch)
+    {
+        const double wanted = std::max(kLeastFabricPitch, std::min(kMostFabricPitch, wantedPitch));
+        side = 1;
+        while (side < kThreads * wanted) {
+            side *= 2;
+        }
+        pitch = static_cast<double>(side) / std::max(1L, std::lround(side / wanted));
+    }
+    int side;
+    double pitch;
+};
 
 // A fixed number from 0 to 1 for each integer and stream.
 double noise(std::uint32_t n, std::uint32_t stream)
@@ -26,9 +38,9 @@ double noise(std::uint32_t n, std::uint32_t stream)
 }
 
 // Noise that varies smoothly over cells of `cell` pixels and repeats over the tile.
-double smoothNoise(int x, int y, int cell, std::uint32_t stream)
+double smoothNoise(int x, int y, double cell, std::uint32_t stream, int side)
 {
-    const int cells = kSide / cell;
+    const int cells = std::max(1, static_cast<int>(side / cell));
     const double fx = (x + 0.5) / cell;
     const double fy = (y + 0.5) / cell;
     const int x0 = static_cast<int>(std::floor(fx));
@@ -55,27 +67,29 @@ double roundThread(double across)
 }
 
 // The brightness of the woven ground at a pixel of the tile, about 1.
-double wovenLight(int x, int y, bool twill)
+double wovenLight(int x, int y, bool twill, const Weaving& w)
 {
-    const int warp = x / kPitch;  // the thread running down the tile
-    const int weft = y / kPitch;  // the thread running across
-    const double u = (x % kPitch + 0.5) / kPitch - 0.5;
-    const double v = (y % kPitch + 0.5) / kPitch - 0.5;
+    const int warp = static_cast<int>(x / w.pitch);  // the thread running down the tile
+    const int weft = static_cast<int>(y / w.pitch);  // the thread running across
+    const double u = (x - warp * w.pitch + 0.5) / w.pitch - 0.5;
+    const double v = (y - weft * w.pitch + 0.5) / w.pitch - 0.5;
+    const double cell = 4.0 * w.pitch;
     const bool warpOnTop = twill ? (warp + weft) % 4 < 2 : (warp + weft) % 2 == 0;
     // Each thread a little lighter or darker than the next, with slubs along it.
     if (warpOnTop) {
         const double thread = 0.95 + 0.08 * noise(static_cast<std::uint32_t>(warp), 1);
-        return thread * roundThread(u) * (0.97 + 0.05 * smoothNoise(x, y, 16, 3)) * (1.0 - 0.10 * v * v * 4.0);
+        return thread * roundThread(u) * (0.97 + 0.05 * smoothNoise(x, y, cell, 3, w.side)) * (1.0 - 0.10 * v * v * 4.0);
     }
     const double thread = 0.95 + 0.08 * noise(static_cast<std::uint32_t>(weft), 2);
-    return thread * roundThread(v) * (0.97 + 0.05 * smoothNoise(x, y, 16, 4)) * (1.0 - 0.10 * u * u * 4.0);
+    return thread * roundThread(v) * (0.97 + 0.05 * smoothNoise(x, y, cell, 4, w.side)) * (1.0 - 0.10 * u * u * 4.0);
 }
 
 // Pressed fibres: soft blotches with a fine grain.
-double feltLight(int x, int y)
+double feltLight(int x, int y, const Weaving& w)
 {
-    const double blotches = 0.6 * smoothNoise(x, y, 16, 5) + 0.4 * smoothNoise(x, y, 8, 6);
-    const double grain = noise(static_cast<std::uint32_t>(y * kSide + x), 7);
+    const double blotches =
+        0.6 * smoothNoise(x, y, 4.0 * w.pitch, 5, w.side) + 0.4 * smoothNoise(x, y, 2.0 * w.pitch, 6, w.side);
+    const double grain = noise(static_cast<std::uint32_t>(y * w.side + x), 7);
     return 0.90 + 0.08 * blotches + 0.04 * grain;
 }
 
@@ -96,15 +110,17 @@ GColor defaultFabricColour(Weave weave)
 
 DrawBuffer fabricTile(const Fabric& fabric)
 {
-    DrawBuffer tile(kSide, kSide);
+    const Weaving weaving(fabric.pitch);
+    const int side = weaving.side;
+    DrawBuffer tile(side, side);
     const double blue = LinearLight::fromByte(fabric.colour.blue()) / static_cast<double>(LinearLight::kOne);
     const double green = LinearLight::fromByte(fabric.colour.green()) / static_cast<double>(LinearLight::kOne);
     const double red = LinearLight::fromByte(fabric.colour.red()) / static_cast<double>(LinearLight::kOne);
-    for (int y = 0; y < kSide; ++y) {
-        for (int x = 0; x < kSide; ++x) {
-            const double light = fabric.weave == Weave::Felt ? feltLight(x, y)
-                                                             : wovenLight(x, y, fabric.weave == Weave::Twill);
-            tile.getPixels()[y * kSide + x] = _DRAWRGBAQUAD{LinearLight::toByte(blue * light),
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            const double light = fabric.weave == Weave::Felt ? feltLight(x, y, weaving)
+                                                             : wovenLight(x, y, fabric.weave == Weave::Twill, weaving);
+            tile.getPixels()[y * side + x] = _DRAWRGBAQUAD{LinearLight::toByte(blue * light),
                                                             LinearLight::toByte(green * light),
                                                             LinearLight::toByte(red * light), 255};
         }

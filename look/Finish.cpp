@@ -1,5 +1,6 @@
 #include "look/LinearLight.h"
 #include "look/Look.h"
+#include "look/ThreadColours.h"
 
 #include <cmath>
 #include <cstdint>
@@ -86,6 +87,17 @@ DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
 {
     if (finish.supersample < 1 || finish.supersample > kMaxSupersample) {
         throw std::invalid_argument("supersampling is 1 to 4");
+    }
+    if (finish.threadTone) {
+        const unsigned char* const tones = threadTones();
+        _DRAWRGBAQUAD* p = drawing.getPixels();
+        for (std::size_t i = 0, n = drawing.pixelCount(); i < n; ++i) {
+            if (p[i].alpha != 0) {
+                p[i].blue = tones[p[i].blue];
+                p[i].green = tones[p[i].green];
+                p[i].red = tones[p[i].red];
+            }
+        }
     }
     DrawBuffer picture = finish.supersample > 1 ? averageBlocks(drawing, finish.supersample) : std::move(drawing);
     const std::vector<std::uint8_t> shadow =

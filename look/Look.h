@@ -17,9 +17,18 @@
 // Woven and felted grounds, each repeating seamlessly.
 enum class Weave { Linen, Twill, Felt };
 
+// The pitch of a weave, pixels from one thread to the next (felt's
+// blotches scale alike): by default, and the least and most there are.
+constexpr double kDefaultFabricPitch = 4.0;
+constexpr double kLeastFabricPitch = 1.0;
+constexpr double kMostFabricPitch = 48.0;
+
 struct Fabric {
     Weave weave = Weave::Linen;
     GColor colour = GColor(233, 226, 212);
+    // Taken to the nearest pitch that repeats seamlessly in a tile whose side
+    // is a power of two (the default's tile: 64 pixels, 16 threads).
+    double pitch = kDefaultFabricPitch;
 };
 
 // The colour a weave is in when no colour is given.
@@ -44,6 +53,9 @@ struct Finish {
     std::optional<GColor> background = GColor(255, 255, 255);
     std::optional<Fabric> fabric;
     std::optional<Shadow> shadow;
+    // The thread's pixels put through threadTone (look/ThreadColours.h)
+    // before anything else: the realistic look's colours.
+    bool threadTone = false;
 };
 
 // The largest supersampling factor.

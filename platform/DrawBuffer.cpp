@@ -84,7 +84,12 @@ private:
 
 }  // namespace
 
-DrawBuffer::DrawBuffer(int width, int height)
+DrawBuffer::DrawBuffer(int width, int height) : DrawBuffer(width, height, Unset{})
+{
+    fill(_DRAWRGBAQUAD{0, 0, 0, 0});
+}
+
+DrawBuffer::DrawBuffer(int width, int height, Unset)
 {
     if (width < 1 || height < 1) {
         return;
@@ -95,15 +100,22 @@ DrawBuffer::DrawBuffer(int width, int height)
         throw std::bad_alloc();
     }
     const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    pixels_.reset(new _DRAWRGBAQUAD[count]());
+    pixels_.reset(new _DRAWRGBAQUAD[count]);
     width_ = width;
     height_ = height;
 }
 
 void DrawBuffer::fill(_DRAWRGBAQUAD value)
 {
-    const std::size_t count = pixelCount();
-    for (std::size_t i = 0; i < count; ++i) {
+    fillRows(0, height_, value);
+}
+
+void DrawBuffer::fillRows(int first, int end, _DRAWRGBAQUAD value)
+{
+    first = first < 0 ? 0 : first;
+    end = end > height_ ? height_ : end;
+    const std::size_t stop = static_cast<std::size_t>(width_) * static_cast<std::size_t>(end < first ? first : end);
+    for (std::size_t i = static_cast<std::size_t>(width_) * static_cast<std::size_t>(first); i < stop; ++i) {
         pixels_[i] = value;
     }
 }

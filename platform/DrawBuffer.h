@@ -14,6 +14,10 @@ public:
     // Every pixel starts as (0, 0, 0, 0). A side below 1 gives an empty 0 x 0
     // buffer; a size whose bytes cannot be held throws std::bad_alloc.
     DrawBuffer(int width, int height);
+    // Pixels left unset, and their memory untouched, for the caller to set
+    // every one (with fillRows, on several threads at once) before any is read.
+    struct Unset {};
+    DrawBuffer(int width, int height, Unset);
 
     DrawBuffer(const DrawBuffer&) = delete;
     DrawBuffer& operator=(const DrawBuffer&) = delete;
@@ -42,6 +46,8 @@ public:
 
     // Sets every pixel to one value; an empty buffer stays empty.
     void fill(_DRAWRGBAQUAD value);
+    // The same for rows first to end - 1 (within the buffer).
+    void fillRows(int first, int end, _DRAWRGBAQUAD value);
 
 private:
     int width_ = 0;

@@ -10,6 +10,18 @@ struct _DRAWRGBAQUAD {
     unsigned char alpha;
 };
 
+// What a light laid on afterwards needs of a thread pixel, written beside
+// its colour when a caller asks (Draw3DModes::threadSamples): the direction
+// of the stitch it belongs to, 0 to kNoDirection - 1 for 0 to 180 degrees
+// (x to the right, y down the picture), or kNoDirection for a dot or
+// where no thread lies; and its place across the thread, -127 at one edge
+// to 127 at the other (a dot: 0 in its middle to 127 at its edge).
+struct ThreadSample {
+    unsigned char direction;
+    signed char across;
+};
+constexpr unsigned char kNoDirection = 255;
+
 // The hue-lightness-saturation form of a pixel; lightness is the second byte.
 // Hue, lightness and saturation run on a 0..240 scale.
 struct _DRAWHLSAQUAD {

@@ -24,6 +24,7 @@ std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DMod
     }
     renderer->setMaskMode(modes.maskMode);
     renderer->setGhostMode(modes.ghostMode);
+    renderer->direct.writer.setSamples(modes.threadSamples);
     return renderer;
 }
 
@@ -249,28 +250,14 @@ void BandRenderer::drawStretch(const ListParts& parts, int band)
 
 void ThreadBarrier::wait()
 {
-    std::unique_lock<std::mutex> hold(lock_);
-    const unsigned round = round_;
-    if (++arrived_ == count_) {
-        release();
+    const unsigned round = round_.load();
+    if (arrived_.fetch_add(1) + 1 == count_) {
+        arrived_.store(0);
+        round_.store(round + 1);
+        met_.wake();
         return;
     }
-    met_.wait(hold, [&] { return round_ != round; });
-}
-
-void ThreadBarrier::leave()
-{
-    const std::lock_guard<std::mutex> hold(lock_);
-    if (--count_ == arrived_ && arrived_ > 0) {
-        release();
-    }
-}
-
-void ThreadBarrier::release()
-{
-    arrived_ = 0;
-    ++round_;
-    met_.notify_all();
+    met_.waitUntil([&] { return round_.load() != round; });
 }
 
 namespace {
@@ -295,7 +282,7 @@ int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches,
 class BandWorkers {
 public:
     BandWorkers(_DRAW3DPARAM* record, const Draw3DModes& modes, VStitch** stitches, int count,
-                const ThreadPalette& palette, int threads, int width, int height)
+                const ThreadPalette& palette, int threads, int crewThreads, int width, int height)
         : record_(record),
           modes_(modes),
           stitches_(stitches),
@@ -307,38 +294,24 @@ public:
           // A part holds about a note a stitch.
           parts_(record, modes, palette, stitches, count, std::min(threads, count),
                  static_cast<int>(std::max<std::size_t>(budget_ / 48, 1)), budget_),
-          workers_(std::min(threads, std::max(parts_.parts(), bands_))),
+          workers_(std::min({threads, crewThreads, std::max(parts_.parts(), bands_)})),
           barrier_(workers_),
-          started_(workers_),
           bandRenderers_(static_cast<std::size_t>(bands_))
     {
     }
 
-    // Runs the drawing on the caller's thread and the helpers: false when a
-    // part could not have the memory for its notes (what was drawn so far
-    // stays).
-    bool run()
+    // Runs the drawing on the crew's threads, the caller's among them: false
+    // when a part could not have the memory for its notes (what was drawn
+    // so far stays).
+    bool run(DrawingThreads& crew)
     {
         stretchesLeft_ = parts_.cutNextStretch();
-        std::vector<std::thread> helpers;
-        helpers.reserve(static_cast<std::size_t>(workers_ - 1));
-        for (int worker = 1; worker < workers_; ++worker) {
-            try {
-                helpers.emplace_back(&BandWorkers::work, this, worker);
-            } catch (const std::system_error&) {
-                // No more threads to be had: the ones there are share the work.
-                started_ = worker;
-                for (int missing = worker; missing < workers_; ++missing) {
-                    barrier_.leave();
-                }
-                break;
+        crew.run(workers_, [this](int worker) {
+            if (worker == 0) {
+                attempt([&] { planBands(); });
             }
-        }
-        attempt([&] { planBands(); });
-        work(0);
-        for (std::thread& helper : helpers) {
-            helper.join();
-        }
+            work(worker);
+        });
         if (failure_) {
             std::rethrow_exception(failure_);
         }
@@ -377,17 +350,11 @@ private:
     }
 
     // A part a thread, fixed: a thread that starts late holds up its own
-    // part only, not one another thread would take twice. The caller's
-    // thread notes the parts of the threads that could not be started.
+    // part only, not one another thread would take twice.
     void noteOwnParts(int worker)
     {
         for (int p = worker; p < parts_.parts() && !failed_; p += workers_) {
             notePart(p);
-        }
-        for (int missing = started_; worker == 0 && missing < workers_; ++missing) {
-            for (int p = missing; p < parts_.parts() && !failed_; p += workers_) {
-                notePart(p);
-            }
         }
     }
 
@@ -444,8 +411,6 @@ private:
     ListParts parts_;
     int workers_;
     ThreadBarrier barrier_;
-    // The threads started.
-    std::atomic<int> started_;
     std::once_flag planned_;
     std::optional<BandPlan> plan_;
     std::vector<std::optional<BandRenderer>> bandRenderers_;
@@ -462,6 +427,12 @@ private:
 int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                         const ThreadPalette& palette, int threads)
 {
+    return drawStitchesInBands(param, modes, stitches, count, palette, threads, nullptr);
+}
+
+int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+                        const ThreadPalette& palette, int threads, DrawingThreads* crew)
+{
     const bool picture = param->buffer != nullptr && param->buffer->getPixels() != nullptr;
     const int height = picture ? param->buffer->getHeight() : 0;
     const int width = picture ? param->buffer->getWidth() : 0;
@@ -475,8 +446,12 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     // The list is drawn a stretch at a time (ListParts); then each band
     // carries out the notes of every part, the last first, so that a pixel
     // is shaded only by what would be drawn over it last.
-    BandWorkers workers(&record, modes, stitches, count, palette, threads, width, height);
-    if (!workers.run()) {
+    std::optional<DrawingThreads> ownCrew;
+    if (crew == nullptr) {
+        crew = &ownCrew.emplace(threads);
+    }
+    BandWorkers workers(&record, modes, stitches, count, palette, threads, crew->threads(), width, height);
+    if (!workers.run(*crew)) {
         // No memory for the notes: the list through one renderer, which
         // draws over what the stretches drew already the pixels they did.
         return drawWhole(param, modes, stitches, count, palette);

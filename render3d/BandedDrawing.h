@@ -5,14 +5,14 @@
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DCallback.h"
+#include "render3d/DrawingThreads.h"
 #include "shading/TileClaims.h"
 #include "stitchstate/StitchDrawState.h"
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -170,15 +170,10 @@ public:
     explicit ThreadBarrier(int count) : count_(count) {}
 
     void wait();
-    // One thread fewer comes.
-    void leave();
 
 private:
-    void release();
-
-    std::mutex lock_;
-    std::condition_variable met_;
-    int count_;
-    int arrived_ = 0;
-    unsigned round_ = 0;
+    const int count_;
+    std::atomic<int> arrived_{0};
+    std::atomic<unsigned> round_{0};
+    WaitPoint met_;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/Export.h"
+#include "platform/PixelFormat.h"
 #include "render3d/Draw3DParam.h"
 
 class CDC;
+class DrawingThreads;
 class ThreadPalette;
 class VGUIDWrapper;
 class VStitch;
@@ -110,6 +112,12 @@ struct Draw3DModes {
     unsigned long ghostColor = 0;
     bool maskMode = false;
     bool ghostMode = false;
+    // Where each thread pixel's sample (the stitch's direction and the
+    // pixel's place across the thread) is stored beside its colour, one per
+    // pixel of the buffer, for a light laid on afterwards; samples where no
+    // thread is drawn are left as they are. Null (the default): none. The
+    // pixels are the same either way.
+    ThreadSample* threadSamples = nullptr;
 };
 
 // Draws the stitch list as drawStitches on one renderer built from the
@@ -130,6 +138,11 @@ struct Draw3DModes {
 // std::bad_alloc as Build does. The record and the palette are only read.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                                    const ThreadPalette& palette, int threads);
+// The same on the threads of a crew kept by the caller (see
+// render3d/DrawingThreads.h), at most `threads` of them; a null crew is one
+// started for this drawing alone.
+DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
+                                   const ThreadPalette& palette, int threads, DrawingThreads* crew);
 
 // Draws the stitches onto a buffer laid over the rectangle they cover on the
 // device context, then copies the buffer back with blitMode (0: every pixel).

@@ -2,17 +2,45 @@
 
 #include "shading/PixelLanes.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The stitch's direction as a sample keeps it; a dot has none.
+unsigned char directionOf(const ShadingState& state)
+{
+    if (state.pointSegment) {
+        return kNoDirection;
+    }
+    // The along line runs (dx, dy) (dx is 1 for a segment that has none).
+    double angle = std::atan2(state.alongB, state.alongA);
+    if (angle < 0.0) {
+        angle += kPi;
+    }
+    const int step = static_cast<int>(angle / kPi * kNoDirection + 0.5);
+    return static_cast<unsigned char>(step >= kNoDirection ? 0 : step);
+}
+
+}  // namespace
+
 PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-                       TileClaims* claims)
+                       TileClaims* claims, ThreadSample* samples)
     : pixels_(pixels),
       stride_(static_cast<std::size_t>(width)),
       claims_(claims),
       shader_(state),
       masked_(state.maskMode && !state.ghostMode),
       maskColor_(state.maskColor),
-      colors_(masked_ ? nullptr : tables.forThread(state.color, state.colorHLS.lightness, state.segmentHLS))
+      colors_(masked_ ? nullptr : tables.forThread(state.color, state.colorHLS.lightness, state.segmentHLS)),
+      samples_(samples),
+      direction_(samples != nullptr ? directionOf(state) : kNoDirection),
+      toAcross_(samples != nullptr && state.threadPixels > 0.0
+                    ? 127.0 / (state.threadPixels * 0.5) / (state.pointSegment ? 1.0 : state.segmentLength)
+                    : 0.0)
 {
 }
 
@@ -23,7 +51,25 @@ PixelQueue::~PixelQueue()
 
 void PixelQueue::storeMasked(int x, int y)
 {
-    pixels_[static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x)] = maskColor_;
+    const std::size_t at = static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
+    pixels_[at] = maskColor_;
+    if (samples_ != nullptr) {
+        samples_[at] = ThreadSample{kNoDirection, 0};
+    }
+}
+
+void PixelQueue::storeSamples(int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const double x = xs_[i];
+        const double y = ys_[i];
+        // Across a segment, the line's value scaled once by its length and the half width.
+        const double across = shader_.point ? std::hypot(x - shader_.acrossA, y - shader_.acrossB)
+                                            : x * shader_.acrossA + y * shader_.acrossB + shader_.acrossC;
+        const double scaled = std::max(-127.0, std::min(127.0, across * toAcross_));
+        samples_[static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i])] =
+            ThreadSample{direction_, static_cast<signed char>(scaled + (scaled >= 0.0 ? 0.5 : -0.5))};
+    }
 }
 
 #if defined(DRAW3D_HAVE_PIXEL_LANES)
@@ -59,6 +105,9 @@ void PixelQueue::shadeQueued()
         return;
     }
     count_ = 0;
+    if (samples_ != nullptr) {
+        storeSamples(count);
+    }
     // Held in locals: a pixel is bytes, whose stores may alias the members.
     _DRAWRGBAQUAD* const pixels = pixels_;
     const std::size_t stride = stride_;

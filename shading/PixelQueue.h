@@ -17,9 +17,10 @@
 class PixelQueue {
 public:
     // The picture's pixels start at `pixels`, `width` to a row. With claims,
-    // a pixel that a covering drawn later has taken is left alone.
+    // a pixel that a covering drawn later has taken is left alone. With
+    // samples (as many as the pixels), each stored pixel's sample is stored too.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims);
+               TileClaims* claims, ThreadSample* samples = nullptr);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -64,6 +65,7 @@ private:
     }
     void shadeQueued();
     void storeMasked(int x, int y);
+    void storeSamples(int count) const;
 
     _DRAWRGBAQUAD* pixels_;
     std::size_t stride_;
@@ -72,6 +74,9 @@ private:
     bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
+    ThreadSample* samples_;
+    unsigned char direction_;
+    double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across
     int count_ = 0;
     // Three more, so that the vector path shades whole groups of four.
     int xs_[kCapacity + 3];

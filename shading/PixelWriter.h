@@ -39,6 +39,10 @@ public:
     // left alone; null otherwise.
     void setClaims(TileClaims* claims) { claims_ = claims; }
 
+    // Each pixel's thread sample stored beside it (as many as the pixels);
+    // null (the default): none.
+    void setSamples(ThreadSample* samples) { samples_ = samples; }
+
     // One queue for every run while it lives, made in the state as it is
     // now; for coverings that change nothing the shading reads (a segment's
     // runs, a circle's points).
@@ -70,5 +74,6 @@ private:
     const ShadingState& state_;
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
+    ThreadSample* samples_ = nullptr;
     PixelQueue* held_ = nullptr;
 };

@@ -1,6 +1,8 @@
 // The viewer page: a design file in, its picture on the canvas at the
 // canvas's device pixels; the wheel zooms and dragging pans, each drawn
-// again at screen resolution by the worker.
+// again at screen resolution by the worker. The stitch player below it
+// shows the design sewn up to a stitch: a slider over the stitch order,
+// play and pause, steps by stitch and by colour block, and the keyboard.
 const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
 const canvas = document.getElementById('picture');
 const stage = document.getElementById('stage');
@@ -8,11 +10,16 @@ const fileInput = document.getElementById('file');
 const widthInput = document.getElementById('width');
 const heightInput = document.getElementById('height');
 const backgroundSelect = document.getElementById('background');
+const lookSelect = document.getElementById('look');
 const resetButton = document.getElementById('reset');
 const downloadButton = document.getElementById('download');
 const message = document.getElementById('message');
 const summary = document.getElementById('summary');
 const threadList = document.getElementById('threads');
+const player = document.getElementById('player');
+const playButton = document.getElementById('play');
+const slider = document.getElementById('slider');
+const position = document.getElementById('position');
 
 const GROUNDS = {
   white: { background: '#ffffff' },
@@ -30,6 +37,11 @@ let view = null;       // the rectangle asked for; null: the design's own framin
 let shown = null;      // { width, height, view } of the picture on the canvas
 let rendering = false;
 let renderAgain = false;
+let info = null;       // what the worker told of the open design
+let blocks = null;     // its colour blocks: the stitch records each ends before, its colour
+let playing = false;
+// The whole design plays in about this many drawings.
+const PLAY_STEPS = 400;
 
 worker.onmessage = ({ data }) => {
   const settle = waiting.get(data.id);
@@ -88,11 +100,14 @@ async function render() {
   document.body.dataset.state = 'rendering';
   const [width, height] = pictureSize();
   view = viewFor(width, height);
-  const options = { width, height, ...GROUNDS[backgroundSelect.value] };
+  const options = { width, height, look: lookSelect.value, ...GROUNDS[backgroundSelect.value] };
   if (view !== null) {
     options.view = view;
   }
-  const reply = await ask({ kind: 'render', options });
+  // The whole design is drawn as it is; part of it, drawn on from the frame before.
+  const end = Number(slider.value);
+  const sewn = info !== null && end < info.records;
+  const reply = await ask(sewn ? { kind: 'sew', options, end } : { kind: 'render', options });
   rendering = false;
   if (renderAgain) {
     renderAgain = false;
@@ -120,12 +135,73 @@ async function render() {
   // For tests and for anyone scripting the page: what is shown, and how often it was drawn.
   document.body.dataset.view = JSON.stringify(picture.view);
   document.body.dataset.renders = String(Number(document.body.dataset.renders || 0) + 1);
+  document.body.dataset.sewn = String(sewn ? end : info.records);
   document.body.dataset.state = 'drawn';
+  if (playing) {
+    requestAnimationFrame(playOn);
+  }
+}
+
+// The colour block (from 0) that the stitch records up to `end` reach into.
+function blockAt(end) {
+  const index = blocks.findIndex((block) => end <= block.end);
+  return index < 0 ? blocks.length - 1 : index;
+}
+
+function showPosition() {
+  if (info === null) {
+    return;
+  }
+  const end = Number(slider.value);
+  const block = blockAt(end);
+  const { colour } = blocks[block];
+  const thread = info.threads[colour];
+  const threadText = thread ? [thread.name, thread.code, thread.colour].filter((part) => part).join(' · ')
+    : `colour ${colour + 1}`;
+  position.textContent = `stitch ${end.toLocaleString()} of ${info.records.toLocaleString()} · ` +
+    `block ${block + 1} of ${blocks.length} · ${threadText}`;
+}
+
+function sewTo(end) {
+  slider.value = String(Math.max(0, Math.min(info.records, end)));
+  showPosition();
+  render();
+}
+
+function setPlaying(on) {
+  playing = on && info !== null;
+  playButton.textContent = playing ? 'Pause' : 'Play';
+  if (playing) {
+    if (Number(slider.value) >= info.records) {
+      slider.value = '0';
+    }
+    playOn();
+  }
+}
+
+function playOn() {
+  if (!playing) {
+    return;
+  }
+  const end = Number(slider.value) + Math.max(1, Math.ceil(info.records / PLAY_STEPS));
+  if (end >= info.records) {
+    setPlaying(false);
+  }
+  sewTo(end);
+}
+
+// The end of the colour block before the one `end` is in, or of the one it is in.
+function blockEnd(end, forward) {
+  const ends = blocks.map((block) => block.end);
+  if (forward) {
+    return ends.find((at) => at > end) ?? info.records;
+  }
+  return [...ends].reverse().find((at) => at < end) ?? 0;
 }
 
 function listThreads(info) {
   summary.textContent = `${info.format}, ${info.stitches.toLocaleString()} stitches, ` +
-    `${info.colourChanges} colour change${info.colourChanges === 1 ? '' : 's'}`;
+    `${info.colour_changes} colour change${info.colour_changes === 1 ? '' : 's'}`;
   threadList.replaceChildren(...info.threads.map((thread) => {
     const item = document.createElement('li');
     const swatch = document.createElement('span');
@@ -136,7 +212,7 @@ function listThreads(info) {
     item.append(swatch, label);
     return item;
   }));
-  if (info.threads.length === 0) {
+  if (info.threads.every((thread) => thread.source === 'defaults')) {
     const item = document.createElement('li');
     item.textContent = 'The file names no threads: drawn in distinct colours.';
     threadList.replaceChildren(item);
@@ -150,6 +226,10 @@ async function open(file) {
   if (!reply.ok) {
     fileName = null;
     shown = null;
+    info = null;
+    blocks = null;
+    setPlaying(false);
+    player.hidden = true;
     resetButton.disabled = true;
     downloadButton.disabled = true;
     summary.textContent = '';
@@ -164,6 +244,13 @@ async function open(file) {
   shown = null;
   resetButton.disabled = false;
   downloadButton.disabled = false;
+  info = reply.info;
+  blocks = reply.blocks;
+  setPlaying(false);
+  slider.max = String(info.records);
+  slider.value = String(info.records);
+  player.hidden = false;
+  showPosition();
   listThreads(reply.info);
   render();
 }
@@ -240,6 +327,7 @@ for (const input of [widthInput, heightInput]) {
     render();
   });
 }
+lookSelect.addEventListener('change', () => render());
 backgroundSelect.addEventListener('change', () => {
   stage.style.backgroundImage = backgroundSelect.value === 'none' ? '' : 'none';
   render();
@@ -264,3 +352,51 @@ new ResizeObserver(() => {
     render();
   }
 }).observe(stage);
+
+slider.addEventListener('input', () => {
+  setPlaying(false);
+  showPosition();
+  render();
+});
+playButton.addEventListener('click', () => setPlaying(!playing));
+document.getElementById('step-back').addEventListener('click', () => {
+  setPlaying(false);
+  sewTo(Number(slider.value) - 1);
+});
+document.getElementById('step-on').addEventListener('click', () => {
+  setPlaying(false);
+  sewTo(Number(slider.value) + 1);
+});
+document.getElementById('block-back').addEventListener('click', () => {
+  setPlaying(false);
+  sewTo(blockEnd(Number(slider.value), false));
+});
+document.getElementById('block-on').addEventListener('click', () => {
+  setPlaying(false);
+  sewTo(blockEnd(Number(slider.value), true));
+});
+document.addEventListener('keydown', (event) => {
+  const target = event.target;
+  if (info === null || (target instanceof HTMLInputElement && target.type !== 'range') ||
+    target instanceof HTMLSelectElement) {
+    return;
+  }
+  const end = Number(slider.value);
+  const keys = {
+    ' ': () => setPlaying(!playing),
+    ArrowLeft: () => sewTo(event.shiftKey ? blockEnd(end, false) : end - 1),
+    ArrowRight: () => sewTo(event.shiftKey ? blockEnd(end, true) : end + 1),
+    PageUp: () => sewTo(blockEnd(end, false)),
+    PageDown: () => sewTo(blockEnd(end, true)),
+    Home: () => sewTo(0),
+    End: () => sewTo(info.records),
+  };
+  const action = keys[event.key];
+  if (action) {
+    event.preventDefault();
+    if (event.key !== ' ') {
+      setPlaying(false);
+    }
+    action();
+  }
+});

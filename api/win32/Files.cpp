@@ -1,132 +1,22 @@
-// The file system on Windows: paths in UTF-8 through the wide API, pictures
-// written to a temporary file beside the target and moved into its place.
+// Design files read and pictures written on Windows: paths in UTF-8 through
+// the wide API, pictures written to a temporary file beside the target and
+// moved into its place.
 #include "api/Files.h"
 
+#include "api/MessageText.h"
 #include "api/Paths.h"
+#include "api/win32/SystemCalls.h"
 
 #include <windows.h>
 
-#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
-
-std::wstring wide(const std::string& path)
-{
-    if (path.empty()) {
-        return std::wstring();
-    }
-    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()),
-                                           nullptr, 0);
-    if (length < 1) {
-        throw FileError("the name is not UTF-8");
-    }
-    std::wstring text(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path.data(), static_cast<int>(path.size()), text.data(),
-                        length);
-    return text;
-}
-
-std::string utf8(const wchar_t* text, int length)
-{
-    const int bytes = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
-    if (bytes > 0) {
-        WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), bytes, nullptr, nullptr);
-    }
-    return out;
-}
-
-// The cause of an error in the words the command uses on every system, so
-// that its messages read alike wherever it runs; the system's own sentence,
-// without its closing full stop, for the rarer ones.
-std::string describe(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_BAD_NETPATH:
-        return "No such file or directory";
-    case ERROR_ACCESS_DENIED:
-        return "Permission denied";
-    case ERROR_DIRECTORY:
-        return "Not a directory";
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return "File exists";
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return "No space left on device";
-    case ERROR_FILENAME_EXCED_RANGE:
-        return "File name too long";
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return "Cannot allocate memory";
-    case ERROR_WRITE_PROTECT:
-        return "Read-only file system";
-    default:
-        break;
-    }
-    wchar_t* text = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-    std::string sentence = length > 0 ? utf8(text, static_cast<int>(length)) : "error " + std::to_string(error);
-    LocalFree(text);
-    while (!sentence.empty() && (sentence.back() == '\n' || sentence.back() == '\r' || sentence.back() == '.' ||
-                                 sentence.back() == ' ')) {
-        sentence.pop_back();
-    }
-    if (!sentence.empty() && sentence[0] >= 'A' && sentence[0] <= 'Z') {
-        sentence[0] = static_cast<char>(sentence[0] - 'A' + 'a');
-    }
-    return sentence;
-}
-
-FileError systemError(const char* what, DWORD error = GetLastError())
-{
-    return FileError(std::string(what) + ": " + describe(error));
-}
-
-class Handle {
-public:
-    explicit Handle(HANDLE handle) : handle_(handle) {}
-    Handle(const Handle&) = delete;
-    Handle& operator=(const Handle&) = delete;
-    ~Handle()
-    {
-        if (valid()) {
-            CloseHandle(handle_);
-        }
-    }
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr; }
-    // Closes now, reporting whether the system took every byte.
-    bool close()
-    {
-        const HANDLE handle = handle_;
-        handle_ = INVALID_HANDLE_VALUE;
-        return CloseHandle(handle) != 0;
-    }
-
-private:
-    HANDLE handle_;
-};
-
-DWORD attributesOf(const std::string& path)
-{
-    try {
-        return GetFileAttributesW(wide(path).c_str());
-    } catch (const FileError&) {
-        return INVALID_FILE_ATTRIBUTES;
-    }
-}
 
 // A name for a temporary file no other writer in this or another process uses.
 std::wstring temporaryName(const std::string& path)
@@ -162,129 +52,6 @@ public:
 private:
     std::wstring name_;
 };
-
-// The class of the hidden window that hears of the end of the session.
-constexpr const wchar_t* kEndSessionWindowClass = L"draw3d end of session";
-
-[[noreturn]] void removeTemporariesAndExit(UINT status)
-{
-    {
-        const std::lock_guard<std::mutex> lock(temporariesMutex);
-        for (const std::wstring& name : temporaries) {
-            DeleteFileW(name.c_str());
-        }
-    }
-    // At once, as _exit would: no library's detach code, which could wait
-    // for a lock held by a thread that is stopped mid-write.
-    TerminateProcess(GetCurrentProcess(), status);
-    ExitProcess(status);
-}
-
-// As a shell reports a process ended by the interrupt or the hang-up.
-constexpr UINT kInterruptStatus = 128 + 2;
-constexpr UINT kHangUpStatus = 128 + 1;
-
-BOOL WINAPI endOnConsoleEvent(DWORD event)
-{
-    removeTemporariesAndExit(event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT ? kInterruptStatus : kHangUpStatus);
-}
-
-LRESULT CALLBACK endSessionProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_QUERYENDSESSION) {
-        return TRUE;
-    }
-    if (message == WM_ENDSESSION && wParam) {
-        removeTemporariesAndExit(kHangUpStatus);
-    }
-    return DefWindowProcW(window, message, wParam, lParam);
-}
-
-// A program that has loaded the graphics or window libraries (draw3d.dll
-// draws on device contexts) hears of log-off and shutdown only through a
-// top-level window: a hidden one, on a thread of its own.
-void watchForEndOfSession()
-{
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = endSessionProcedure;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    windowClass.lpszClassName = kEndSessionWindowClass;
-    if (RegisterClassW(&windowClass) == 0 ||
-        CreateWindowExW(0, kEndSessionWindowClass, L"", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                        windowClass.hInstance, nullptr) == nullptr) {
-        return;
-    }
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        DispatchMessageW(&message);
-    }
-}
-
-// Upper case as file names are compared: the same in every language (no
-// Turkish dotted I), one character for one.
-std::wstring folded(const std::wstring& name)
-{
-    std::wstring upper(name.size(), L'\0');
-    if (name.empty() || LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.data(),
-                                      static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
-                                      nullptr, nullptr, 0) != static_cast<int>(name.size())) {
-        return name;
-    }
-    return upper;
-}
-
-// Whether the name matches the pattern: * stands for any run of characters, ? for any one.
-bool matchesPattern(const std::wstring& pattern, const std::wstring& name)
-{
-    std::size_t p = 0;
-    std::size_t n = 0;
-    std::size_t star = std::wstring::npos;
-    std::size_t resume = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == L'?' || pattern[p] == name[n])) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == L'*') {
-            star = p++;
-            resume = n;
-        } else if (star != std::wstring::npos) {
-            p = star + 1;
-            n = ++resume;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == L'*') {
-        ++p;
-    }
-    return p == pattern.size();
-}
-
-// The names in the folder that match the pattern, sorted as the names are compared.
-std::vector<std::string> matchingNames(const std::string& folder, const std::string& pattern)
-{
-    const std::wstring wanted = folded(wide(pattern));
-    std::vector<std::pair<std::wstring, std::string>> found;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(wide(inFolder(folder, "*")).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) {
-        return {};
-    }
-    do {
-        const std::wstring name = entry.cFileName;
-        const bool hidden = name[0] == L'.' && wanted[0] != L'.';
-        if (name != L"." && name != L".." && !hidden && matchesPattern(wanted, folded(name))) {
-            found.emplace_back(folded(name), utf8(name.c_str(), static_cast<int>(name.size())));
-        }
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    std::sort(found.begin(), found.end());
-    std::vector<std::string> names;
-    for (const auto& each : found) {
-        names.push_back(each.second);
-    }
-    return names;
-}
 
 FileError tooLarge(const std::string& size)
 {
@@ -453,7 +220,8 @@ void writeDirectly(const std::string& path, const std::vector<unsigned char>& by
 
 std::vector<unsigned char> readInputFile(const std::string& path)
 {
-    if (isDirectory(path)) {
+    const DWORD attributes = attributesOf(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError("is a folder, not a design file");
     }
     Handle file(CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -546,110 +314,16 @@ void checkOutputFolder(const std::string& path)
     }
 }
 
-void removeTemporaryFilesOnInterrupt()
+void removeTemporaryFilesAndExit(int status)
 {
-    SetConsoleCtrlHandler(endOnConsoleEvent, TRUE);
-    try {
-        std::thread(watchForEndOfSession).detach();
-    } catch (const std::system_error&) {
-        // Without the thread the console's own events still end the run cleanly.
-    }
-}
-
-std::string nameForComparison(const std::string& path)
-{
-    try {
-        const std::wstring name = folded(wide(path));
-        return utf8(name.c_str(), static_cast<int>(name.size()));
-    } catch (const FileError&) {
-        return path;
-    }
-}
-
-ExpandedInputs expandWildcards(const std::vector<std::string>& inputs)
-{
-    ExpandedInputs expanded;
-    for (const std::string& input : inputs) {
-        const std::string folder = directoryPart(input);
-        const std::string pattern = input.substr(folder.size());
-        if (pattern.find_first_of("*?") == std::string::npos) {
-            expanded.files.push_back(input);
-            continue;
-        }
-        std::vector<std::string> names;
-        try {
-            names = matchingNames(folder, pattern);
-        } catch (const FileError&) {
-            // A name that is not UTF-8 matches nothing.
-        }
-        if (names.empty()) {
-            expanded.unmatched.push_back(input);
-        }
-        for (const std::string& name : names) {
-            expanded.files.push_back(folder + name);
+    {
+        const std::lock_guard<std::mutex> lock(temporariesMutex);
+        for (const std::wstring& name : temporaries) {
+            DeleteFileW(name.c_str());
         }
     }
-    return expanded;
-}
-
-bool sameFile(const std::string& a, const std::string& b)
-{
-    const auto identity = [](const std::string& path, BY_HANDLE_FILE_INFORMATION& info) {
-        try {
-            Handle file(CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-            return file.valid() && GetFileInformationByHandle(file.get(), &info) != 0;
-        } catch (const FileError&) {
-            return false;
-        }
-    };
-    BY_HANDLE_FILE_INFORMATION first{};
-    BY_HANDLE_FILE_INFORMATION second{};
-    return identity(a, first) && identity(b, second) && first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-           first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
-}
-
-std::string resolvedFolder(const std::string& folder)
-{
-    try {
-        Handle file(CreateFileW(wide(folder.empty() ? "." : folder).c_str(), 0,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-        wchar_t resolved[32768];
-        const DWORD length =
-            file.valid() ? GetFinalPathNameByHandleW(file.get(), resolved, 32768, FILE_NAME_NORMALIZED) : 0;
-        return length > 0 && length < 32768 ? utf8(resolved, static_cast<int>(length)) : folder;
-    } catch (const FileError&) {
-        return folder;
-    }
-}
-
-bool isDirectory(const std::string& path)
-{
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
-
-bool isRegularFile(const std::string& path)
-{
-    const DWORD attributes = attributesOf(path);
-    return attributes != INVALID_FILE_ATTRIBUTES &&
-           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
-}
-
-bool standardOutputIsTerminal()
-{
-    DWORD mode = 0;
-    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
-    return GetFileType(output) == FILE_TYPE_CHAR && GetConsoleMode(output, &mode);
-}
-
-void makeDirectory(const std::string& path)
-{
-    if (!CreateDirectoryW(wide(path).c_str(), nullptr)) {
-        const DWORD error = GetLastError();
-        if (!(error == ERROR_ALREADY_EXISTS && isDirectory(path))) {
-            throw systemError("cannot make the folder", error);
-        }
-    }
+    // At once, as _exit would: no library's detach code, which could wait
+    // for a lock held by a thread that is stopped mid-write.
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+    ExitProcess(static_cast<UINT>(status));
 }

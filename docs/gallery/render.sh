@@ -9,7 +9,8 @@ draw3d=${1:-$here/../../build/default/cli/draw3d}
 badge="$here/badge.txt"
 colours='#1d3557,#e9b949,#f1faee'
 
-# The renderer's own pixels, and the realistic look (supersampled, shadow, linen).
+# Each picture in the renderer's own pixels and in the realistic look
+# (the threads' own colours, supersampled, shadow, linen or twill).
 "$draw3d" demo --width 480 -o "$here/demo-exact.png"
 "$draw3d" demo --width 480 --look realistic -o "$here/demo-realistic.png"
 "$draw3d" render "$badge" --palette "$colours" --width 480 -o "$here/badge-exact.png"
@@ -18,7 +19,13 @@ colours='#1d3557,#e9b949,#f1faee'
 # Thumbnails: the least thread width on screen makes thin thread heavy;
 # supersampling draws it at its true width.
 "$draw3d" demo --width 128 -o "$here/demo-thumb-exact.png"
-"$draw3d" demo --width 128 --supersample auto -o "$here/demo-thumb-supersampled.png"
+"$draw3d" demo --width 128 --look realistic -o "$here/demo-thumb-realistic.png"
+
+# Close up, 40 pixels a millimetre: the badge's border over its fill.
+crop='150,-60,250,40'
+"$draw3d" render "$badge" --palette "$colours" --view "$crop" --scale 40 -o "$here/badge-close-exact.png"
+"$draw3d" render "$badge" --palette "$colours" --view "$crop" --scale 40 --look realistic --fabric twill \
+    -o "$here/badge-close-realistic.png"
 
 # Transparent, for laying on any page: smooth edges with no fringe and a
 # partly transparent shadow; and the same on a dark ground.

@@ -203,6 +203,7 @@ Design readCompressed(const std::vector<unsigned char>& bytes, const char* forma
     }
     design.stitches = std::move(cursor.stitches);
     assignBlockThreads(design, threads);
+    design.threadsFromChart = !isVip && !design.threads.empty();
     return design;
 }
 

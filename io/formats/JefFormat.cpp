@@ -141,6 +141,7 @@ Design readJef(const std::vector<unsigned char>& bytes)
     }
     design.stitches = std::move(cursor.stitches);
     assignBlockThreads(design, blockThreads(blockIndices));
+    design.threadsFromChart = !design.threads.empty();
     return design;
 }
 

@@ -41,9 +41,12 @@ EscapedRecord decodeJpx(const unsigned char* record, std::size_t available)
 }
 
 // The blocks' threads: the file's own list where it holds one for every
-// block before the stitch data, otherwise the chart's threads of their indices.
-std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes, std::size_t stitchOffset)
+// block before the stitch data, otherwise the chart's threads of their indices
+// (and fromChart says so).
+std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes, std::size_t stitchOffset,
+                                         bool& fromChart)
 {
+    fromChart = true;
     ByteReader header(bytes, kColourCountField, "the JPX header", stitchOffset);
     const std::size_t count = header.u32le();
     const std::size_t room = stitchOffset > kChartIndices ? (stitchOffset - kChartIndices) / 8 : 0;
@@ -57,6 +60,7 @@ std::vector<ThreadProperty> blockThreads(const std::vector<unsigned char>& bytes
     if (listed < count || header.position() + 4 + count * kThreadSize > stitchOffset || header.u32le() != count) {
         return charted;
     }
+    fromChart = false;
     std::vector<ThreadProperty> own;
     for (std::size_t i = 0; i < count; ++i) {
         header.skip(4);
@@ -83,7 +87,9 @@ Design readJpx(const std::vector<unsigned char>& bytes)
     MachineDesign records(StitchCursor::YAxis::Up, stitchOffset);
     const std::size_t offset = readEscapedRecords(bytes, stitchOffset, 0x80, decodeJpx, records);
     Design design = records.finish(offset, bytes.size());
-    assignBlockThreads(design, blockThreads(bytes, stitchOffset));
+    bool fromChart = false;
+    assignBlockThreads(design, blockThreads(bytes, stitchOffset, fromChart));
+    design.threadsFromChart = fromChart && !design.threads.empty();
     return design;
 }
 

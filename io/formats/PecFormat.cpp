@@ -23,6 +23,7 @@ Design readPec(const std::vector<unsigned char>& bytes)
     }
     PecBlock block = readPecBlock(bytes, kBlockStart);
     assignBlockThreads(block.design, pecChartThreads(block.colourTable));
+    block.design.threadsFromChart = true;
     return std::move(block.design);
 }
 

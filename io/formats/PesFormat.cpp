@@ -201,7 +201,9 @@ Design readPes(const std::vector<unsigned char>& bytes)
                           DesignError::Where::Byte, kPecOffsetField);
     }
     PecBlock block = readPecBlock(bytes, pecOffset);
-    assignBlockThreads(block.design, blockThreads(block.colourTable, listedThreads(bytes, pecOffset)));
+    const std::vector<ListedThread> listed = listedThreads(bytes, pecOffset);
+    assignBlockThreads(block.design, blockThreads(block.colourTable, listed));
+    block.design.threadsFromChart = listed.empty();
     return std::move(block.design);
 }
 

@@ -82,6 +82,7 @@ Design readSew(const std::vector<unsigned char>& bytes)
     }
     design.stitches = std::move(cursor.stitches);
     assignBlockThreads(design, blockThreads);
+    design.threadsFromChart = !design.threads.empty();
     return design;
 }
 

@@ -47,6 +47,7 @@ Design readShv(const std::vector<unsigned char>& bytes)
     for (unsigned i = 0; i < colourCount; ++i) {
         blockRecords.push_back(header.u32be());
         design.threads.push_back(shvChartThread(static_cast<long>(header.u8())));
+        design.threadsFromChart = true;
         header.skip(9);
     }
     const std::size_t first = header.position();

@@ -1,5 +1,7 @@
 #include "io/png/PngWriter.h"
 
+#include "io/png/StripDeflater.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -7,22 +9,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <new>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 // The rows are filtered and deflated here, in strips of rows that are each
-// compressed on their own into raw deflate data ended on a byte boundary
-// (a sync flush), then joined into one zlib stream whose Adler-32 is combined
-// from the strips' own. Each strip starts from the last 32 KiB of the
-// filtered rows before it as its dictionary, so that joining costs little
-// in size. The strips are cut by the picture alone, so the file is the same
-// whatever number of threads compress them. The chunks around them are
-// written here too, so that every platform's build, zlib alone beneath it,
-// gives the same file.
+// compressed on their own into raw deflate data ended on a byte boundary,
+// then joined into one zlib stream whose Adler-32 is combined from the
+// strips' own. Through zlib each strip starts from the last 32 KiB of the
+// filtered rows before it as its dictionary, so that joining costs little in
+// size; libdeflate, which is faster, has no dictionary. The strips are cut by
+// the picture alone, so the file is the same whatever number of threads
+// compress them. The chunks around them are written here too, so that
+// every platform's build gives a file the same but for the deflate data.
 
 namespace {
 
@@ -34,19 +35,21 @@ enum FilterType : unsigned char { kFilterSub = 1, kFilterUp = 2, kFilterPaeth = 
 struct Settings {
     int level;
     FilterType filter;
+    DeflateEngine engine;
 };
 
-Settings settingsFor(PngCompression compression)
+Settings settingsFor(PngCompression compression, DeflateEngine engine)
 {
     switch (compression) {
     case PngCompression::Default:
-        return Settings{6, kFilterPaeth};
+        return Settings{6, kFilterPaeth, engine};
     case PngCompression::Small:
-        return Settings{9, kFilterPaeth};
+        // libdeflate's 9 is not always smaller than its 6; its 12 is.
+        return Settings{engine == DeflateEngine::Libdeflate ? 12 : 9, kFilterPaeth, engine};
     case PngCompression::Fast:
         break;
     }
-    return Settings{1, kFilterUp};
+    return Settings{1, kFilterUp, engine};
 }
 
 bool everyPixelOpaque(const DrawBuffer& picture)
@@ -73,6 +76,19 @@ public:
 
     std::size_t channels() const { return channels_; }
     std::size_t length() const { return width_ * channels_; }
+
+    // Whether the rows from `first` up to `end` are all alike.
+    bool sameRows(int first, int end) const
+    {
+        const _DRAWRGBAQUAD* row = pixels_ + static_cast<std::size_t>(first) * width_;
+        for (int y = first + 1; y < end; ++y) {
+            const _DRAWRGBAQUAD* next = pixels_ + static_cast<std::size_t>(y) * width_;
+            if (std::memcmp(row, next, width_ * sizeof *row) != 0) {
+                return false;
+            }
+        }
+        return true;
+    }
 
     void write(int y, unsigned char* out) const
     {
@@ -144,79 +160,100 @@ struct Strip {
     int firstRow;
     int endRow;
     std::vector<unsigned char> deflated;
-    uLong adler = 1;
-    uLong length = 0;  // filtered bytes
+    std::uint32_t adler = 1;
+    std::size_t length = 0;  // filtered bytes
 };
 
-// What one thread holds while it compresses strips: two rows in file order
-// and the filtered rows of a strip with the window before it.
+// What one thread holds while it compresses strips: its encoder, two rows in
+// file order, the filtered rows of a strip with the window before it, and
+// the last strip it found made of one row repeated.
 class StripCompressor {
 public:
     StripCompressor(const RowBytes& rows, int height, Settings settings)
-        : rows_(rows), height_(height), settings_(settings), current_(rows.length()), above_(rows.length())
+        : rows_(rows),
+          height_(height),
+          settings_(settings),
+          deflater_(settings.engine, settings.level),
+          current_(rows.length()),
+          above_(rows.length())
     {
     }
 
     void compress(Strip& strip)
     {
         const std::size_t filteredRow = rows_.length() + 1;
-        const int windowRows = static_cast<int>((kWindowBytes + filteredRow - 1) / filteredRow);
+        const int windowRows =
+            deflater_.usesWindow() ? static_cast<int>((kWindowBytes + filteredRow - 1) / filteredRow) : 0;
         const int first = std::max(0, strip.firstRow - windowRows);
-        filtered_.resize(static_cast<std::size_t>(strip.endRow - first) * filteredRow);
-        const bool hasAbove = first > 0;
-        if (hasAbove) {
-            rows_.write(first - 1, above_.data());
+        const bool last = strip.endRow == height_;
+        // Up and Paeth turn a row like the one above into zeros, so a strip
+        // (with its window) of one row repeated has the same data as any
+        // other of its length and place, and is encoded once.
+        const bool repeated = settings_.filter != kFilterSub && first > 0 && rows_.sameRows(first - 1, strip.endRow);
+        const RepeatKey key{strip.firstRow - first, strip.endRow - strip.firstRow, last};
+        if (repeated && repeatKnown_ && key == repeatKey_) {
+            strip.deflated = repeatDeflated_;
+            strip.adler = repeatAdler_;
+            strip.length = static_cast<std::size_t>(key.rows) * filteredRow;
+            return;
         }
+        filtered_.resize(static_cast<std::size_t>(strip.endRow - first) * filteredRow);
+        bool aboveHeld = false;
         for (int y = first; y < strip.endRow; ++y) {
+            unsigned char* out = filtered_.data() + static_cast<std::size_t>(y - first) * filteredRow;
+            if (y > 0 && settings_.filter != kFilterSub && rows_.sameRows(y - 1, y + 1)) {
+                out[0] = settings_.filter;
+                std::memset(out + 1, 0, rows_.length());
+                continue;
+            }
+            if (y > 0 && !aboveHeld) {
+                rows_.write(y - 1, above_.data());
+            }
             rows_.write(y, current_.data());
             filterRow(settings_.filter, current_.data(), y > 0 ? above_.data() : nullptr, rows_.length(),
-                      rows_.channels(), filtered_.data() + static_cast<std::size_t>(y - first) * filteredRow);
+                      rows_.channels(), out);
             current_.swap(above_);
+            aboveHeld = true;
         }
         const std::size_t windowStart = static_cast<std::size_t>(strip.firstRow - first) * filteredRow;
         const unsigned char* input = filtered_.data() + windowStart;
         const std::size_t length = filtered_.size() - windowStart;
-        deflateStrip(strip, windowStart, input, length);
-        strip.adler = adler32(1, input, static_cast<uInt>(length));
-        strip.length = static_cast<uLong>(length);
+        const std::size_t window = std::min(windowStart, kWindowBytes);
+        deflater_.deflate(input - window, window, input, length, last, deflated_);
+        strip.deflated.assign(deflated_.begin(), deflated_.end());
+        strip.adler = adler32Of(input, length);
+        strip.length = length;
+        if (repeated) {
+            repeatDeflated_ = strip.deflated;
+            repeatAdler_ = strip.adler;
+            repeatKey_ = key;
+            repeatKnown_ = true;
+        }
     }
 
 private:
-    void deflateStrip(Strip& strip, std::size_t windowStart, const unsigned char* input, std::size_t length)
-    {
-        z_stream z{};
-        if (deflateInit2(&z, settings_.level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            throw std::bad_alloc();
+    struct RepeatKey {
+        int windowRows;
+        int rows;
+        bool last;
+        bool operator==(const RepeatKey& other) const
+        {
+            return windowRows == other.windowRows && rows == other.rows && last == other.last;
         }
-        struct End {
-            z_stream& z;
-            ~End() { deflateEnd(&z); }
-        } end{z};
-        if (windowStart > 0) {
-            const std::size_t window = std::min(windowStart, kWindowBytes);
-            deflateSetDictionary(&z, filtered_.data() + windowStart - window, static_cast<uInt>(window));
-        }
-        strip.deflated.resize(deflateBound(&z, static_cast<uLong>(length)) + 16);
-        z.next_in = const_cast<unsigned char*>(input);
-        z.avail_in = static_cast<uInt>(length);
-        z.next_out = strip.deflated.data();
-        z.avail_out = static_cast<uInt>(strip.deflated.size());
-        const int flush = strip.endRow == height_ ? Z_FINISH : Z_SYNC_FLUSH;
-        const int result = deflate(&z, flush);
-        if ((flush == Z_FINISH && result != Z_STREAM_END) || (flush == Z_SYNC_FLUSH && result != Z_OK) ||
-            z.avail_in != 0 || z.avail_out == 0) {
-            throw std::runtime_error("the PNG encoder failed");
-        }
-        strip.deflated.resize(strip.deflated.size() - z.avail_out);
-        strip.deflated.shrink_to_fit();
-    }
+    };
 
     const RowBytes& rows_;
     int height_;
     Settings settings_;
+    StripDeflater deflater_;
     std::vector<unsigned char> current_;
     std::vector<unsigned char> above_;
     std::vector<unsigned char> filtered_;
+    std::vector<unsigned char> deflated_;
+    bool repeatKnown_ = false;
+    RepeatKey repeatKey_{0, 0, false};
+    std::vector<unsigned char> repeatDeflated_;
+    std::uint32_t repeatAdler_ = 1;
 };
 
 std::vector<Strip> cutStrips(int height, std::size_t rowLength)
@@ -229,13 +266,15 @@ std::vector<Strip> cutStrips(int height, std::size_t rowLength)
     return strips;
 }
 
-// Compresses every strip on up to `threads` threads, each taking the next
-// strip left. A failure on any thread is thrown here once all have stopped.
-void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height, Settings settings, int threads)
+// Compresses every strip on up to `threads` threads (the crew's, or ones
+// started here), each taking the next strip left. A failure on any thread
+// is thrown here once all have stopped.
+void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height, Settings settings, int threads,
+                    DrawingThreads* crew)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&]() {
+    const auto work = [&](int) {
         try {
             StripCompressor compressor(rows, height, settings);
             for (std::size_t i = next++; i < strips.size() && !failed; i = next++) {
@@ -245,20 +284,13 @@ void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height
             failed = true;
         }
     };
-    std::vector<std::thread> helpers;
-    const std::size_t wanted = std::min<std::size_t>(strips.size(), static_cast<std::size_t>(std::max(threads, 1)));
-    for (std::size_t i = 1; i < wanted; ++i) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break;  // fewer threads: the strips left are taken by those running
-        } catch (const std::bad_alloc&) {
-            break;
-        }
-    }
-    work();
-    for (std::thread& helper : helpers) {
-        helper.join();
+    const int wanted = static_cast<int>(std::min<std::size_t>(strips.size(), static_cast<std::size_t>(std::max(threads, 1))));
+    if (wanted <= 1) {
+        work(0);
+    } else if (crew != nullptr) {
+        crew->run(wanted, work);
+    } else {
+        DrawingThreads(wanted).run(wanted, work);
     }
     if (failed) {
         throw std::runtime_error("the PNG encoder failed");
@@ -286,13 +318,7 @@ void appendChunk(std::vector<unsigned char>& out, const char* type,
     for (const auto& part : parts) {
         out.insert(out.end(), part.first, part.first + part.second);
     }
-    uLong crc = crc32(0, nullptr, 0);
-    for (std::size_t at = start; at < out.size();) {
-        const uInt piece = static_cast<uInt>(std::min<std::size_t>(out.size() - at, 1u << 30));
-        crc = crc32(crc, out.data() + at, piece);
-        at += piece;
-    }
-    appendBigEndian(out, static_cast<std::uint32_t>(crc));
+    appendBigEndian(out, crc32Of(out.data() + start, out.size() - start));
 }
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
@@ -341,18 +367,24 @@ std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<Pi
 std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                      const PngOptions& options)
 {
+    return encodePngWith(picture, density, options, defaultDeflateEngine());
+}
+
+std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
+                                         const PngOptions& options, DeflateEngine engine)
+{
     const int width = picture.getWidth();
     const int height = picture.getHeight();
     if (width < 1 || height < 1) {
         throw std::runtime_error("cannot write an empty picture");
     }
-    const Settings settings = settingsFor(options.compression);
-    const bool opaque = everyPixelOpaque(picture);
+    const Settings settings = settingsFor(options.compression, availableEngine(engine));
+    const bool opaque = !options.alpha && everyPixelOpaque(picture);
     std::vector<unsigned char> out;
     try {
         const RowBytes rows(picture, opaque);
         std::vector<Strip> strips = cutStrips(height, rows.length());
-        compressStrips(strips, rows, height, settings, options.threads);
+        compressStrips(strips, rows, height, settings, options.threads, options.crew);
         uLong adler = 1;
         std::size_t total = 0;
         for (const Strip& strip : strips) {

@@ -2,6 +2,7 @@
 
 #include "platform/DrawBuffer.h"
 #include "platform/Export.h"
+#include "render3d/DrawingThreads.h"
 
 #include <optional>
 #include <vector>
@@ -22,6 +23,12 @@ struct PngOptions {
     // Threads that compress parts of the picture at once, 1 or more; the
     // file's bytes are the same for any number.
     int threads = 1;
+    // RGBA even when every pixel is opaque (the frames of an animation share
+    // the first one's colour type).
+    bool alpha = false;
+    // Kept threads to compress on, at most `threads` of them; null: threads
+    // started for this picture alone.
+    DrawingThreads* crew = nullptr;
 };
 
 // The picture as an 8-bit PNG file, row 0 at the top, each pixel's bytes as

@@ -12,6 +12,7 @@ package calls the library's C interface (draw3d_c), which it carries.
 
 import contextlib
 import ctypes
+import json
 import math
 import numbers
 import operator
@@ -25,8 +26,8 @@ from ._library import lib as _lib
 from ._pattern import PatternError as _PatternError
 from ._pattern import pattern_text as _pattern_text
 
-__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "save_png", "from_pyembroidery",
-           "__version__"]
+__all__ = ["Draw3dError", "Design", "Pixels", "read", "demo", "render", "frames", "thumbnail", "save_png", "save",
+           "save_thumbnail", "picture_formats", "from_pyembroidery", "__version__"]
 
 __version__ = _lib.draw3d_version().decode("ascii")
 """The library's version, which is the package's."""
@@ -117,40 +118,35 @@ class Design:
                 if self._closing and self._users == 0:
                     self._free()
 
-    @property
-    def info(self):
-        """What draw3d info tells: a dict of format, stitches, colour_changes, threads and extent.
+    def info(self, *, jumps_per_trim=None, jumps_as_sequins=None):
+        """The design's facts as data: the dict of one line of "draw3d info --json".
 
-        format is the reader's short name ("DST"; "" for the built-in design,
-        "pyembroidery" for a pattern); stitches the number of stitch records;
-        colour_changes the colour changes among them; threads a list of
-        (hex colour "#rrggbb", name, code) of the threads the design carries
-        ("" where a file gives no name or code; empty for a design without
-        colours, drawn in a default set); extent (x0, y0, x1, y1) in design
-        units (0.1 mm for most formats, y down).
+        Among its fields (docs/design-info.schema.json describes them all):
+        file, format ("DST"; "" for the built-in design, "pyembroidery" for a
+        pattern), width_mm and height_mm (None when the unit is not known),
+        extent [x0, y0, x1, y1] in design units (y down) with units_per_mm,
+        the counts records, stitches, jumps, trims, colour_changes, stops and
+        sequins, threads (each a dict of colour "#rrggbb", name, code and
+        source: "file", "side-file", "chart" or "defaults"), blocks in sewing
+        order (each a dict of thread, an index into threads, and stitches) and
+        warnings. jumps_per_trim and jumps_as_sequins read the stitches as the
+        command's options of those names do.
         """
+        given = {key: value for key, value in (("jumps_per_trim", jumps_per_trim),
+                                               ("jumps_as_sequins", jumps_as_sequins)) if value is not None}
+        options, _keep = _options(given)
         with self._use() as handle:
-            return self._info(handle)
-
-    def _info(self, handle):
-        threads = []
-        colour = ctypes.c_uint32()
-        name = ctypes.c_char_p()
-        code = ctypes.c_char_p()
-        for i in range(_lib.draw3d_thread_count(handle)):
-            _check(_lib.draw3d_thread(handle, i, ctypes.byref(colour), ctypes.byref(name), ctypes.byref(code)))
-            threads.append((f"#{colour.value:06x}", _text(name.value), _text(code.value)))
-        options = _library.default_options()
-        extent = (ctypes.c_int * 4)()
-        _check(_lib.draw3d_extent(handle, ctypes.byref(options), extent))
-        format_name = self._format if self._format is not None else _text(_lib.draw3d_format_name(handle))
-        return {
-            "format": format_name,
-            "stitches": _lib.draw3d_stitch_count(handle),
-            "colour_changes": _lib.draw3d_colour_change_count(handle),
-            "threads": threads,
-            "extent": tuple(extent),
-        }
+            length = ctypes.c_size_t()
+            _check(_lib.draw3d_info_json(handle, ctypes.byref(options), None, 0, ctypes.byref(length)))
+            text = ctypes.create_string_buffer(length.value + 1)
+            _check(_lib.draw3d_info_json(handle, ctypes.byref(options), text, len(text), ctypes.byref(length)))
+        facts = json.loads(text.value.decode("utf-8"))
+        if self._format is not None:
+            # A pattern reaches the library as stitch text of no file.
+            facts["format"] = self._format
+            facts["file"] = ""
+        facts["warnings"] += self._own_warnings
+        return facts
 
     @property
     def warnings(self):
@@ -366,9 +362,9 @@ def _choice(names):
     return convert
 
 
-def _auto(auto_value, convert=_integer):
+def _auto(auto_value, convert=_integer, word="auto"):
     def read_value(value, key):
-        return auto_value if value == "auto" or value is None else convert(value, key)
+        return auto_value if value == word or value is None else convert(value, key)
     return read_value
 
 
@@ -455,6 +451,9 @@ _OPTIONS = {
     "shadow_opacity": _set_field("shadow_opacity", _number),
     "background_opacity": _set_field("background_opacity", _number),
     "threads": _set_field("threads", _integer),
+    "until_stitch": _set_field("until_stitch", _auto(-1)),
+    "until_block": _set_field("until_block", _auto(-1)),
+    "light": _set_field("light", _auto(-1000.0, _number, word="none")),
 }
 
 
@@ -548,9 +547,12 @@ def render(design, width=None, height=None, scale=None, **options):
     look="exact"|"realistic", supersample (1-4 or "auto"),
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
-    background_opacity and threads (drawing threads; the pixels are the same).
-    An unknown keyword raises TypeError; a value the library refuses raises
-    Draw3dError.
+    background_opacity, threads (drawing threads; the pixels are the same),
+    light (degrees the light comes from, or "none"; default: the look's), and
+    until_stitch or until_block (the design as sewn up to its N-th stitch
+    record, or to the end of colour block K from 1; "all" for all of it, the
+    default). An unknown keyword raises TypeError; a value the library
+    refuses raises Draw3dError.
 
     Without numpy the result is a Pixels, a bytearray of the same layout.
     The C library writes the pixels straight into the result's memory.
@@ -572,6 +574,121 @@ def render(design, width=None, height=None, scale=None, **options):
     return picture
 
 
+def _empty_picture(width, height):
+    """A picture for the library to write into, and the address of its pixels."""
+    numpy = _numpy()
+    if numpy:
+        picture = numpy.empty((height, width, 4), dtype=numpy.uint8)
+        return picture, picture.ctypes.data, None
+    picture = Pixels(width, height)
+    pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
+    return picture, ctypes.addressof(pixels), pixels
+
+
+def frames(design, count, width=None, height=None, scale=None, **options):
+    """Yields count pictures of the design as it is sewn, the last the whole design.
+
+    Picture i of count (from 1) is, bit for bit, render(design, width, height,
+    scale, until_stitch=stitches * i // count, **options): the frames of an
+    animation, evenly spread over the stitch records. Each is drawn on from
+    the one before, so all of them cost about one render of the whole design
+    and the pixels of each frame (with random_variation each is rendered
+    afresh, as the C runtime's rand() cannot be held between frames). Size
+    and options are those of render; until_stitch and until_block are the
+    frames' own.
+    """
+    if not isinstance(design, Design):
+        raise TypeError(f"frames() needs a draw3d.Design, not {type(design).__name__}")
+    count = _integer(count, "count")
+    if count < 1:
+        raise ValueError(f"frames(): count is 1 or more, not {count}")
+    if "until_stitch" in options or "until_block" in options:
+        raise TypeError("frames() spreads the frames itself: no until_stitch or until_block")
+    struct, keep = _options(options)
+    with design._use() as handle:
+        width, height = _picture_size(handle, struct, width, height, scale)
+        stitches = _lib.draw3d_stitch_count(handle)
+    if struct.random_variation:
+        for i in range(1, count + 1):
+            struct.until_stitch = stitches * i // count
+            with design._use() as handle:
+                picture, address, _pixels = _empty_picture(width, height)
+                _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+            yield picture
+        return
+    # The design is kept for the sequence, which holds its stitches, until the last frame or the generator's end.
+    with design._use() as handle:
+        sequence = ctypes.c_void_p()
+        _check(_lib.draw3d_frames_start(handle, ctypes.byref(struct), width, height, ctypes.byref(sequence)))
+        try:
+            for i in range(1, count + 1):
+                picture, address, _pixels = _empty_picture(width, height)
+                _check(_lib.draw3d_frames_render(sequence, stitches * i // count, address, width * 4))
+                yield picture
+        finally:
+            _lib.draw3d_frames_free(sequence)
+
+
+def _box(size):
+    if isinstance(size, (tuple, list)):
+        width, height = (_integer(side, "size", 1, _LARGEST_SIDE) for side in size)
+        return width, height
+    side = _integer(size, "size", 1, _LARGEST_SIDE)
+    return side, side
+
+
+def _thumbnail_size(design, size):
+    """The thumbnail's width and height for a box."""
+    if not isinstance(design, Design):
+        raise TypeError(f"thumbnail() needs a draw3d.Design, not {type(design).__name__}")
+    box_width, box_height = _box(size)
+    width, height = ctypes.c_int(), ctypes.c_int()
+    with design._use() as handle:
+        _check(_lib.draw3d_thumbnail_size(handle, box_width, box_height, ctypes.byref(width), ctypes.byref(height)))
+    return width.value, height.value
+
+
+def _thumbnail_pixels(design, size, threads):
+    """The thumbnail's pixels and its pixels a metre (0, 0 when the units are not known)."""
+    width, height = _thumbnail_size(design, size)
+    box_width, box_height = _box(size)
+    threads = _integer(threads, "threads", 1, 1024)
+    width, height = ctypes.c_int(width), ctypes.c_int(height)
+    with design._use() as handle:
+        numpy = _numpy()
+        if numpy:
+            picture = numpy.empty((height.value, width.value, 4), dtype=numpy.uint8)
+            address = picture.ctypes.data
+        else:
+            picture = Pixels(width.value, height.value)
+            address = ctypes.addressof((ctypes.c_char * len(picture)).from_buffer(picture))
+        x_per_metre, y_per_metre = ctypes.c_uint32(), ctypes.c_uint32()
+        _check(_lib.draw3d_thumbnail(handle, box_width, box_height, threads, address, width.value * 4,
+                                     ctypes.byref(x_per_metre), ctypes.byref(y_per_metre)))
+    return picture, (x_per_metre.value, y_per_metre.value)
+
+
+def thumbnail(design, size=256, threads=1):
+    """The picture of "draw3d thumbnail -s SIZE": the design fitted inside size x size (or a (width, height) box).
+
+    Its longer side fills the box, its shape kept, on a transparent ground in
+    the realistic look, as file managers show designs; in the design's own
+    threads (or those of a thread-colour file read with it). threads draw it
+    together, to the same pixels. An array (or Pixels) as render gives.
+    """
+    return _thumbnail_pixels(design, size, threads)[0]
+
+
+def save_thumbnail(design, path, size=256, format=None, quality=None, threads=1):
+    """Draws the design's thumbnail and writes it as save does, with its physical size where the units are known.
+
+    As PNG, the very file "draw3d thumbnail -s SIZE IN OUT" writes; format and
+    quality as save takes them.
+    """
+    picture, (x_per_metre, y_per_metre) = _thumbnail_pixels(design, size, threads)
+    _save(picture, path, format, quality, None, None, x_per_metre, y_per_metre)
+
+
 def save_png(picture, path, width=None, height=None):
     """Writes RGBA pixels as an 8-bit PNG file (RGB when every pixel is opaque), as the command writes its pictures.
 
@@ -583,33 +700,77 @@ def save_png(picture, path, width=None, height=None):
     cannot be written.
     """
     path = os.fsdecode(os.fspath(path))
+    address, width, height, stride, _keep = _pixel_layout(picture, width, height, "save_png")
+    code = _lib.draw3d_write_png(_c_path(path, "path"), address, width, height, stride)
+    _check(code, path)
+
+
+# The picture formats of draw3d_write_picture.
+_PICTURE_FORMATS = {None: -1, "png": 0, "webp": 1, "jpeg": 2, "jpg": 2}
+
+
+def save(picture, path, format=None, quality=None, width=None, height=None):
+    """Writes RGBA pixels as a PNG, WebP or JPEG file, as "draw3d render -o path" does with --format and --quality.
+
+    format is "png", "webp" or "jpeg" ("jpg"); without it the path's
+    extension (.png, .webp, .jpg, .jpeg) chooses. WebP is lossless without a
+    quality and lossy with one (1 to 100), the alpha kept either way; JPEG
+    (quality 1 to 100, default 90) is for opaque pixels only. The pixels are
+    taken as save_png takes them, and the file is written as atomically.
+    picture_formats() tells which formats this build writes. Raises
+    Draw3dError when the file cannot be written or this build does not write
+    the format, ValueError for a format, quality or pixels it does not take.
+    """
+    _save(picture, path, format, quality, width, height, 0, 0)
+
+
+def _save(picture, path, format, quality, width, height, x_per_metre, y_per_metre):
+    path = os.fsdecode(os.fspath(path))
+    key = format.lower() if isinstance(format, str) else format
+    if key not in _PICTURE_FORMATS:
+        raise ValueError(f"save(): format is png, webp or jpeg, not {format!r}")
+    if key is None and os.path.splitext(path)[1].lower().lstrip(".") not in _PICTURE_FORMATS:
+        raise ValueError(f"save(): {path}: name the picture .png, .webp or .jpg, or give format")
+    if quality is not None:
+        quality = _integer(quality, "quality", 1, 100)
+        if _PICTURE_FORMATS[key or os.path.splitext(path)[1].lower().lstrip(".")] == 0:
+            raise ValueError("save(): a quality applies to WebP and JPEG, not to PNG")
+    address, width, height, stride, _keep = _pixel_layout(picture, width, height, "save")
+    code = _lib.draw3d_write_picture(_c_path(path, "path"), address, width, height, stride, x_per_metre, y_per_metre,
+                                     _PICTURE_FORMATS[key], quality or 0)
+    _check(code, path)
+
+
+def picture_formats():
+    """The picture formats save writes in this build: "png", and "webp" and "jpeg" where it was built with them."""
+    return [name for name, number in (("png", 0), ("webp", 1), ("jpeg", 2))
+            if _lib.draw3d_picture_format_available(number)]
+
+
+def _pixel_layout(picture, width, height, caller):
+    """Where the pixels lie for the C interface: address, width, height, stride and what must outlive the call."""
     numpy = _numpy()
     if numpy and isinstance(picture, numpy.ndarray):
         if picture.dtype != numpy.uint8 or picture.ndim != 3 or picture.shape[2] != 4:
-            raise ValueError(f"save_png(): pixels are uint8 of shape (height, width, 4), not {picture.dtype} "
+            raise ValueError(f"{caller}(): pixels are uint8 of shape (height, width, 4), not {picture.dtype} "
                              f"of shape {picture.shape}")
         if picture.strides[1:] != (4, 1) or picture.strides[0] < 4 * picture.shape[1]:
             picture = numpy.ascontiguousarray(picture)
         height, width = picture.shape[:2]
-        stride = picture.strides[0]
-        address = picture.ctypes.data
-        keep = picture
+        return picture.ctypes.data, width, height, picture.strides[0], picture
+    if width is None or height is None:
+        width = getattr(picture, "width", None)
+        height = getattr(picture, "height", None)
+    if width is None or height is None:
+        raise TypeError(f"{caller}(): give width and height for pixels that do not carry them")
+    width, height = _integer(width, "width"), _integer(height, "height")
+    view = memoryview(picture).cast("B")
+    if width < 1 or height < 1 or view.nbytes != width * height * 4:
+        raise ValueError(f"{caller}(): {view.nbytes} bytes are not {width} x {height} RGBA pixels")
+    if view.readonly:
+        keep = bytes(view)
+        address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value
     else:
-        if width is None or height is None:
-            width = getattr(picture, "width", None)
-            height = getattr(picture, "height", None)
-        if width is None or height is None:
-            raise TypeError("save_png(): give width and height for pixels that do not carry them")
-        width, height = _integer(width, "width"), _integer(height, "height")
-        view = memoryview(picture).cast("B")
-        if width < 1 or height < 1 or view.nbytes != width * height * 4:
-            raise ValueError(f"save_png(): {view.nbytes} bytes are not {width} x {height} RGBA pixels")
-        if view.readonly:
-            keep = bytes(view)
-            address = ctypes.cast(ctypes.c_char_p(keep), ctypes.c_void_p).value
-        else:
-            keep = (ctypes.c_char * view.nbytes).from_buffer(view)
-            address = ctypes.addressof(keep)
-        stride = width * 4
-    code = _lib.draw3d_write_png(_c_path(path, "path"), address, width, height, stride)
-    _check(code, path)
+        keep = (ctypes.c_char * view.nbytes).from_buffer(view)
+        address = ctypes.addressof(keep)
+    return address, width, height, width * 4, keep

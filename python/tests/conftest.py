@@ -12,6 +12,18 @@ REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
 EXAMPLES = sorted((REPOSITORY / "examples" / "designs").glob("*.txt"))
 
 
+def text_facts(design):
+    """What draw3d info's text tells of a design, from Design.info(): format, records, colour changes, threads, extent."""
+    facts = design.info()
+    return {
+        "format": facts["format"],
+        "stitches": facts["records"],
+        "colour_changes": facts["colour_changes"],
+        "threads": [(t["colour"], t["name"], t["code"]) for t in facts["threads"] if t["source"] != "defaults"],
+        "extent": tuple(facts["extent"]),
+    }
+
+
 def _command_path():
     given = os.environ.get("DRAW3D_COMMAND")
     if given:

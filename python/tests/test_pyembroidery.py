@@ -4,7 +4,7 @@ import pytest
 
 import draw3d
 from draw3d._pattern import pattern_text
-from conftest import sample
+from conftest import sample, text_facts
 from test_render import assert_same_pixels
 
 STITCH, JUMP, TRIM, STOP, END, COLOR_CHANGE, SEQUIN_MODE, SEQUIN_EJECT, NEEDLE_SET = 0, 1, 2, 3, 4, 5, 6, 7, 9
@@ -73,7 +73,7 @@ def test_threads_become_the_palette():
     threads = [Thread(0xFF123456, 'Say "hi" \\ \t', "12"), Thread(None, "Grün", None, hex_color="#abcdef"),
                Thread(0x00FF00)]
     records = [(0, 0, STITCH), (10, 0, STITCH), (10, 0, COLOR_CHANGE), (10, 10, STITCH), (10, 20, STITCH)]
-    info = draw3d.from_pyembroidery(Pattern(records, threads)).info
+    info = text_facts(draw3d.from_pyembroidery(Pattern(records, threads)))
     assert info["format"] == "pyembroidery"
     assert info["threads"] == [("#123456", 'Say "hi" \\ \t', "12"), ("#abcdef", "Grün", ""), ("#00ff00", "", "")]
     assert (info["stitches"], info["colour_changes"], info["extent"]) == (5, 1, (0, 0, 10, 20))
@@ -216,9 +216,9 @@ def test_a_dst_file_through_pyembroidery_draws_as_read():
     data = dst_file(DST_RECORDS, DST_THREADS)
     read = draw3d.read(data, name="pattern.dst")
     as_read = draw3d.from_pyembroidery(pattern_of_dst(data, DST_THREADS, trims=False))
-    assert {**as_read.info, "format": "DST"} == read.info
+    assert {**text_facts(as_read), "format": "DST"} == text_facts(read)
     with_trims = draw3d.from_pyembroidery(pattern_of_dst(data, DST_THREADS))
-    assert with_trims.info["stitches"] > read.info["stitches"]
+    assert with_trims.info()["records"] > read.info()["records"]
     for options in (dict(), dict(jumps_per_trim=1, jumps_as_sequins=True), dict(entry="cdc")):
         picture = draw3d.render(read, 300, 240, **options)
         for converted in (as_read, with_trims):
@@ -231,7 +231,7 @@ def test_dst_samples_through_pyembroidery_draw_as_read(name):
     data = sample(name).read_bytes()
     read = draw3d.read(data, name=name)
     as_read = draw3d.from_pyembroidery(pattern_of_dst(data, trims=False))
-    assert as_read.info["stitches"] == read.info["stitches"]
+    assert as_read.info()["records"] == read.info()["records"]
     picture = draw3d.render(read, 256, 192)
     for converted in (as_read, draw3d.from_pyembroidery(pattern_of_dst(data))):
         assert_same_pixels(draw3d.render(converted, 256, 192), (256, 192, picture.tobytes()))

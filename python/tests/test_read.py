@@ -10,7 +10,7 @@ import shutil
 import pytest
 
 import draw3d
-from conftest import EXAMPLES, REPOSITORY, sample
+from conftest import EXAMPLES, REPOSITORY, sample, text_facts
 from test_render import assert_same_pixels
 
 THREAD_FILE = REPOSITORY / "tests" / "data" / "capi" / "threads.col"
@@ -18,7 +18,7 @@ COLOURLESS = REPOSITORY / "tests" / "data" / "capi" / "sequins.txt"
 
 
 def command_info(command, path):
-    """draw3d info's stitches, colour changes, threads and extent, in the shape of Design.info."""
+    """draw3d info's stitches, colour changes, threads and extent, in the shape of text_facts."""
     status, out, err = command("info", path)
     assert status == 0, err
     first = re.match(r".*: (\S+), (\d+) stitches$", out.splitlines()[0])
@@ -44,19 +44,19 @@ def command_info(command, path):
                                   "vp3_pembroider_tsp-cmyk-v1.vp3"])
 def test_sample_info_is_the_commands(name, command):
     path = sample(name)
-    assert draw3d.read(path).info == command_info(command, path)
+    assert text_facts(draw3d.read(path)) == command_info(command, path)
 
 
 @pytest.mark.parametrize("path", EXAMPLES, ids=lambda p: p.name)
 def test_example_info_is_the_commands(path, command):
     from_path = draw3d.read(path)
-    assert from_path.info == command_info(command, path)
+    assert text_facts(from_path) == command_info(command, path)
     assert from_path.warnings == []
-    assert draw3d.read(path.read_bytes(), name=path.name).info == from_path.info
+    assert draw3d.read(path.read_bytes(), name=path.name).info() == {**from_path.info(), "file": path.name}
 
 
 def test_demo_info():
-    info = draw3d.demo().info
+    info = text_facts(draw3d.demo())
     assert info["format"] == ""
     assert info["stitches"] > 1000 and info["colour_changes"] == len(info["threads"]) - 1
     assert all(re.fullmatch(r"#[0-9a-f]{6}", colour) and name for colour, name, _ in info["threads"])
@@ -128,21 +128,23 @@ def test_a_file_cut_short_keeps_its_stitches_and_warns(command, tmp_path):
     path.write_text("0 0\n10 10\n20 x\n")
     _, _, err = command("info", path)
     design = draw3d.read(path)
-    assert design.info["stitches"] == 2
+    assert design.info()["stitches"] == 2
     assert [f"{path}: warning: {w}" for w in design.warnings] == err.strip().removeprefix("draw3d: ").splitlines()
 
 
 def test_colours_from_beside_the_design(command, command_pixels, tmp_path):
     path = tmp_path / "zigzag.txt"
     shutil.copyfile(COLOURLESS, path)
-    assert draw3d.read(path).info["threads"] == []
+    assert text_facts(draw3d.read(path))["threads"] == []
     shutil.copyfile(THREAD_FILE, tmp_path / "zigzag.COL")
     design = draw3d.read(path)
-    assert design.info == command_info(command, path)
-    assert [colour for colour, _, _ in design.info["threads"]] == ["#c8102e", "#1946aa", "#008c3c"]
+    assert text_facts(design) == command_info(command, path)
+    assert [(t["colour"], t["source"]) for t in design.info()["threads"]] == [
+        ("#c8102e", "side-file"), ("#1946aa", "side-file"), ("#008c3c", "side-file")]
+    assert design.info()["colours_from"] == str(tmp_path / "zigzag.COL")
     assert_same_pixels(draw3d.render(design, width=240, height=120), command_pixels(path, "--size", "240x120"))
     # Bytes have no place beside which to look.
-    assert draw3d.read(path.read_bytes(), name=str(path)).info["threads"] == []
+    assert text_facts(draw3d.read(path.read_bytes(), name=str(path)))["threads"] == []
 
 
 def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
@@ -150,10 +152,10 @@ def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
     shutil.copyfile(COLOURLESS, path)
     (tmp_path / "zigzag.edr").write_bytes(b"\x01")
     design = draw3d.read(path)
-    assert design.info["threads"] == []
+    assert text_facts(design)["threads"] == []
     assert len(design.warnings) == 1 and "zigzag.edr: its colours are not used" in design.warnings[0]
     coloured = draw3d.read(path, colours=THREAD_FILE)
-    assert len(coloured.info["threads"]) == 3 and coloured.warnings == []
+    assert len(coloured.info()["threads"]) == 3 and coloured.warnings == []
     with pytest.raises(draw3d.Draw3dError, match="threads.col"):
         draw3d.read(path, colours=tmp_path / "threads.col")
 

@@ -43,6 +43,9 @@ DEMO_CASES = {
              "--size 200x200 --random-variation --seed 7"),
     "margin_threads": (dict(width=200, height=160, margin=30, threads=4), "--size 200x160 --margin 30"),
     "realistic": (dict(width=240, height=300, look="realistic"), "--size 240x300 --look realistic"),
+    "light": (dict(width=240, height=300, look="realistic", light=60), "--size 240x300 --look realistic --light 60"),
+    "unlit": (dict(width=240, height=300, look="realistic", light="none"),
+              "--size 240x300 --look realistic --light none"),
     "finish": (dict(width=256, height=256, supersample=3, fabric="twill", fabric_color="#304050", shadow=True,
                     shadow_offset_x=-2, shadow_offset_y=4, shadow_blur=7, shadow_opacity=0.6),
                "--size 256x256 --supersample 3 --fabric twill:#304050 --shadow-offset -2,4 --shadow-blur 7 "
@@ -171,7 +174,7 @@ def test_closing_waits_for_renders_on_other_threads():
         worker.join()
     assert all(r == expected or "closed" in str(r) for r in results) and len(results) == 4
     with pytest.raises(ValueError):
-        design.info
+        design.info()
 
 
 def test_save_png_reads_back(tmp_path):

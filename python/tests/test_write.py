@@ -102,10 +102,11 @@ def test_the_demo_reads_back_with_its_colour_blocks(tmp_path, extension):
     # The demo's sequin run goes into DST's sequin mode; the others sew a stitch for each sequin.
     assert warnings == ([] if extension == "dst" else
                         [f"{extension.upper()} holds no sequins: each sequin is written as a stitch where it drops"])
-    back = draw3d.read(path)
-    assert back.info["format"] == extension.upper()
-    assert back.info["colour_changes"] == design.info["colour_changes"]
-    assert len(back.info["threads"]) == (design.info["colour_changes"] + 1 if extension in COLOURED else 0)
+    back = draw3d.read(path).info()
+    assert back["format"] == extension.upper()
+    assert back["colour_changes"] == design.info()["colour_changes"]
+    own_threads = [thread for thread in back["threads"] if thread["source"] != "defaults"]
+    assert len(own_threads) == (back["colour_changes"] + 1 if extension in COLOURED else 0)
 
 
 def test_a_path_of_no_format_written_or_a_missing_folder_is_an_error(tmp_path):

@@ -78,7 +78,7 @@ static void testTexts(void)
     const char *unknown = draw3d_error_text(-1);
     CHECK(draw3d_version() != NULL && strlen(draw3d_version()) > 0);
     CHECK(unknown != NULL && draw3d_error_text(1000) != NULL);
-    for (code = DRAW3D_OK; code <= DRAW3D_ERROR_INTERNAL; ++code) {
+    for (code = DRAW3D_OK; code <= DRAW3D_ERROR_UNAVAILABLE; ++code) {
         const char *text = draw3d_error_text(code);
         CHECK(text != NULL && strlen(text) > 0 && strcmp(text, unknown) != 0);
         if (code > DRAW3D_OK) {
@@ -233,6 +233,38 @@ static void testWarnings(void)
     CHECK(draw3d_stitch_count(design) == 4 && draw3d_warning_count(design) == 1);
     CHECK(draw3d_warning(design, 0) != NULL && strstr(draw3d_warning(design, 0), "524") != NULL);
     CHECK(draw3d_warning(design, 1) == NULL);
+    draw3d_free(design);
+}
+
+/* The facts as JSON: the length asked first, then the text, nothing written past the size given. */
+static void testInfoJson(void)
+{
+    static const char text[] = "thread #102030 name=\"a\\\"b\"\n0 0\n10 0 jump\n10 0 color\n10 20\n";
+    draw3d_design *design = NULL;
+    draw3d_options options;
+    char json[1024];
+    size_t length = 0;
+    size_t shorter = 0;
+    char message[128];
+    draw3d_default_options(&options);
+    CHECK_CODE(draw3d_read(text, sizeof text - 1, "two.txt", &design, message, sizeof message), DRAW3D_OK);
+    CHECK_CODE(draw3d_info_json(NULL, &options, json, sizeof json, &length), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_info_json(design, NULL, json, sizeof json, &length), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_info_json(design, &options, json, sizeof json, NULL), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_info_json(design, &options, NULL, 1, &length), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_info_json(design, &options, NULL, 0, &length), DRAW3D_OK);
+    CHECK(length > 0 && length < sizeof json);
+    memset(json, FILL, sizeof json);
+    CHECK_CODE(draw3d_info_json(design, &options, json, length, &shorter), DRAW3D_OK);
+    CHECK(shorter == length && (unsigned char)json[0] == FILL);
+    CHECK_CODE(draw3d_info_json(design, &options, json, length + 1, &shorter), DRAW3D_OK);
+    CHECK(strlen(json) == length && (unsigned char)json[length + 1] == FILL);
+    CHECK(strncmp(json, "{\"file\":\"two.txt\",\"format\":\"TXT\",", 32) == 0);
+    CHECK(strstr(json, "\"name\":\"a\\\"b\"") != NULL);
+    CHECK(strstr(json, "\"colour_changes\":1,") != NULL && strstr(json, "\"jumps\":1,") != NULL);
+    CHECK(strstr(json, "\"blocks\":[{\"thread\":0,\"stitches\":1},{\"thread\":0,\"stitches\":1}]") != NULL);
+    options.jumps_per_trim = -1;
+    CHECK_CODE(draw3d_info_json(design, &options, json, sizeof json, &length), DRAW3D_ERROR_ARGUMENT);
     draw3d_free(design);
 }
 
@@ -441,6 +473,76 @@ static void testDensity(void)
     draw3d_free(design);
 }
 
+static int fileBegins(const char *path, const char *head, size_t size)
+{
+    char held[16];
+    int same;
+    FILE *file = fopen(path, "rb");
+    if (file == NULL) {
+        return 0;
+    }
+    same = fread(held, 1, size, file) == size && memcmp(held, head, size) == 0;
+    fclose(file);
+    return same;
+}
+
+/* Pictures by name or by format, each format only where the build has it; a refused picture leaves the older file. */
+static void testWritePicture(const char *folder, const char *older)
+{
+    static const char *const extensions[] = {"png", "webp", "jpg"};
+    static const char *const heads[] = {"\x89PNG", "RIFF", "\xff\xd8\xff"};
+    char path[512];
+    int format;
+    size_t i;
+    for (i = 3; i < sizeof pixels; i += 4) {
+        pixels[i] = 255;
+    }
+    CHECK(draw3d_picture_format_available(DRAW3D_PICTURE_PNG) == 1);
+    CHECK(draw3d_picture_format_available(DRAW3D_PICTURE_BY_NAME) == 0 && draw3d_picture_format_available(3) == 0);
+    CHECK(strstr(draw3d_design_extensions(), "dst") != NULL && strstr(draw3d_design_extensions(), "txt") != NULL);
+    for (format = DRAW3D_PICTURE_PNG; format <= DRAW3D_PICTURE_JPEG; ++format) {
+        const int available = draw3d_picture_format_available(format);
+        const int expected = available ? DRAW3D_OK : DRAW3D_ERROR_UNAVAILABLE;
+        snprintf(path, sizeof path, "%s/by-name.%s", folder, extensions[format]);
+        CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_BY_NAME, 0), expected);
+        CHECK(!available || fileBegins(path, heads[format], strlen(heads[format])));
+        snprintf(path, sizeof path, "%s/by-format", folder);
+        CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 3780, 3780, format, 0), expected);
+        CHECK(!available || fileBegins(path, heads[format], strlen(heads[format])));
+        if (format != DRAW3D_PICTURE_PNG) {
+            CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 0, 0, format, 75), expected);
+        }
+    }
+    CHECK_CODE(draw3d_write_picture(older, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_PNG, 50),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_picture(older, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_WEBP, 101),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_picture(older, pixels, SIDE, SIDE, STRIDE, 0, 0, -2, 0), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_picture(older, pixels, SIDE, SIDE, STRIDE, 0, 0, 3, 0), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_picture(older, pixels, SIDE, SIDE, STRIDE, 1, 0, DRAW3D_PICTURE_PNG, 0),
+               DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_write_picture(NULL, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_PNG, 0),
+               DRAW3D_ERROR_ARGUMENT);
+    snprintf(path, sizeof path, "%s/no-extension", folder);
+    CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_BY_NAME, 0),
+               DRAW3D_ERROR_ARGUMENT);
+    snprintf(path, sizeof path, "%s/picture.gif", folder);
+    CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_BY_NAME, 0),
+               DRAW3D_ERROR_ARGUMENT);
+    if (draw3d_picture_format_available(DRAW3D_PICTURE_JPEG)) {
+        /* The pixels are not all opaque: JPEG cannot hold them. */
+        snprintf(path, sizeof path, "%s/see-through.jpg", folder);
+        pixels[3] = 254;
+        CHECK_CODE(draw3d_write_picture(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_PICTURE_BY_NAME, 0),
+                   DRAW3D_ERROR_ARGUMENT);
+        pixels[3] = 255;
+    }
+    if (draw3d_picture_format_available(DRAW3D_PICTURE_WEBP)) {
+        CHECK_CODE(draw3d_write_picture(older, pixels, 16384, 1, 16384 * 4, 0, 0, DRAW3D_PICTURE_WEBP, 0),
+                   DRAW3D_ERROR_TOO_LARGE);
+    }
+}
+
 static int fileHolds(const char *path, const unsigned char *bytes, size_t size)
 {
     unsigned char held[64];
@@ -488,6 +590,7 @@ static void testWritePng(const char *folder)
     CHECK(stat(folder, &status) == 0 && S_ISDIR(status.st_mode));
 
     CHECK_CODE(draw3d_write_png(path, pixels, SIDE, SIDE, STRIDE), DRAW3D_OK);
+    testWritePicture(folder, path);
     CHECK_CODE(draw3d_write_png_with(path, pixels, SIDE, SIDE, STRIDE, 0, 0, DRAW3D_COMPRESSION_SMALL, 8), DRAW3D_OK);
     file = fopen(path, "rb");
     CHECK(file != NULL);
@@ -553,6 +656,75 @@ static void testWriteDesign(const char *folder)
     draw3d_free(design);
 }
 
+/* Ranges past the design's end, and the sequence of frames: each frame the
+   render up to it, going back too, the last the whole picture. */
+static void testFrames(void)
+{
+    static unsigned char expected[SIDE * STRIDE];
+    draw3d_design *design = readText("units=10\n0 0\n40 0\n40 40\n0 40 color color=1\n0 0 color=1\n20 20 color=1\n", "frames.txt");
+    draw3d_frames *frames = (draw3d_frames *)&failures;
+    draw3d_options options;
+    size_t end = 0;
+    int colour = -1;
+    draw3d_default_options(&options);
+    CHECK(draw3d_stitch_count(design) == 6);
+    CHECK_CODE(draw3d_colour_block(design, 0, &end, &colour), DRAW3D_OK);
+    CHECK(end == 3 && colour == 0);
+    CHECK_CODE(draw3d_colour_block(design, 1, &end, &colour), DRAW3D_OK);
+    CHECK(end == 6 && colour == 1);
+    CHECK_CODE(draw3d_colour_block(design, 2, &end, &colour), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_colour_block(NULL, 0, &end, &colour), DRAW3D_ERROR_ARGUMENT);
+
+    fillPixels();
+    options.until_stitch = 7;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    options.until_stitch = DRAW3D_WHOLE_DESIGN;
+    options.until_block = 3;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    options.until_stitch = 2;
+    options.until_block = 1;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    options.until_stitch = -2;
+    options.until_block = DRAW3D_WHOLE_DESIGN;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    options.until_stitch = 3;
+    options.entry = DRAW3D_ENTRY_CDC;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
+    CHECK(pixelsUntouched());
+
+    draw3d_default_options(&options);
+    options.random_variation = 1;
+    CHECK_CODE(draw3d_frames_start(design, &options, SIDE, SIDE, &frames), DRAW3D_ERROR_OPTIONS);
+    CHECK(frames == NULL);
+    options.random_variation = 0;
+    CHECK_CODE(draw3d_frames_start(NULL, &options, SIDE, SIDE, &frames), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_start(design, &options, 0, SIDE, &frames), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_start(design, &options, SIDE, SIDE, &frames), DRAW3D_OK);
+    CHECK(frames != NULL && draw3d_frames_drawn(frames) == 0);
+    CHECK_CODE(draw3d_frames_render(frames, 3, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = 3;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK_CODE(draw3d_frames_render(frames, 2, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = 2;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK(draw3d_frames_drawn(frames) == 2);
+    fillPixels();
+    CHECK_CODE(draw3d_frames_render(frames, 7, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK_CODE(draw3d_frames_render(frames, 6, pixels, STRIDE - 1), DRAW3D_ERROR_STRIDE);
+    CHECK_CODE(draw3d_frames_render(NULL, 6, pixels, STRIDE), DRAW3D_ERROR_ARGUMENT);
+    CHECK(pixelsUntouched());
+    CHECK_CODE(draw3d_frames_render(frames, 6, pixels, STRIDE), DRAW3D_OK);
+    options.until_stitch = DRAW3D_WHOLE_DESIGN;
+    CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, expected, STRIDE), DRAW3D_OK);
+    CHECK(memcmp(pixels, expected, sizeof pixels) == 0);
+    CHECK(draw3d_frames_drawn(frames) == 6);
+    draw3d_frames_free(frames);
+    draw3d_frames_free(NULL);
+    draw3d_free(design);
+}
+
 int main(int argc, char **argv)
 {
     if (argc != 2) {
@@ -563,10 +735,12 @@ int main(int argc, char **argv)
     testDefaults();
     testRead();
     testWarnings();
+    testInfoJson();
     testThreads();
     testRender();
     testPictureSize();
     testDensity();
+    testFrames();
     testWritePng(argv[1]);
     testWriteDesign(argv[1]);
     if (failures > 0) {

@@ -160,6 +160,8 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
             options->margin = atoi(value);
         } else if (strcmp(name, "--look") == 0) {
             options->look = strcmp(value, "realistic") == 0 ? DRAW3D_LOOK_REALISTIC : DRAW3D_LOOK_EXACT;
+        } else if (strcmp(name, "--light") == 0) {
+            options->light = strcmp(value, "none") == 0 ? DRAW3D_LIGHT_NONE : atof(value);
         } else if (strcmp(name, "--supersample") == 0) {
             options->supersample = strcmp(value, "auto") == 0 ? DRAW3D_SUPERSAMPLE_AUTO : atoi(value);
         } else if (strcmp(name, "--fabric") == 0) {
@@ -192,6 +194,10 @@ static int parseOptions(int argc, char **argv, draw3d_options *options, int *wid
         } else if (strcmp(name, "--shadow-opacity") == 0) {
             options->shadow = 1;
             options->shadow_opacity = atof(value);
+        } else if (strcmp(name, "--until") == 0) {
+            options->until_stitch = atoi(value);
+        } else if (strcmp(name, "--until-block") == 0) {
+            options->until_block = atoi(value);
         } else {
             return 0;
         }

@@ -1,3 +1,4 @@
+#include "api/PictureFormats.h"
 #include "io/DesignBytes.h"
 #include "support/CommandRunner.h"
 
@@ -16,6 +17,14 @@ std::vector<unsigned char> bytesOf(const std::string& text)
 }
 
 const std::string kSquare = "0 0\n40 0\n40 40\n0 40\n0 0\n";
+
+// The pictures this build writes, as the command names them.
+std::string writtenPictures()
+{
+    const bool webp = pictureFormatAvailable(PictureFormat::Webp);
+    const bool jpeg = pictureFormatAvailable(PictureFormat::Jpeg);
+    return std::string(".png") + (webp && jpeg ? ", .webp or .jpg" : webp ? " or .webp" : jpeg ? " or .jpg" : "");
+}
 
 std::vector<unsigned char> smallDst()
 {
@@ -137,9 +146,14 @@ TEST(CommandFiles, EachCaseEndsWithItsStatusMessageAndFiles)
         {"-o cannot make a folder inside a file", withText({{"a.txt", kSquare}}),
          {"render", "a.txt", "-o", "a.txt/deeper/"}, {}, 2,
          "draw3d: -o a.txt/deeper/: cannot make the folder: Not a directory\ntry 'draw3d --help'\n", {"a.txt"}},
-        {"a picture the command cannot write", withText({{"a.txt", kSquare}}), {"render", "a.txt", "-o", "a.jpg"}, {},
-         2, "draw3d: -o a.jpg: draw3d writes PNG pictures only; name the picture .png\ntry 'draw3d --help'\n",
+        {"a picture the command cannot write", withText({{"a.txt", kSquare}}), {"render", "a.txt", "-o", "a.gif"}, {},
+         2, "draw3d: -o a.gif: draw3d writes " + writtenPictures() + " pictures; name the picture so\ntry 'draw3d --help'\n",
          {"a.txt"}},
+        {"a picture whose name says another format than --format", withText({{"a.txt", kSquare}}),
+         {"render", "a.txt", "-o", "a.webp", "--format", "png"}, {}, 2,
+         "draw3d: -o a.webp: --format png writes PNG; name the picture .png\ntry 'draw3d --help'\n", {"a.txt"}},
+        {"a quality for a PNG", withText({{"a.txt", kSquare}}), {"render", "a.txt", "--quality", "80"}, {}, 2,
+         "draw3d: --quality applies to WebP and JPEG pictures, not to PNG\ntry 'draw3d --help'\n", {"a.txt"}},
         {"a link is written through to its target",
          [](const ScratchFolder& scratch) {
              scratch.write("a.txt", kSquare);

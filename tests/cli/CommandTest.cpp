@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using Record = DstBytes::Record;
@@ -170,6 +172,56 @@ TEST(Command, TheRealisticDemoIsTheReviewedPicture)
         const CommandResult result = runDraw3d(c.arguments, scratch.folder());
         ASSERT_EQ(result.status, 0) << result.err;
         EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), c.golden));
+    }
+}
+
+// A round sequin in the realistic look is a filled disc that shows at a
+// thumbnail's scale and close up; the renderer's own is a ring of dots.
+TEST(Command, RealisticSequinsAreFilledDiscsAtEveryScale)
+{
+    // The first sequin of the example: centre (40, 0), radius 22 units.
+    const struct {
+        const char* what;
+        std::vector<std::string> frame;
+        double centreX, centreY, radius;
+    } scales[] = {
+        {"a thumbnail", {"--view", "-60,-60,440,60", "--width", "128"}, 25.6, 15.36, 5.63},
+        {"40 px/mm", {"--view", "18,-22,62,22", "--scale", "40"}, 88.0, 88.0, 88.0},
+    };
+    for (const auto& scale : scales) {
+        for (const bool realistic : {false, true}) {
+            ScratchFolder scratch;
+            std::vector<std::string> arguments = {"render", std::string(DRAW3D_EXAMPLE_DESIGNS) + "/sequins.txt",
+                                                  "-o", "out.png", "--background", "#ffffff"};
+            arguments.insert(arguments.end(), scale.frame.begin(), scale.frame.end());
+            if (realistic) {
+                arguments.insert(arguments.end(), {"--look", "realistic"});
+            }
+            const CommandResult result = runDraw3d(arguments, scratch.folder());
+            ASSERT_EQ(result.status, 0) << result.err;
+            const DrawBuffer picture = readPngForTest(scratch.path("out.png"));
+            // Between the hole and the rim: how much of it is not the white ground.
+            int inside = 0;
+            int coloured = 0;
+            for (int y = 0; y < picture.getHeight(); ++y) {
+                for (int x = 0; x < picture.getWidth(); ++x) {
+                    const double d = std::hypot(x - scale.centreX, y - scale.centreY) / scale.radius;
+                    if (d < 0.3 || d > 0.8) {
+                        continue;
+                    }
+                    const _DRAWRGBAQUAD p = picture.getPixels()[static_cast<std::size_t>(y) * picture.getWidth() + x];
+                    ++inside;
+                    coloured += std::min({p.red, p.green, p.blue}) < 200;
+                }
+            }
+            ASSERT_GT(inside, 0) << scale.what;
+            const double share = static_cast<double>(coloured) / inside;
+            if (realistic) {
+                EXPECT_GT(share, 0.9) << scale.what;
+            } else {
+                EXPECT_LT(share, 0.3) << scale.what;
+            }
+        }
     }
 }
 
@@ -367,7 +419,22 @@ TEST(Command, SettingsThatMakeNoSenseAreUsageErrors)
         {{"info", "a.txt", "--size", "9x9"}, "info: --size does not apply"},
         {{"convert", "a.txt"}, "convert: expected an input design and an output file: .txt, .dst, .exp, .jef, .pes or -"},
         {{"convert", "a.txt", "a.png"}, "convert: the output must be a .txt, .dst, .exp, .jef or .pes file or - (standard output), not a.png"},
-        {{"paint", "a.txt"}, "unknown command 'paint' (commands: render, demo, shapes, info, convert, thumbnail)"},
+        {{"paint", "a.txt"},
+         "unknown command 'paint' (commands: render, demo, shapes, info, convert, thumbnail, animate)"},
+        {{"render", "a.txt", "--until", "-1"}, "--until: '-1' is not a whole number of stitch records, 0 or more, or all"},
+        {{"render", "a.txt", "--until-block", "0"},
+         "--until-block: '0' is not a positive whole number of colour blocks, or all"},
+        {{"render", "a.txt", "--until", "3", "--until-block", "1"}, "give one of --until and --until-block"},
+        {{"render", "a.txt", "--until", "3", "--entry", "cdc"}, "--until and --until-block need --entry build"},
+        {{"animate", "a.txt", "--frames", "0"}, "--frames: '0' is not a number of frames from 1 to 100000"},
+        {{"animate", "a.txt", "--fps", "0"}, "--fps: '0' is not a number above 0, up to 1000"},
+        {{"animate", "a.txt", "--fps", "10", "--duration", "3"}, "give one of --fps and --duration"},
+        {{"animate", "a.txt", "--pause-at-colour", "-1"}, "--pause-at-colour: '-1' is not a number of seconds from 0 to 3600"},
+        {{"animate", "a.txt", "-o", "a.gif"}, "-o a.gif: name the animation .webp, .png or .apng, or give --output-format"},
+        {{"animate", "a.txt", "-o", "a.mp4"}, "animate: this draw3d was built without MP4 video (FFmpeg's libraries)"},
+        {{"animate", "a.txt", "--until", "3"}, "animate: --until does not apply"},
+        {{"animate", "a.txt", "--entry", "cdc"}, "animate: the frames need --entry build"},
+        {{"animate", "a.txt", "b.txt"}, "animate: expected one input design"},
         {{}, "no command given"},
     };
     for (const Case& c : cases) {

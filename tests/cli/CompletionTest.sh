@@ -42,7 +42,7 @@ expect "render " draw3d re
 expect "--help " draw3d --he
 expect "--shadow --shadow-blur --shadow-offset --shadow-opacity " draw3d render --sha
 expect "-o " draw3d render -o
-expect "--jobs --jumps-as-sequins --jumps-per-trim " draw3d render --j
+expect "--jobs --json --jumps-as-sequins --jumps-per-trim " draw3d render --j
 expect "build cdc " draw3d render --entry ''
 expect "default " draw3d demo --compression d
 expect "auto " draw3d render --margin ''

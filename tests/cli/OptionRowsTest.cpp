@@ -13,7 +13,7 @@ const char* commandFor(const OptionRow& row)
 {
     const std::pair<unsigned, const char*> commands[] = {
         {ForRender, "render"}, {ForDemo, "demo"}, {ForInfo, "info"}, {ForConvert, "convert"}, {ForShapes, "shapes"},
-        {ForThumbnail, "thumbnail"}};
+        {ForThumbnail, "thumbnail"}, {ForAnimate, "animate"}};
     for (const auto& [mask, name] : commands) {
         if ((row.commands & mask) != 0) {
             return name;

@@ -9,6 +9,7 @@
 #include "platform/VStitch.h"
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3D.h"
+#include "render3d/DrawingThreads.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,8 @@ TEST(DrawnBackToFront, GivesThePicturesOfDrawingInOrder)
 // renderer, whatever the number of bands (more threads than rows included).
 TEST(DrawnInBands, GivesThePictureOfOneRenderer)
 {
+    // Kept from picture to picture, and fewer than some drawings ask for.
+    DrawingThreads kept(5);
     for (const unsigned seed : {21u, 22u}) {
         std::vector<VStitch> stitches = crowdedDesign(seed, 2000);
         std::vector<VStitch*> pointers;
@@ -206,6 +209,13 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
                                               static_cast<int>(pointers.size()), eightThreads(), threads),
                           0);
                 EXPECT_EQ(firstDifference(banded, one), -1) << picture.name << ", " << threads << " bands";
+                DrawBuffer onKept(picture.setup.width, picture.setup.height);
+                param = picture.setup.param(onKept);
+                std::srand(7);
+                EXPECT_EQ(drawStitchesInBands(&param, picture.bandModes, pointers.data(),
+                                              static_cast<int>(pointers.size()), eightThreads(), threads, &kept),
+                          0);
+                EXPECT_EQ(firstDifference(onKept, one), -1) << picture.name << ", " << threads << " bands, kept";
             }
         }
     }

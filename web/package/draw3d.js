@@ -4,7 +4,7 @@
 //
 //     import { load } from 'draw3d';
 //     const d3 = await load();
-//     const info = d3.info(bytes, 'star.dst');
+//     const info = d3.info(bytes, 'star.dst');   // info.width_mm, info.threads, info.blocks, ...
 //     const picture = d3.render(bytes, 'star.dst', { width: 640, height: 480 });
 import createDraw3dModule from './draw3d-wasm.mjs';
 
@@ -18,7 +18,9 @@ const LOOKS = { exact: 0, realistic: 1 };
 const FABRICS = { none: 0, linen: 1, twill: 2, felt: 3 };
 const COLOR_AUTO = 0xffffffff;
 const MARGIN_AUTO = -1;
+const LIGHT_NONE = -1000;
 const SUPERSAMPLE_AUTO = 0;
+const WHOLE_DESIGN = -1;
 
 let instance = null;
 
@@ -99,46 +101,52 @@ class Draw3d {
     this.optionsSize = module._draw3d_options_size();
   }
 
-  /** What the file holds: { format, stitches, colourChanges, threads, extent }. Throws on a bad file. */
-  info(bytes, fileName = '') {
+  /**
+   * The design's facts as data: the object of one line of `draw3d info --json`
+   * (file, format, width_mm, height_mm, extent, the counts, threads, blocks in
+   * sewing order, warnings; see docs/design-info.schema.json). The options'
+   * jumpsPerTrim and jumpsAsSequins read the stitches as the command's do.
+   * Throws on a bad file.
+   */
+  info(bytes, fileName = '', options = {}) {
+    return this.#withDesign(bytes, fileName, (design) => this.#withOptions(options, (optionsPointer) => {
+      const m = this.module;
+      const lengthOut = m._malloc(4);
+      let text = 0;
+      try {
+        this.#check(m._draw3d_info_json(design, optionsPointer, 0, 0, lengthOut));
+        const length = m.HEAPU32[lengthOut >> 2];
+        text = m._malloc(length + 1);
+        if (text === 0) {
+          throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+        }
+        this.#check(m._draw3d_info_json(design, optionsPointer, text, length + 1, lengthOut));
+        return JSON.parse(m.UTF8ToString(text, length));
+      } finally {
+        m._free(text);
+        m._free(lengthOut);
+      }
+    }));
+  }
+
+  /**
+   * The colour blocks in sewing order: [{ end, colour }], the stitch records
+   * each ends before (the last with the design) and its colour index, as the
+   * stitch player steps by block.
+   */
+  colourBlockEnds(bytes, fileName = '') {
     return this.#withDesign(bytes, fileName, (design) => {
       const m = this.module;
-      const threads = [];
-      const out = m._malloc(12);
+      const blocks = [];
+      const place = m._malloc(8);
       try {
-        const count = m._draw3d_thread_count(design);
-        for (let i = 0; i < count; ++i) {
-          m._draw3d_thread(design, i, out, out + 4, out + 8);
-          threads.push({
-            colour: '#' + m.HEAPU32[out >> 2].toString(16).padStart(6, '0'),
-            name: m.UTF8ToString(m.HEAPU32[(out + 4) >> 2]),
-            code: m.UTF8ToString(m.HEAPU32[(out + 8) >> 2]),
-          });
+        for (let b = 0; m._draw3d_colour_block(design, b, place, place + 4) === 0; ++b) {
+          blocks.push({ end: m.HEAPU32[place >> 2], colour: m.HEAP32[(place + 4) >> 2] });
         }
       } finally {
-        m._free(out);
+        m._free(place);
       }
-      const extent = this.#withOptions({}, (options) => {
-        const place = m._malloc(16);
-        try {
-          this.#check(m._draw3d_extent(design, options, place));
-          return Array.from(m.HEAP32.subarray(place >> 2, (place >> 2) + 4));
-        } finally {
-          m._free(place);
-        }
-      });
-      const warnings = [];
-      for (let i = 0; i < m._draw3d_warning_count(design); ++i) {
-        warnings.push(m.UTF8ToString(m._draw3d_warning(design, i)));
-      }
-      return {
-        format: m.UTF8ToString(m._draw3d_format_name(design)),
-        stitches: m._draw3d_stitch_count(design),
-        colourChanges: m._draw3d_colour_change_count(design),
-        threads,
-        extent,
-        warnings,
-      };
+      return blocks;
     });
   }
 
@@ -188,6 +196,53 @@ class Draw3d {
     }));
   }
 
+  /**
+   * The design as it is sewn, frame after frame: picture(end) gives the
+   * picture of render(..., { untilStitch: end }) with the same settings,
+   * drawn on from the frame before (an end below it from the nearest place
+   * the module keeps to go back to). close() releases it.
+   */
+  sewing(bytes, fileName = '', settings = {}) {
+    return new Sewing(this, bytes, fileName, settings);
+  }
+
+  /** count pictures of the design as it is sewn, spread evenly over its stitches, the last the whole design. */
+  *frames(bytes, fileName = '', settings = {}) {
+    const { count, ...rest } = settings;
+    if (!Number.isInteger(count) || count < 1) {
+      throw new Error(`count: a whole number of frames, 1 or more, not ${String(count)}`);
+    }
+    const sewing = this.sewing(bytes, fileName, rest);
+    try {
+      for (let i = 1; i <= count; ++i) {
+        yield sewing.picture(Math.floor((sewing.stitches * i) / count));
+      }
+    } finally {
+      sewing.close();
+    }
+  }
+
+  // What Sewing needs of the module's plumbing.
+  readDesign(bytes, fileName) {
+    return this.#readDesign(bytes, fileName);
+  }
+
+  withOptions(options, use) {
+    return this.#withOptions(options, use);
+  }
+
+  pictureSize(design, optionsPointer, width, pixelsPerMm) {
+    return this.#pictureSize(design, optionsPointer, width, pixelsPerMm);
+  }
+
+  set(pointer, name, value) {
+    this.#set(pointer, name, value);
+  }
+
+  check(code) {
+    this.#check(code);
+  }
+
   #pictureSize(design, optionsPointer, width, pixelsPerMm) {
     const m = this.module;
     const out = m._malloc(8 + 32);
@@ -209,7 +264,8 @@ class Draw3d {
     }
   }
 
-  #withDesign(bytes, fileName, use) {
+  // A design of the module from a file's bytes; the caller frees it.
+  #readDesign(bytes, fileName) {
     const m = this.module;
     const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
     const name = String(fileName);
@@ -222,19 +278,26 @@ class Draw3d {
     const namePointer = block + Math.max(data.length, 1);
     const message = namePointer + nameLength;
     const designOut = (message + messageSize + 3) & ~3;
-    let design = 0;
     try {
       m.HEAPU8.set(data, block);
       m.stringToUTF8(name, namePointer, nameLength);
       const code = m._draw3d_read(block, data.length, namePointer, designOut, message, messageSize);
-      design = m.HEAPU32[designOut >> 2];
+      const design = m.HEAPU32[designOut >> 2];
       if (code !== 0) {
         throw new Error(m.UTF8ToString(message));
       }
+      return design;
+    } finally {
+      m._free(block);
+    }
+  }
+
+  #withDesign(bytes, fileName, use) {
+    const design = this.#readDesign(bytes, fileName);
+    try {
       return use(design);
     } finally {
-      m._draw3d_free(design);
-      m._free(block);
+      this.module._draw3d_free(design);
     }
   }
 
@@ -338,6 +401,13 @@ class Draw3d {
         case 'margin':
           this.#set(pointer, name, value === 'auto' ? MARGIN_AUTO : value);
           break;
+        case 'untilStitch':
+        case 'untilBlock':
+          this.#set(pointer, name, value === 'all' ? WHOLE_DESIGN : value);
+          break;
+        case 'light':
+          this.#set(pointer, name, value === 'none' ? LIGHT_NONE : value);
+          break;
         default:
           if (!this.fields.has(name) || name === 'structSize' || name === 'paletteCount') {
             throw new Error(`unknown option: ${name}`);
@@ -346,5 +416,103 @@ class Draw3d {
       }
     }
     return palette;
+  }
+}
+
+// A design read once and a sequence of the module drawing it frame after
+// frame at one size and view.
+class Sewing {
+  constructor(d3, bytes, fileName, settings) {
+    const { width, height, pixelsPerMm, untilStitch, untilBlock, ...options } = settings;
+    if (untilStitch !== undefined || untilBlock !== undefined) {
+      throw new Error('a sewing spreads its own frames: no untilStitch or untilBlock');
+    }
+    this.d3 = d3;
+    this.design = d3.readDesign(bytes, fileName);
+    this.sequence = 0;
+    try {
+      this.stitches = d3.module._draw3d_stitch_count(this.design);
+      this.options = options;
+      // The size and view, fixed for every frame.
+      d3.withOptions(options, (pointer) => {
+        let size = [width, height];
+        if (width === undefined || height === undefined) {
+          if (height !== undefined) {
+            throw new Error('a height needs a width');
+          }
+          const frame = d3.pictureSize(this.design, pointer, width ?? 0, pixelsPerMm ?? 0);
+          size = [frame.width, frame.height];
+          this.options = { ...options, view: frame.view };
+        }
+        [this.width, this.height] = size;
+      });
+      if (!Number.isInteger(this.width) || !Number.isInteger(this.height) || this.width < 1 || this.height < 1) {
+        throw new Error(`a picture of ${this.width} x ${this.height} pixels: width and height are whole numbers of 1 or more`);
+      }
+      this.#start();
+    } catch (error) {
+      this.close();
+      throw error;
+    }
+  }
+
+  #start() {
+    const m = this.d3.module;
+    if (this.sequence !== 0) {
+      m._draw3d_frames_free(this.sequence);
+      this.sequence = 0;
+    }
+    this.d3.withOptions(this.options, (pointer) => {
+      const out = m._malloc(4);
+      try {
+        this.d3.check(m._draw3d_frames_start(this.design, pointer, this.width, this.height, out));
+        this.sequence = m.HEAPU32[out >> 2];
+      } finally {
+        m._free(out);
+      }
+      const place = m._malloc(32);
+      try {
+        this.d3.check(m._draw3d_view(this.design, pointer, this.width, this.height, place));
+        this.view = Array.from(m.HEAPF64.subarray(place >> 3, (place >> 3) + 4));
+      } finally {
+        m._free(place);
+      }
+    });
+  }
+
+  /** { width, height, data, view } of the design sewn up to its first `end` stitch records. */
+  picture(end) {
+    const m = this.d3.module;
+    if (this.design === 0) {
+      throw new Error('the sewing is closed');
+    }
+    if (!Number.isInteger(end) || end < 0 || end > this.stitches) {
+      throw new Error(`end: a whole number of stitch records from 0 to ${this.stitches}, not ${String(end)}`);
+    }
+    const bytesNeeded = this.width * this.height * 4;
+    const pixels = m._malloc(bytesNeeded);
+    if (pixels === 0) {
+      throw new Error(m.UTF8ToString(m._draw3d_error_text(7)));
+    }
+    try {
+      this.d3.check(m._draw3d_frames_render(this.sequence, end, pixels, this.width * 4));
+      const data = new Uint8ClampedArray(bytesNeeded);
+      data.set(m.HEAPU8.subarray(pixels, pixels + bytesNeeded));
+      return { width: this.width, height: this.height, data, view: this.view };
+    } finally {
+      m._free(pixels);
+    }
+  }
+
+  close() {
+    const m = this.d3.module;
+    if (this.sequence !== 0) {
+      m._draw3d_frames_free(this.sequence);
+      this.sequence = 0;
+    }
+    if (this.design !== 0) {
+      m._draw3d_free(this.design);
+      this.design = 0;
+    }
   }
 }

@@ -85,6 +85,24 @@ test('the canvas shows the command pixels of each design', async () => {
   }
 });
 
+test('the look switch draws the realistic look as the command does', async () => {
+  const file = designFiles().find((name) => basename(name) === 'star.txt');
+  await setSize(211, 157);
+  await page.setInputFiles('input#file', []);
+  let count = await renders();
+  await page.setInputFiles('input#file', file);
+  await nextDrawing(count);
+  count = await renders();
+  await page.selectOption('#look', 'realistic');
+  assert.equal(await nextDrawing(count), 'drawn');
+  const shown = await canvasPixels();
+  const expected = nativePicture(file, ['--size', '211x157', '--look', 'realistic']);
+  assert.equal(differingPixels(shown.data, expected.data), 0);
+  count = await renders();
+  await page.selectOption('#look', 'exact');
+  await nextDrawing(count);
+});
+
 test('zooming draws the new view at the canvas resolution', async () => {
   const file = designFiles().find((name) => basename(name) === 'star.txt');
   await page.fill('#width', '');
@@ -136,4 +154,51 @@ test('a file that cannot be read is told in the page', async () => {
   } finally {
     rmSync(folder, { recursive: true, force: true });
   }
+});
+
+test('the stitch player: the slider, the steps and the keys move the picture', async () => {
+  const file = designFiles().find((name) => basename(name) === 'star.txt');
+  await setSize(203, 151);
+  await page.setInputFiles('input#file', []);
+  let count = await renders();
+  await page.setInputFiles('input#file', file);
+  await nextDrawing(count);
+  const stitches = Number(await page.getAttribute('#slider', 'max'));
+  assert.ok(stitches > 10);
+  assert.match(await page.textContent('#position'), new RegExp(`^stitch ${stitches.toLocaleString('en')} of`));
+
+  const until = Math.floor(stitches / 2);
+  count = await renders();
+  await page.$eval('#slider', (slider, value) => {
+    slider.value = String(value);
+    slider.dispatchEvent(new Event('input'));
+  }, until);
+  await nextDrawing(count);
+  assert.equal(differingPixels((await canvasPixels()).data, nativePicture(file, ['--size', '203x151', '--until', String(until)]).data), 0);
+  assert.match(await page.textContent('#position'), /block \d+ of \d+/);
+
+  count = await renders();
+  await page.click('#step-on');
+  await nextDrawing(count);
+  assert.equal(await page.evaluate(() => document.body.dataset.sewn), String(until + 1));
+  assert.equal(differingPixels((await canvasPixels()).data, nativePicture(file, ['--size', '203x151', '--until', String(until + 1)]).data), 0);
+
+  count = await renders();
+  await page.focus('#stage');
+  await page.keyboard.press('Home');
+  await nextDrawing(count);
+  assert.equal(await page.evaluate(() => document.body.dataset.sewn), '0');
+
+  count = await renders();
+  await page.keyboard.press('PageDown');
+  await nextDrawing(count);
+  const firstBlockEnd = Number(await page.evaluate(() => document.body.dataset.sewn));
+  assert.ok(firstBlockEnd > 0 && firstBlockEnd <= stitches);
+  assert.equal(differingPixels((await canvasPixels()).data, nativePicture(file, ['--size', '203x151', '--until-block', '1']).data), 0);
+
+  // Play runs to the end and stops there, the whole design drawn.
+  await page.click('#play');
+  await page.waitForFunction((all) => document.body.dataset.sewn === String(all) && document.body.dataset.state === 'drawn' &&
+    document.getElementById('play').textContent === 'Play', stitches, { timeout: 60000 });
+  assert.equal(differingPixels((await canvasPixels()).data, nativePicture(file, ['--size', '203x151']).data), 0);
 });
