@@ -182,6 +182,6 @@ def test_a_sample_written_to_json_by_pyembroidery_reads_as_the_original(tmp_path
     pyembroidery.write_json(pyembroidery.read(str(original)), str(written))
     if "JSON" not in command("--help")[1]:
         pytest.skip("this draw3d is built without nlohmann's JSON library")
-    assert draw3d.read(written).info["format"] == "JSON"
+    assert draw3d.read(written).info()["format"] == "JSON"
     assert _needles(command, written) == _needles(command, original)
     assert command_info(command, written)["colour_changes"] == command_info(command, original)["colour_changes"]
