@@ -81,7 +81,9 @@ enum {
     DRAW3D_ERROR_INTERNAL = 9,
     /* This build does not write the picture format asked for (see
        draw3d_picture_format_available). */
-    DRAW3D_ERROR_UNAVAILABLE = 10
+    DRAW3D_ERROR_UNAVAILABLE = 10,
+    /* draw3d_cancel stopped the call; it wrote no pixels. */
+    DRAW3D_ERROR_CANCELLED = 11
 };
 
 /* The two ways the library can draw: a renderer over the picture's buffer
@@ -256,10 +258,14 @@ typedef struct draw3d_options {
     /* Threads that draw the picture together, 1 (default) to 1024, each a
        part of the stitches and then a band of the rows: the pixels are the
        same for any number. With
-       random_variation on the picture is drawn on the calling thread alone.
-       reserved is not read; it keeps the struct a multiple of 8 bytes. */
+       random_variation on the picture is drawn on the calling thread alone. */
     int threads;
-    int reserved;
+    /* The most memory drawing one picture may take, in MiB (2^20 bytes),
+       counting the stitches, the pixels of the picture and of the entry's
+       buffer, and the drawing threads; 0 (default): half of this machine's
+       memory. A picture that would need more gives DRAW3D_ERROR_TOO_LARGE.
+       Callers built before this field passed 0 here. */
+    int memory_limit;
 
     /* The design as sewn up to a point, in the frame of the whole design:
        its first until_stitch stitch records (0 or more, --until), or its
@@ -463,6 +469,14 @@ DRAW3D_C_API int draw3d_info_json(const draw3d_design *design, const draw3d_opti
  */
 DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
                              unsigned char *rgba, ptrdiff_t stride);
+
+/* From any thread: stops the calls that are drawing the design
+   (draw3d_render, draw3d_paint_hdc) at their next pause between parts and
+   bands of the drawing; each returns DRAW3D_ERROR_CANCELLED soon after,
+   writing no pixels. Calls made afterwards draw as usual. With
+   random_variation on, a drawing stops only between its steps. The design
+   must stay valid until the call returns; NULL is ignored. */
+DRAW3D_C_API void draw3d_cancel(const draw3d_design *design);
 
 /*
  * The design as it is sewn, frame after frame, each drawn on from the frame

@@ -43,6 +43,7 @@ bool MemoryBudget::hold(std::uint64_t& share, std::uint64_t bytes)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     held_ -= share;
+    holders_ -= share != 0 ? 1 : 0;
     share = 0;
     released_.notify_all();
     if (bytes == 0) {
@@ -53,33 +54,22 @@ bool MemoryBudget::hold(std::uint64_t& share, std::uint64_t bytes)
     }
     // Only designs that hold nothing wait, so the ones they wait for are at
     // work and will give their shares back.
-    if (waits_) {
+    if (held_ + bytes > limit_) {
+        usage_.waited = true;
         released_.wait(lock, [&] { return held_ + bytes <= limit_; });
     }
     held_ += bytes;
+    ++holders_;
     share = bytes;
-    if (held_ > limit_) {
-        mostOver_ = std::max(mostOver_, held_);
-    }
+    usage_.peak = std::max(usage_.peak, held_);
+    usage_.mostAtOnce = std::max(usage_.mostAtOnce, holders_);
     return true;
 }
 
-void MemoryBudget::expect(std::uint64_t bytes)
+MemoryBudget::Usage MemoryBudget::usage()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
-    if (bytes > limit_) {
-        mostOver_ = std::max(mostOver_, bytes);
-    }
-}
-
-std::optional<std::uint64_t> MemoryBudget::overBudget()
-{
-    const std::lock_guard<std::mutex> lock(mutex_);
-    if (mostOver_ == 0 || overReported_) {
-        return std::nullopt;
-    }
-    overReported_ = true;
-    return mostOver_;
+    return usage_;
 }
 
 std::uint64_t physicalMemory()
@@ -124,10 +114,40 @@ std::uint64_t pictureMemory(const RenderSettings& settings, int width, int heigh
     return pictures * pictureBytes + notes + (finished ? 2 * finalBytes : 0);
 }
 
+std::uint64_t drawingThreadMemory(int width, int height)
+{
+    // A band renderer and a part's renderer, each with two span rows of ints
+    // twice the longer side, and the pages of its stack that drawing touches.
+    const std::uint64_t side = static_cast<std::uint64_t>(std::max({width, height, 0}));
+    return 2 * 2 * 2 * side * sizeof(int) + kDrawingStackBytes;
+}
+
 std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame)
 {
-    return design.stitches.size() * kBytesPerStitch +
-           pictureMemory(settings, frame.width, frame.height, supersampleFor(settings, frame));
+    const int n = supersampleFor(settings, frame);
+    const std::uint64_t stitches = design.stitches.size() * kBytesPerStitch;
+    if (settings.entry != Entry::DeviceContext) {
+        const int width = frame.width * std::max(n, 1);
+        const int height = frame.height * std::max(n, 1);
+        const int extra = std::max(settings.drawingThreads, 1) - 1;
+        // Drawn in bands, the bands' claims take a bit a pixel.
+        const std::uint64_t bandClaims =
+            extra > 0 ? static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) / 8 : 0;
+        const std::uint64_t threads = static_cast<std::uint64_t>(extra) * drawingThreadMemory(width, height);
+        return stitches + threads + bandClaims + pictureMemory(settings, frame.width, frame.height, n);
+    }
+    // The entry draws on one thread into a buffer of its own over every
+    // stitch point at the drawing's scale, however little of the design the
+    // view shows, beside the device's pixels (and those of the finish).
+    const std::uint64_t finalBytes =
+        static_cast<std::uint64_t>(frame.width) * static_cast<std::uint64_t>(frame.height) * sizeof(_DRAWRGBAQUAD);
+    const std::uint64_t scale = static_cast<std::uint64_t>(std::max(n, 1));
+    const bool finished = n > 1 || settings.fabric || settings.shadow;
+    const std::uint64_t entryBuffer = deviceContextBufferBytes(
+        design, Frame{frame.view, frame.width * static_cast<int>(scale), frame.height * static_cast<int>(scale)});
+    const std::uint64_t entryNotes =
+        std::clamp<std::uint64_t>(entryBuffer / 2, std::uint64_t(2) << 20, std::uint64_t(64) << 20);
+    return stitches + finalBytes * scale * scale + entryBuffer + entryNotes + (finished ? 2 * finalBytes : 0);
 }
 
 std::string memoryText(std::uint64_t bytes)

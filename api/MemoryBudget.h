@@ -13,41 +13,38 @@
 // The memory that the designs and pictures being worked on at once may take,
 // shared by the threads of a batch. Each design takes its share before it is
 // read (an upper bound from the file's size) and again, exactly, before it is
-// drawn; what it takes is given back when its picture is written.
+// drawn; what it takes is given back when its picture is written. A design
+// whose share does not fit beside the others' waits until they give theirs
+// back, however many jobs were asked for.
 class MemoryBudget {
 public:
-    // With `waits`, a design whose share does not fit beside the others'
-    // waits until they give theirs back; without it the design goes on at
-    // once and overBudget() tells that the designs at hand need more.
-    MemoryBudget(std::uint64_t limit, bool waits) : limit_(limit), waits_(waits) {}
+    explicit MemoryBudget(std::uint64_t limit) : limit_(limit) {}
 
     MemoryBudget(const MemoryBudget&) = delete;
     MemoryBudget& operator=(const MemoryBudget&) = delete;
 
     std::uint64_t limit() const { return limit_; }
-    bool waits() const { return waits_; }
 
-    // Sets one design's share to `bytes` (0 gives it all back), waiting as
-    // told. False, with the share left at 0, when `bytes` alone exceed the limit.
+    // Sets one design's share to `bytes` (0 gives it all back), waiting for
+    // room. False, with the share left at 0, when `bytes` alone exceed the limit.
     bool hold(std::uint64_t& share, std::uint64_t bytes);
 
-    // Notes that the shares will come to `bytes` at once (a batch whose
-    // pictures' size is known), for overBudget to tell before they do.
-    void expect(std::uint64_t bytes);
-
-    // The most the shares came to, or were expected to come to, beyond the
-    // limit (which only a budget that does not wait lets happen), once: later
-    // calls give nothing.
-    std::optional<std::uint64_t> overBudget();
+    // What the shares came to: the most bytes and designs held at once, and
+    // whether a design had to wait for room.
+    struct Usage {
+        std::uint64_t peak = 0;
+        int mostAtOnce = 0;
+        bool waited = false;
+    };
+    Usage usage();
 
 private:
     std::mutex mutex_;
     std::condition_variable released_;
     std::uint64_t limit_;
-    bool waits_;
     std::uint64_t held_ = 0;
-    std::uint64_t mostOver_ = 0;
-    bool overReported_ = false;
+    int holders_ = 0;
+    Usage usage_;
 };
 
 // One design's share of a budget, given back when it goes out of scope.
@@ -82,9 +79,18 @@ std::uint64_t designMemoryBound(const DesignFormat& format, std::size_t fileByte
 // and, for a finished picture, the picture and the finish's own.
 std::uint64_t pictureMemory(const RenderSettings& settings, int width, int height, int supersample);
 
+// The stack of a thread that draws, as much of it as drawing touches.
+constexpr std::uint64_t kDrawingStackBytes = std::uint64_t(256) << 10;
+
+// What each drawing thread beyond the first takes for a drawing of this size
+// (its renderers' span rows and its stack); the notes are shared out between
+// the threads and counted once, in pictureMemory.
+std::uint64_t drawingThreadMemory(int width, int height);
+
 // The memory that drawing this design with these settings into this frame
-// takes: its stitch records while they are drawn and the pixels of the picture
-// and of what the entry holds beside it.
+// takes: its stitch records while they are drawn, the pixels of the picture
+// and of what the entry holds beside it (for the device-context entry, its
+// buffer over the whole design), and the drawing threads of the settings.
 std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame);
 
 // "1.5 GiB", "640 MiB", "900 bytes".

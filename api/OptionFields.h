@@ -45,7 +45,7 @@
     FIELD(shadow_opacity, Double)                                                                                      \
     FIELD(background_opacity, Double)                                                                                  \
     FIELD(threads, Int)                                                                                                \
-    FIELD(reserved, Int)                                                                                               \
+    FIELD(memory_limit, Int)                                                                                             \
     FIELD(until_stitch, Int)                                                                                           \
     FIELD(until_block, Int)                                                                                            \
     FIELD(light, Double)

@@ -312,10 +312,10 @@ const std::vector<OptionRow>& optionTable()
             "failure (default off)",
             ForRender | ForInfo | ForConvert, kReading)
             .switched(),
-        Row("time-limit", 0, "", "SECONDS", "10",
-            "the longest the command may take; then it fails,\n"
-            "writing nothing (default 10)",
-            ForThumbnail, OptionSection::Thumbnail)
+        Row("time-limit", 0, "", "SECONDS", "none; thumbnail: 10",
+            "the longest the command may take (default: none;\n"
+            "thumbnail: 10); then the designs not yet drawn fail",
+            ForDrawing | ForThumbnail, kDrawing)
             .real(0.0, 86400.0, true, "a number of seconds above 0, up to 86400"),
         Row("help", 'h', "", "", "", "this text", ForAny, OptionSection::General).switched(),
         Row("version", 0, "", "", "", "the version", ForAny, OptionSection::General).switched(),
@@ -323,6 +323,11 @@ const std::vector<OptionRow>& optionTable()
         Row("", 0, "threads", "", "1", "threads that draw the picture together", 0, OptionSection::None)
             .whole(1, kMostJobs, "a positive whole number",
                    [](RenderSettings& s, double v) { s.drawingThreads = static_cast<int>(v); }),
+        // The command's --memory-limit is a size for a whole batch; the C interface's is one picture's, in MiB.
+        Row("", 0, "memory_limit", "", "0", "the most memory drawing a picture may take, MiB (0: half of the machine's)",
+            0, OptionSection::None)
+            .whole(0, kMostInt, "0 or a positive whole number of MiB",
+                   [](RenderSettings& s, double v) { s.memoryLimit = static_cast<std::uint64_t>(v) << 20; }),
     });
     return table;
 }

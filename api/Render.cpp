@@ -1,7 +1,9 @@
 #include "api/Render.h"
 
 #include "api/DesignMeasure.h"
+#include "api/MemoryBudget.h"
 #include "api/MessageText.h"
+#include "api/Paths.h"
 #include "look/Sequins.h"
 #include "look/ThreadColours.h"
 #include "io/threads/Palette.h"
@@ -149,6 +151,19 @@ _DRAWRGBAQUAD backgroundPixel(const RenderSettings& settings)
                          settings.backgroundAlpha};
 }
 
+RenderError cancelledError()
+{
+    return RenderError("cancelled while it was drawn", RenderError::Cause::Cancelled);
+}
+
+// Between the steps of a picture: stops when the settings' flag is set.
+void stopIfCancelled(const RenderSettings& settings)
+{
+    if (settings.cancel != nullptr && settings.cancel->load(std::memory_order_relaxed)) {
+        throw cancelledError();
+    }
+}
+
 std::vector<VStitch*> stitchPointers(Design& design)
 {
     std::vector<VStitch*> pointers;
@@ -196,6 +211,7 @@ Draw3DModes modesFor(const RenderSettings& settings)
     modes.ghostColor = settings.ghostColour ? static_cast<unsigned long>(*settings.ghostColour) : 0;
     modes.maskMode = settings.maskMode;
     modes.ghostMode = settings.ghostMode;
+    modes.cancel = settings.cancel;
     return modes;
 }
 
@@ -206,8 +222,12 @@ void drawThroughRenderer(Design& design, const ThreadPalette& palette, const Ren
     Draw3DModes modes = modesFor(settings);
     modes.threadSamples = samples;
     std::vector<VStitch*> stitches = stitchPointers(design);
-    if (drawStitchesInBands(&param, modes, stitches.data(), count, palette, settings.drawingThreads,
-                            settings.crew) != 0) {
+    const int drawn = drawStitchesInBands(&param, modes, stitches.data(), count, palette,
+                                          settings.drawingThreads, settings.crew);
+    if (drawn == 2) {
+        throw cancelledError();
+    }
+    if (drawn != 0) {
         throw std::bad_alloc();
     }
 }
@@ -369,6 +389,22 @@ Frame frameFor(Design& design, const RenderSettings& settings)
     return frameWithMargin(design, settings, marginFor(sized));
 }
 
+std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn)
+{
+    if (design.stitches.empty()) {
+        return 0;
+    }
+    const double xScale = drawn.width / (drawn.view.x1 - drawn.view.x0);
+    const double yScale = drawn.height / (drawn.view.y1 - drawn.view.y0);
+    const DesignMeasure extent = stitchPointExtent(design.stitches);
+    const double width = std::floor((extent.maxX - extent.minX) * std::fabs(xScale) + 0.5);
+    const double height = std::floor((extent.maxY - extent.minY) * std::fabs(yScale) + 0.5);
+    const double bytes = width * height * sizeof(_DRAWRGBAQUAD);
+    // Beyond what any machine holds: the same to every budget.
+    constexpr double kBeyond = 1.0e18;
+    return bytes < kBeyond ? static_cast<std::uint64_t>(bytes) : static_cast<std::uint64_t>(kBeyond);
+}
+
 int supersampleFor(const RenderSettings& settings, const Frame& frame)
 {
     if (settings.supersample != kAutoSupersample) {
@@ -443,6 +479,13 @@ DrawingPlan planFor(Design& design, const RenderSettings& settings)
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
                           RenderError::Cause::Settings);
+    }
+    const std::uint64_t limit = settings.memoryLimit != 0 ? settings.memoryLimit : defaultMemoryLimit();
+    const std::uint64_t needed = renderMemory(design, settings, plan.frame);
+    if (needed > limit) {
+        throw RenderError("drawing it needs " + memoryText(needed) + ", more than the memory limit of " +
+                              memoryText(limit),
+                          RenderError::Cause::TooLarge);
     }
     plan.finished = n > 1 || settings.fabric || settings.shadow || settings.faithfulColours || settings.light;
     // The drawing: the picture itself, or for the finish the thread alone on
@@ -579,6 +622,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
                          design.stitches, settings);
         Picture picture{DrawBuffer(0, 0), densityOf(plan.frame, design)};
         const std::unique_lock<std::mutex> randomLock = randomVariationFor(settings);
+        stopIfCancelled(settings);
         if (settings.entry == Entry::DeviceContext) {
             picture.pixels = finished(drawThroughDeviceContext(design, palette, plan.drawing, plan.drawn), nullptr,
                                       {}, plan, settings, design);
@@ -588,6 +632,7 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
         const std::unique_ptr<ThreadSample[]> samples = samplesFor(plan, settings, picture.pixels);
         drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count, samples.get());
+        stopIfCancelled(settings);
         picture.pixels = finished(std::move(picture.pixels), samples.get(),
                                   SewnDiscs(design, palette, plan, settings).until(count), plan, settings, design);
         return picture;

@@ -5,6 +5,7 @@
 #include "io/png/PngWriter.h"
 #include "platform/DrawBuffer.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -18,6 +19,7 @@ public:
         Settings,  // the settings ask for what this design cannot give (a scale without units, say)
         TooLarge,  // the picture, or a buffer the entry needs, has more pixels than can be held
         Memory,    // the pixels could not be allocated
+        Cancelled, // the settings' cancel flag was set while it was drawn
     };
 
     RenderError(const std::string& message, Cause cause) : std::runtime_error(message), cause_(cause) {}
@@ -56,6 +58,11 @@ std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design
 // How many times larger each side of the drawing is than the picture before
 // it is averaged down to it (1: drawn as it is).
 int supersampleFor(const RenderSettings& settings, const Frame& frame);
+
+// The bytes of the buffer the device-context entry opens over every stitch
+// point of the design, at the scale of the drawing `drawn`; it may be far
+// larger than the drawing when the view shows a little of the design.
+std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn);
 
 // Draws the design in the settings' threads (or its own) through the chosen
 // entry. Throws RenderError. The stitches must not be empty.

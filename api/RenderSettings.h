@@ -7,6 +7,8 @@
 #include "render3d/Draw3DParam.h"
 #include "render3d/DrawingThreads.h"
 
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -94,6 +96,12 @@ struct RenderSettings {
     // and then a band of the rows, 1 or more; the pixels are the same for
     // any number.
     int drawingThreads = 1;
+    // The most memory drawing the picture may take, bytes; 0: half of the
+    // machine's memory.
+    std::uint64_t memoryLimit = 0;
+    // When not null and set, drawing stops between its parts and bands (and
+    // between the steps of the picture) with RenderError's Cancelled.
+    const std::atomic<bool>* cancel = nullptr;
     // The design as sewn up to a point, in the frame of the whole design: its
     // first untilStitch stitch records, or its records up to the end of
     // colour block untilBlock (counted from 1); kWholeDesign for all of it.

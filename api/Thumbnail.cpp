@@ -1,10 +1,12 @@
 #include "api/Thumbnail.h"
 
+#include "api/CancelTimer.h"
 #include "api/DesignLoading.h"
 #include "api/MemoryBudget.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -57,8 +59,8 @@ const DesignFormat* formatThatReads(const std::vector<unsigned char>& bytes, std
 }  // namespace
 
 DesignThumbnail::DesignThumbnail(const std::vector<unsigned char>& bytes, const std::string& path,
-                                 const std::string& name, std::uint64_t memoryLimit)
-    : name_(name), memoryLimit_(memoryLimit)
+                                 const std::string& name, std::uint64_t memoryLimit, double timeLimit)
+    : name_(name), memoryLimit_(memoryLimit), timeLimit_(timeLimit)
 {
     try {
         const DesignFormat* format = findDesignFormat(bytes, path);
@@ -159,8 +161,17 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
         }
-        return renderDesign(design_, settings);
+        RenderSettings bounded = settings;
+        bounded.memoryLimit = memoryLimit_;
+        const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt);
+        bounded.cancel = timeLimit_ > 0.0 ? deadline.flag() : nullptr;
+        return renderDesign(design_, bounded);
     } catch (const RenderError& error) {
+        if (error.cause() == RenderError::Cause::Cancelled) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", timeLimit_);
+            throw ThumbnailError(name_ + ": not drawn within the time limit of " + seconds + " s");
+        }
         throw ThumbnailError(name_ + ": " + error.what());
     } catch (const std::bad_alloc&) {
         throw ThumbnailError(name_ + ": not enough memory to draw it");

@@ -39,9 +39,10 @@ public:
     // bytes alone), else the first format that reads them whole. Messages
     // name the file `name`.
     // The records the file could hold must fit in `memoryLimit`, and so must
-    // drawing each thumbnail later. Throws ThumbnailError.
+    // drawing each thumbnail later; a drawing that takes more than
+    // `timeLimit` seconds (0: no limit) is stopped. Throws ThumbnailError.
     DesignThumbnail(const std::vector<unsigned char>& bytes, const std::string& path, const std::string& name,
-                    std::uint64_t memoryLimit);
+                    std::uint64_t memoryLimit, double timeLimit = kThumbnailTimeLimit);
 
     // The size of the design's picture when nothing asks for one (1024 on
     // its longer side), which callers scale down from.
@@ -67,4 +68,5 @@ private:
     Design design_;
     std::string name_;
     std::uint64_t memoryLimit_;
+    double timeLimit_;
 };

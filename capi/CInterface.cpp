@@ -18,24 +18,42 @@
 #include "io/threads/Palette.h"
 #include "io/threads/ThreadFiles.h"
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+<<<<<<< HEAD
 #include <memory>
+=======
+#include <mutex>
+>>>>>>> main
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
+<<<<<<< HEAD
 #include <string_view>
+=======
+#include <utility>
+>>>>>>> main
 #include <vector>
 
 struct draw3d_design {
+    draw3d_design(Design read, const char* format, std::string file, std::string colours)
+        : design(std::move(read)), formatName(format), fileName(std::move(file)), coloursFrom(std::move(colours))
+    {
+    }
+
     Design design;
     const char* formatName;
     std::string fileName;     // as draw3d_read was given it
     std::string coloursFrom;  // the thread-colour file of draw3d_read_threads, if any
+    // The cancel flags of the calls drawing the design now, for draw3d_cancel.
+    mutable std::mutex drawingLock;
+    mutable std::vector<std::atomic<bool>*> drawing;
 };
 
 struct draw3d_frames {
@@ -480,6 +498,8 @@ int codeOf(const RenderError& error)
         return DRAW3D_ERROR_TOO_LARGE;
     case RenderError::Cause::Memory:
         return DRAW3D_ERROR_MEMORY;
+    case RenderError::Cause::Cancelled:
+        return DRAW3D_ERROR_CANCELLED;
     case RenderError::Cause::Settings:
         break;
     }
@@ -546,6 +566,29 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
     return writeFile(path, rgba, width, height, stride, density, encoding);
 }
 #endif
+
+// A call's cancel flag, listed with its design while the call draws.
+class CancelFlag {
+public:
+    explicit CancelFlag(const draw3d_design* design) : design_(design)
+    {
+        const std::lock_guard<std::mutex> lock(design_->drawingLock);
+        design_->drawing.push_back(&flag_);
+    }
+    ~CancelFlag()
+    {
+        const std::lock_guard<std::mutex> lock(design_->drawingLock);
+        design_->drawing.erase(std::find(design_->drawing.begin(), design_->drawing.end(), &flag_));
+    }
+    CancelFlag(const CancelFlag&) = delete;
+    CancelFlag& operator=(const CancelFlag&) = delete;
+
+    const std::atomic<bool>* get() const { return &flag_; }
+
+private:
+    const draw3d_design* design_;
+    std::atomic<bool> flag_{false};
+};
 
 // A picture's pixels as the caller's RGBA rows.
 void copyPixels(const Picture& picture, unsigned char* rgba, ptrdiff_t stride)
@@ -915,6 +958,8 @@ int draw3d_render(const draw3d_design* design, const draw3d_options* options, in
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
+        const CancelFlag cancel(design);
+        settings.cancel = cancel.get();
         copyPixels(renderDesign(readOnly(design), settings), rgba, stride);
         return DRAW3D_OK;
     });
@@ -1139,6 +1184,8 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
         if (const int code = pictureSettings(known, width, height, settings)) {
             return code;
         }
+        const CancelFlag cancel(design);
+        settings.cancel = cancel.get();
         const Picture picture = renderDesign(readOnly(design), settings);
         try {
             // The DC's device pixels one for one, whatever its own mapping.
@@ -1304,7 +1351,7 @@ const char* draw3d_error_text(int code)
     case DRAW3D_ERROR_VERSION:
         return "the options come from a newer version of the library, or have no size";
     case DRAW3D_ERROR_TOO_LARGE:
-        return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all)";
+        return "a picture too large to hold (at most 65535 pixels a side and 2^28 in all, within the memory limit)";
     case DRAW3D_ERROR_STRIDE:
         return "the stride is shorter than a row of pixels, or so long that the rows run past the end of memory";
     case DRAW3D_ERROR_DESIGN:
@@ -1319,8 +1366,21 @@ const char* draw3d_error_text(int code)
         return "an unforeseen failure inside the library";
     case DRAW3D_ERROR_UNAVAILABLE:
         return "this build of the library does not write that picture format";
+    case DRAW3D_ERROR_CANCELLED:
+        return "cancelled by draw3d_cancel";
     default:
         return "an unknown code";
+    }
+}
+
+void draw3d_cancel(const draw3d_design* design)
+{
+    if (design == nullptr) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(design->drawingLock);
+    for (std::atomic<bool>* flag : design->drawing) {
+        flag->store(true);
     }
 }
 

@@ -60,7 +60,8 @@ JobShare shareJobs(int jobsGiven, std::size_t designs)
 {
     const int jobs = jobsGiven > 0 ? jobsGiven : usableCores();
     const std::size_t atOnce = std::max<std::size_t>(1, std::min<std::size_t>(designs, static_cast<std::size_t>(jobs)));
-    return JobShare{jobs, std::max(1, jobs / static_cast<int>(atOnce))};
+    // More threads on one picture than cores only take turns.
+    return JobShare{jobs, std::clamp(jobs / static_cast<int>(atOnce), 1, usableCores())};
 }
 
 std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,

@@ -43,7 +43,7 @@ struct JobShare {
 
 // The share for -j (0: one job per usable core) and this many designs: one
 // design per job while there are as many designs, and the jobs left over draw
-// and compress one picture together.
+// and compress one picture together, no more threads a picture than usable cores.
 JobShare shareJobs(int jobsGiven, std::size_t designs);
 
 // Runs task(0) .. task(count - 1) on up to `jobs` threads (each thread taking

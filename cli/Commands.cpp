@@ -1,11 +1,13 @@
 #include "cli/Commands.h"
 
+#include "api/CancelTimer.h"
 #include "api/DemoDesign.h"
 #include "api/DesignFacts.h"
 #include "api/DesignLoading.h"
 #include "api/DesignMeasure.h"
 #include "api/Files.h"
 #include "api/MemoryBudget.h"
+#include "api/OptionTable.h"
 #include "api/MessageText.h"
 #include "api/Paths.h"
 #include "api/PictureFormats.h"
@@ -24,6 +26,7 @@
 #include "platform/GSequinShapeTable.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -319,6 +322,30 @@ void writeOutput(const std::string& output, const std::vector<unsigned char>& by
     }
 }
 
+// --time-limit for the designs of a command: a cancel flag set once the
+// seconds have passed, which the drawing looks at between its parts and bands.
+class TimeLimit {
+public:
+    explicit TimeLimit(std::optional<double> seconds) : given_(seconds.has_value()), timer_(seconds) {}
+
+    // The drawing's cancel flag; null without a limit.
+    const std::atomic<bool>* flag() const { return given_ ? timer_.flag() : nullptr; }
+    // True, with the design's line, once the time has passed.
+    bool passed(const std::string& name, Reporter& reporter) const
+    {
+        if (!timer_.cancelled()) {
+            return false;
+        }
+        reporter.line(name + ": " + notDrawnInTime());
+        return true;
+    }
+    static std::string notDrawnInTime() { return "not drawn within the time limit (see --time-limit)"; }
+
+private:
+    bool given_;
+    CancelTimer timer_;
+};
+
 // The format of the pictures: --format's, else that of -o's extension when -o
 // names one picture, else PNG. Throws UsageError.
 PictureEncoding pictureEncoding(const Options& options, std::size_t inputs)
@@ -357,7 +384,8 @@ bool writePicture(Design& design, const RenderSettings& settings, PictureEncodin
         writeOutput(output, encodePicture(picture, encoding));
         return true;
     } catch (const RenderError& error) {
-        reporter.line(name + ": " + error.what());
+        reporter.line(name + ": " +
+                      (error.cause() == RenderError::Cause::Cancelled ? TimeLimit::notDrawnInTime() : error.what()));
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
     } catch (const std::exception& error) {
@@ -479,13 +507,20 @@ bool holdForDrawing(BudgetShare& share, const MemoryBudget& budget, std::uint64_
     return true;
 }
 
-void warnOverBudget(MemoryBudget& budget, const Options& options, Reporter& reporter)
+// An explicit -j asks; the memory limit decides. Says so when fewer designs
+// were drawn at once than -j asked for, with the most they held.
+void warnHeldBack(MemoryBudget& budget, const Options& options, int jobsStarted, std::size_t designs,
+                  Reporter& reporter)
 {
-    if (const std::optional<std::uint64_t> over = budget.overBudget()) {
-        reporter.line("warning: -j " + std::to_string(options.jobs) + ": the designs being drawn at once need " +
-                      memoryText(*over) + ", more than the memory limit of " + memoryText(budget.limit()) +
-                      (options.memoryLimit ? "" : " (half of this machine's memory)") + "; going on as -j says");
+    const MemoryBudget::Usage usage = budget.usage();
+    const std::size_t asked = std::min<std::size_t>(designs, static_cast<std::size_t>(std::max(options.jobs, 0)));
+    if (asked <= 1 || (static_cast<std::size_t>(jobsStarted) >= asked && !usage.waited)) {
+        return;
     }
+    reporter.line("warning: -j " + std::to_string(options.jobs) + ": at most " + std::to_string(usage.mostAtOnce) +
+                  (usage.mostAtOnce == 1 ? " design" : " designs") + " at once, as many as fit in the memory limit of " +
+                  memoryText(budget.limit()) + (options.memoryLimit ? "" : " (half of this machine's memory)") +
+                  "; the most they took at once: " + memoryText(usage.peak));
 }
 
 // Names each wildcard pattern that matched no file; false when nothing is left to read.
@@ -511,18 +546,22 @@ int runRender(const Options& options)
     const PictureEncoding encoding = pictureEncoding(options, count + expanded.unmatched.size());
     const std::vector<std::string> outputs =
         picturePaths(inputs, options.output, count + expanded.unmatched.size(), encoding.format);
-    // Without -j the budget decides how many designs are worked on at once;
-    // an explicit -j is obeyed, with a warning when the designs need more.
+    // The budget decides how many designs are worked on at once, whatever
+    // -j asks: no more jobs start than could each hold the least a design
+    // takes, and a design whose share does not fit waits for room.
     const std::uint64_t limit = options.memoryLimit.value_or(defaultMemoryLimit());
-    MemoryBudget budget(limit, options.jobs == 0);
-    const std::size_t atOnce = std::min<std::size_t>(count, static_cast<std::size_t>(std::max(options.jobs, 1)));
-    if (options.jobs > 1 && settings.height) {
-        // The pictures' size is known: so is whether they fit at once.
-        const int supersample = settings.supersample == kAutoSupersample ? 1 : settings.supersample;
-        budget.expect(atOnce * pictureMemory(settings, *settings.width, *settings.height, supersample));
-    }
-    const JobShare jobs = shareJobs(options.jobs, count);
+    MemoryBudget budget(limit);
+    settings.memoryLimit = limit;
+    const int side = settings.height ? 0 : 1024;
+    const std::uint64_t leastShare =
+        pictureMemory(settings, settings.height ? *settings.width : side, settings.height ? *settings.height : side, 1) +
+        kDrawingStackBytes;
+    const auto mostJobs = static_cast<std::uint64_t>(optionRow("jobs")->highest);
+    const int fitting = static_cast<int>(std::clamp<std::uint64_t>(limit / leastShare, 1, mostJobs));
+    const JobShare jobs = shareJobs(std::min(options.jobs > 0 ? options.jobs : usableCores(), fitting), count);
     settings.drawingThreads = jobs.threadsPerPicture;
+    const TimeLimit timeLimit(options.timeLimit);
+    settings.cancel = timeLimit.flag();
     auto renderOne = [&](std::size_t i) {
         const std::string& input = inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
@@ -530,7 +569,7 @@ int runRender(const Options& options)
                           " would replace the input " + shownPath(*replaced));
             return false;
         }
-        if (!outputFolderIsWritable(outputs[i], reporter)) {
+        if (!outputFolderIsWritable(outputs[i], reporter) || timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
         // The threads that draw and compress the picture, started while the
@@ -544,7 +583,7 @@ int runRender(const Options& options)
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
         std::optional<std::uint64_t> needed =
             loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
-        if (loaded && needed && *needed > share.bytes() && budget.waits() && input != kStandardStream) {
+        if (loaded && needed && *needed > share.bytes() && input != kStandardStream) {
             // Waiting for a larger share while holding the records would hold
             // memory outside every share: let them go, wait, and read again.
             loaded.reset();
@@ -554,18 +593,18 @@ int runRender(const Options& options)
             loaded = loadDesign(input, options, reporter, nullptr, limit, true);
             needed = loaded ? drawingMemory(loaded->design, settings) : std::optional<std::uint64_t>();
         }
-        if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter))) {
+        if (!loaded || (needed && !holdForDrawing(share, budget, *needed, shownPath(input), reporter)) ||
+            timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
-        warnOverBudget(budget, options, reporter);
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
         return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter);
     };
-    warnOverBudget(budget, options, reporter);
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();
+    warnHeldBack(budget, options, jobs.jobs, count, reporter);
     const std::size_t given = count + expanded.unmatched.size();
     const std::size_t failed = failures + expanded.unmatched.size();
     if (given > 1) {
@@ -586,13 +625,16 @@ int runDemo(const Options& options)
         return 1;
     }
     Design design = demoDesign();
-    MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()), true);
+    MemoryBudget budget(options.memoryLimit.value_or(defaultMemoryLimit()));
+    settings.memoryLimit = budget.limit();
+    settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
+    const TimeLimit timeLimit(options.timeLimit);
+    settings.cancel = timeLimit.flag();
     BudgetShare share(budget);
     const std::optional<std::uint64_t> needed = drawingMemory(design, settings);
     if (needed && !holdForDrawing(share, budget, *needed, "demo", reporter)) {
         return 1;
     }
-    settings.drawingThreads = shareJobs(options.jobs, 1).threadsPerPicture;
     return writePicture(design, settings, encoding, "demo", output, reporter) ? 0 : 1;
 }
 
@@ -757,7 +799,8 @@ int runThumbnail(const Options& options)
     try {
         const std::vector<unsigned char> bytes = input == kStandardStream ? readStandardInput() : readInputFile(input);
         const std::string path = options.format ? "design." + *options.format : input;
-        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit));
+        // The deadline above covers the whole command, reading and writing too.
+        DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit), 0.0);
         // Threads pay for themselves from some tens of thousands of stitches;
         // a folder of small designs is drawn fastest one process a core.
         const int threads = static_cast<int>(

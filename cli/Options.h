@@ -44,7 +44,7 @@ struct Options {
     bool json = false;  // info: a line of JSON a design
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
-    std::optional<double> timeLimit;           // --time-limit, seconds (thumbnail)
+    std::optional<double> timeLimit;           // --time-limit, seconds
     PngCompression compression = PngCompression::Fast;
     std::optional<PictureFormat> pictureFormat;  // --format png|webp|jpeg
     std::optional<int> quality;                  // --quality, for WebP and JPEG

@@ -98,6 +98,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const uint32_t palette[4] = {0xc8102e, 0x1946aa, 0x00a651, 0x1000000};
     draw3d_options options;
     draw3d_default_options(&options);
+    // A thumbnail's limit, well inside the fuzzer's own: a picture that needs
+    // more is refused rather than drawn.
+    options.memory_limit = 256;
     readOptions(in, options, palette, 4);
     const int width = in.intIn(-1, kMostSide);
     const int height = in.intIn(-1, kMostSide);

@@ -318,6 +318,9 @@ public:
         return !noMemoryForNotes_;
     }
 
+    // Whether the caller asked to stop; a band left out then is left out of a cancelled picture.
+    bool cancelled() const { return modes_.cancel != nullptr && modes_.cancel->load(std::memory_order_relaxed); }
+
 private:
     // Runs the step; its exception, if any, is kept and stops every thread.
     template <typename Step>
@@ -360,7 +363,7 @@ private:
 
     void drawBands()
     {
-        for (int b = nextBand_++; b < bands_ && !failed_; b = nextBand_++) {
+        for (int b = nextBand_++; b < bands_ && !failed_ && !cancelled(); b = nextBand_++) {
             std::optional<BandRenderer>& band = bandRenderers_[static_cast<std::size_t>(b)];
             if (!band) {
                 band.emplace(record_, modes_, width_, plan_->firstRow(b), plan_->endRow(b));
@@ -375,11 +378,14 @@ private:
             attempt([&] { noteOwnParts(worker); });
             barrier_.wait();
             if (worker == 0 && !failed_ && !noMemoryForNotes_) {
-                attempt([&] { parts_.confirmStarts(*plan_); });
+                stopped_ = cancelled();
+                if (!stopped_) {
+                    attempt([&] { parts_.confirmStarts(*plan_); });
+                }
                 nextBand_ = 0;
             }
             barrier_.wait();
-            if (failed_ || noMemoryForNotes_) {
+            if (failed_ || noMemoryForNotes_ || stopped_) {
                 return;
             }
             attempt([&] { drawBands(); });
@@ -390,7 +396,7 @@ private:
             }
             barrier_.wait();
             if (worker == 0) {
-                attempt([&] { stretchesLeft_ = !failed_ && parts_.cutNextStretch(); });
+                attempt([&] { stretchesLeft_ = !failed_ && !cancelled() && parts_.cutNextStretch(); });
             }
             barrier_.wait();
             if (failed_ || !stretchesLeft_) {
@@ -416,6 +422,8 @@ private:
     std::vector<std::optional<BandRenderer>> bandRenderers_;
     std::atomic<int> nextBand_{0};
     bool stretchesLeft_ = true;
+    // Set by the caller's thread between meetings: the parts noted are not drawn.
+    bool stopped_ = false;
     std::atomic<bool> noMemoryForNotes_{false};
     std::atomic<bool> failed_{false};
     std::exception_ptr failure_;
@@ -436,8 +444,8 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     const bool picture = param->buffer != nullptr && param->buffer->getPixels() != nullptr;
     const int height = picture ? param->buffer->getHeight() : 0;
     const int width = picture ? param->buffer->getWidth() : 0;
-    if (threads <= 1 || !param->repeatableVariation || width <= 0 || height <= 1 || stitches == nullptr ||
-        count <= 1) {
+    if ((threads <= 1 && modes.cancel == nullptr) || !param->repeatableVariation || width <= 0 || height <= 1 ||
+        stitches == nullptr || count <= 1) {
         return drawWhole(param, modes, stitches, count, palette);
     }
     // The renderers read the record while they are built; the caller's
@@ -446,12 +454,17 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     // The list is drawn a stretch at a time (ListParts); then each band
     // carries out the notes of every part, the last first, so that a pixel
     // is shaded only by what would be drawn over it last.
+    threads = std::max(threads, 1);
     std::optional<DrawingThreads> ownCrew;
     if (crew == nullptr) {
         crew = &ownCrew.emplace(threads);
     }
     BandWorkers workers(&record, modes, stitches, count, palette, threads, crew->threads(), width, height);
-    if (!workers.run(*crew)) {
+    const bool noted = workers.run(*crew);
+    if (workers.cancelled()) {
+        return 2;
+    }
+    if (!noted) {
         // No memory for the notes: the list through one renderer, which
         // draws over what the stretches drew already the pixels they did.
         return drawWhole(param, modes, stitches, count, palette);

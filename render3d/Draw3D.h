@@ -4,6 +4,8 @@
 #include "platform/PixelFormat.h"
 #include "render3d/Draw3DParam.h"
 
+#include <atomic>
+
 class CDC;
 class DrawingThreads;
 class ThreadPalette;
@@ -118,6 +120,10 @@ struct Draw3DModes {
     // thread is drawn are left as they are. Null (the default): none. The
     // pixels are the same either way.
     ThreadSample* threadSamples = nullptr;
+    // When not null, looked at between the parts and the bands of the
+    // drawing: once it is set, drawStitchesInBands stops and returns 2,
+    // leaving what was drawn so far.
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 // Draws the stitch list as drawStitches on one renderer built from the
@@ -134,7 +140,9 @@ struct Draw3DModes {
 // variation (repeatableVariation off) it draws through one renderer on the
 // caller's thread, as the variation follows the order of the C runtime's
 // rand() calls.
-// Returns 0 when done, 1 when no renderer could be built; throws
+// A cancel flag draws through the parts and bands even on one thread, so
+// that it is looked at; with random variation it is not looked at.
+// Returns 0 when done, 1 when no renderer could be built, 2 when cancelled; throws
 // std::bad_alloc as Build does. The record and the palette are only read.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                                    const ThreadPalette& palette, int threads);

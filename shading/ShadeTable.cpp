@@ -32,11 +32,16 @@ _DRAWRGBAQUAD threadColorAt(unsigned char s, _DRAWRGBAQUAD color, unsigned char 
     case 0:
         return _DRAWRGBAQUAD{s, s, s, 255};
     case 1:
-    case 2:
-        // Dark threads are lifted by their own lightness. The shaded lightness
-        // never exceeds the segment's, so neither the lifted lightness nor a
-        // channel comes near 255.
-        return scaleChannels(color, static_cast<unsigned char>(s + lc), lc);
+    case 2: {
+        // Dark threads are lifted by their own lightness, unclamped: each
+        // channel keeps the low byte of its scaled value. Within a band s
+        // stays near the thread's own lightness and no channel passes 255;
+        // a sequin ring drawn in a new colour is shaded with the last
+        // segment's lightness, which may be a light thread's.
+        const auto adjusted = static_cast<unsigned char>(s + lc);
+        const auto scale = [&](unsigned char channel) { return static_cast<unsigned char>(channel * adjusted / lc); };
+        return _DRAWRGBAQUAD{scale(color.blue), scale(color.green), scale(color.red), 255};
+    }
     case 20:
     case 21:
     case 22:

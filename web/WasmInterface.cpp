@@ -21,14 +21,13 @@ struct OptionField {
 const OptionField kAllFields[] = {DRAW3D_OPTION_FIELDS(DRAW3D_FIELD)};
 #undef DRAW3D_FIELD
 
-// The fields a script sets: not the struct's own size and spare room, and
-// not the drawing threads, as the module is built without threads.
+// The fields a script sets: not the struct's own size, and not the drawing
+// threads, as the module is built without threads.
 std::vector<OptionField> scriptFields()
 {
     std::vector<OptionField> fields;
     for (const OptionField& field : kAllFields) {
-        if (std::strcmp(field.name, "struct_size") != 0 && std::strcmp(field.name, "reserved") != 0 &&
-            std::strcmp(field.name, "threads") != 0) {
+        if (std::strcmp(field.name, "struct_size") != 0 && std::strcmp(field.name, "threads") != 0) {
             fields.push_back(field);
         }
     }

@@ -187,7 +187,7 @@ def check_mime(args):
                 if magic and client(unnamed, env) != mime:
                     fail("%s is %s by content, not %s" % (design, client(unnamed, env), mime))
             checked += 1
-        for name in ("notes.txt", "table.csv"):
+        for name in ("notes.txt", "table.csv", "data.json"):
             path = os.path.join(named, name)
             with open(path, "w") as out:
                 out.write("0 0\n10 10\n")

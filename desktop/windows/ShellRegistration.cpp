@@ -15,14 +15,15 @@ const wchar_t kClassName[] = L"{816743E7-3F21-4300-9550-07557C48AC5C}";
 // The shell's thumbnail handler key, IID_IThumbnailProvider.
 const wchar_t kThumbnailKey[] = L"ShellEx\\{e357fccd-a995-4576-b01f-234630154e96}";
 
-// Every extension of a format read, ".dst" and so on, but stitch text (.txt)
-// and CSV (.csv): every text file and table would be handed to the handler.
+// Every extension of a format read, ".dst" and so on, but stitch text (.txt),
+// CSV (.csv) and JSON (.json): every text file, table and JSON document would
+// be handed to the handler.
 std::vector<std::wstring> designExtensions()
 {
     std::vector<std::wstring> extensions;
     for (const DesignFormat& format : designFormats()) {
         for (const std::string& extension : format.extensions) {
-            if (extension != "txt" && extension != "csv") {
+            if (extension != "txt" && extension != "csv" && extension != "json") {
                 extensions.push_back(L"." + std::wstring(extension.begin(), extension.end()));
             }
         }

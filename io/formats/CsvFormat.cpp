@@ -1,12 +1,10 @@
 #include "io/formats/FormatReaders.h"
+#include "io/formats/PyembroideryCommands.h"
 #include "io/records/BadRecord.h"
-#include "io/records/StitchRecords.h"
 #include "io/records/TextEncoding.h"
 #include "io/threads/ColourBlocks.h"
 
 #include <algorithm>
-#include <cstring>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,7 +24,7 @@
 // y make redundant; its threads are '$', number, "#rrggbb", description, brand
 // and catalogue code, its metadata '@', name and value (a value may run over
 // several lines, in quotes). Each row says which dialect it is written in.
-// What its commands draw is in kCommands.
+// What its commands draw is in PyembroideryCommands.cpp.
 
 namespace {
 
@@ -42,63 +40,6 @@ constexpr EntryKind kEntryKinds[] = {
     {"STITCH", VStitch::Normal}, {"JUMP", VStitch::Jump}, {"TRIM", VStitch::Trim},
     {"COLOR", VStitch::ColorChange}, {"STOP", VStitch::Stop}, {"END", VStitch::EndRewind},
 };
-
-// What a command of the numbered dialect does.
-enum class Action {
-    Kind,          // a stitch record of the entry's kind at its place
-    Change,        // a colour change to the next colour
-    NeedleSet,     // a change to the colour of the needle (its "n" argument), or the next
-    ColourBreak,   // a change to the next colour, when anything was sewn
-    SequinMode,    // a sequin run starts, or the one running ends
-    StitchBreak,   // the next stitch is reached by a jump
-    FrameEject,    // the frame travels to the place, cut off, and the machine stops
-    Matrix,        // a transform of the stitches that follow, which is not applied
-    Nothing,       // settings of the machine or of the writer: speed, ties, contingencies
-};
-
-struct Command {
-    const char* name;
-    Action action;
-    unsigned kind;
-};
-
-// The commands pyembroidery writes. Changes (COLOR_CHANGE, NEEDLE_SET,
-// COLOR_BREAK) come where the next stitch starts, so that changes with
-// nothing sewn between them make one. Settings leave the stitches as they
-// are: SLOW and FAST (speed), TIE_ON and TIE_OFF (knots a machine's software
-// adds when it sews), SET_CHANGE_SEQUENCE (the order of threads for later
-// changes), and the CONTINGENCY_ and OPTION_ settings of its writers.
-constexpr Command kCommands[] = {
-    {"NO_COMMAND", Action::Nothing, 0},
-    {"STITCH", Action::Kind, VStitch::Normal},
-    {"SEW_TO", Action::Kind, VStitch::Normal},
-    {"NEEDLE_AT", Action::Kind, VStitch::Normal},
-    {"JUMP", Action::Kind, VStitch::Jump},
-    {"TRIM", Action::Kind, VStitch::Trim},
-    {"SEQUENCE_BREAK", Action::Kind, VStitch::Trim},
-    {"STOP", Action::Kind, VStitch::Stop},
-    {"END", Action::Kind, VStitch::EndRewind},
-    {"SEQUIN_EJECT", Action::Kind, VStitch::DropSequin},
-    {"COLOR_CHANGE", Action::Change, 0},
-    {"NEEDLE_SET", Action::NeedleSet, 0},
-    {"COLOR_BREAK", Action::ColourBreak, 0},
-    {"SEQUIN_MODE", Action::SequinMode, 0},
-    {"STITCH_BREAK", Action::StitchBreak, 0},
-    {"FRAME_EJECT", Action::FrameEject, 0},
-    {"MATRIX_TRANSLATE", Action::Matrix, 0},
-    {"MATRIX_SCALE_ORIGIN", Action::Matrix, 0},
-    {"MATRIX_ROTATE_ORIGIN", Action::Matrix, 0},
-    {"MATRIX_SCALE", Action::Matrix, 0},
-    {"MATRIX_ROTATE", Action::Matrix, 0},
-    {"MATRIX_RESET", Action::Matrix, 0},
-    {"SLOW", Action::Nothing, 0},
-    {"FAST", Action::Nothing, 0},
-    {"TIE_ON", Action::Nothing, 0},
-    {"TIE_OFF", Action::Nothing, 0},
-    {"SET_CHANGE_SEQUENCE", Action::Nothing, 0},
-};
-
-constexpr const char* kSettingPrefixes[] = {"CONTINGENCY_", "OPTION_"};
 
 // The value written where the other dialect's thread has no brand or code.
 constexpr char kNone[] = "None";
@@ -222,53 +163,6 @@ const EntryKind* entryKind(const std::string& name)
     return findKind(kEntryKinds, name);
 }
 
-// A command of the numbered dialect by its name, the first word of the field.
-const Command* findCommand(const std::string& field)
-{
-    const std::string name = field.substr(0, field.find(' '));
-    for (const Command& command : kCommands) {
-        if (name == command.name) {
-            return &command;
-        }
-    }
-    static constexpr Command kSetting{"", Action::Nothing, 0};
-    for (const char* prefix : kSettingPrefixes) {
-        if (name.rfind(prefix, 0) == 0 && name.size() > std::strlen(prefix)) {
-            return &kSetting;
-        }
-    }
-    return nullptr;
-}
-
-// The arguments after a command's name: "t1" (thread), "n2" (needle) and "o3"
-// (order), each a letter and a whole number. Nothing when they are not.
-struct Arguments {
-    std::optional<long> needle;
-};
-
-std::optional<Arguments> commandArguments(const std::string& field)
-{
-    Arguments arguments;
-    std::size_t at = field.find(' ');
-    while (at != std::string::npos) {
-        const std::size_t start = field.find_first_not_of(' ', at);
-        if (start == std::string::npos) {
-            break;
-        }
-        at = field.find(' ', start);
-        const std::string word = field.substr(start, at == std::string::npos ? std::string::npos : at - start);
-        const std::string digits = word.substr(1);
-        if (word.size() < 2 || word.size() > 10 || std::string("tno").find(word[0]) == std::string::npos ||
-            digits.find_first_not_of("0123456789") != std::string::npos) {
-            return std::nullopt;
-        }
-        if (word[0] == 'n') {
-            arguments.needle = std::stol(digits);
-        }
-    }
-    return arguments;
-}
-
 // The entry's index in the numbered dialect, where the other has its kind.
 bool isEntryIndex(const std::string& field)
 {
@@ -326,7 +220,7 @@ bool recognisesCsv(const std::vector<unsigned char>& bytes)
         if (rowType(line) == '*') {
             const std::vector<std::string> row = withMarkerApart(fields(line));
             if ((row.size() >= 2 && entryKind(row[1]) != nullptr) ||
-                (isNumberedEntry(row) && findCommand(row[2]) != nullptr)) {
+                (isNumberedEntry(row) && isPyembroideryCommand(row[2]))) {
                 return true;
             }
         }
@@ -345,37 +239,15 @@ private:
     // False when the entry ends the design.
     bool readEntry(const std::vector<std::string>& row);
     bool readNumberedEntry(const std::vector<std::string>& row);
-    // Adds an entry of this kind at (x, y), tenths of a millimetre in the file's axes (y up).
-    bool place(unsigned kind, long long x, long long y);
-    // A colour change to `colour` that waits for the next stitch.
-    void changeBeforeNextStitch(unsigned char colour);
-    void changeNow();
     [[noreturn]] void fail(const std::string& message) const
     {
         throw BadRecord(message, DesignError::Where::Line, lineNumber_);
     }
 
     std::size_t lineNumber_ = 0;
-    StitchCursor cursor_{StitchCursor::YAxis::Up};
+    PyembroideryStitches stitches_;
     std::vector<ThreadProperty> threads_;
-    bool sewn_ = false;
-    std::optional<unsigned char> changeTo_;
-    bool inSequinRun_ = false;
-    bool jumpToNextStitch_ = false;
-    bool matrixIgnored_ = false;
-    std::vector<std::string> warnings_;
 };
-
-// "#rrggbb" as a colour; nothing when it is not one.
-std::optional<GColor> hexColour(const std::string& text)
-{
-    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        return std::nullopt;
-    }
-    const unsigned long value = std::stoul(text.substr(1), nullptr, 16);
-    return GColor(static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 8),
-                  static_cast<unsigned char>(value));
-}
 
 std::string unlessNone(const std::vector<std::string>& row, std::size_t field)
 {
@@ -384,7 +256,7 @@ std::string unlessNone(const std::vector<std::string>& row, std::size_t field)
 
 void CsvReader::readHexThread(const std::vector<std::string>& row)
 {
-    const std::optional<GColor> colour = hexColour(row[2]);
+    const std::optional<GColor> colour = hexThreadColour(row[2]);
     if (!colour) {
         fail("a thread's colour is written #rrggbb");
     }
@@ -422,8 +294,8 @@ bool CsvReader::readEntry(const std::vector<std::string>& row)
     if (kind == nullptr) {
         fail("unknown stitch-list entry '" + (row.size() > 1 ? row[1] : std::string()) + "'");
     }
-    const long long fileX = cursor_.x;
-    const long long fileY = -static_cast<long long>(cursor_.y);
+    const long long fileX = stitches_.lastX();
+    const long long fileY = stitches_.lastY();
     std::optional<long long> x;
     std::optional<long long> y;
     if (row.size() > 3 && !row[2].empty() && !row[3].empty()) {
@@ -440,22 +312,14 @@ bool CsvReader::readEntry(const std::vector<std::string>& row)
     if (!x || !y) {
         fail("an entry needs x and y in millimetres (or, where they are blank, relative x and y)");
     }
-    return place(kind->kind, *x, *y);
+    return stitches_.place(kind->kind, *x, *y);
 }
 
 bool CsvReader::readNumberedEntry(const std::vector<std::string>& row)
 {
-    const Command* command = findCommand(row[2]);
-    if (command == nullptr) {
-        fail("unknown stitch-list command '" + row[2] + "'");
-    }
-    const std::optional<Arguments> arguments = commandArguments(row[2]);
-    if (!arguments) {
-        fail("unknown arguments of the stitch-list command '" + row[2] + "' (t, n or o and a number each)");
-    }
     // A command without a place stays where the last entry was.
-    long long x = cursor_.x;
-    long long y = -static_cast<long long>(cursor_.y);
+    long long x = stitches_.lastX();
+    long long y = stitches_.lastY();
     if (row.size() > 3) {
         const std::optional<long long> fileX = row.size() > 4 ? wholeTenths(row[3]) : std::nullopt;
         const std::optional<long long> fileY = row.size() > 4 ? wholeTenths(row[4]) : std::nullopt;
@@ -465,118 +329,7 @@ bool CsvReader::readNumberedEntry(const std::vector<std::string>& row)
         x = *fileX;
         y = -*fileY;
     }
-    const auto travel = [&] {
-        if (x != cursor_.x || y != -static_cast<long long>(cursor_.y)) {
-            place(VStitch::Jump, x, y);
-        }
-    };
-    switch (command->action) {
-    case Action::Kind:
-        if (command->kind == VStitch::Normal && jumpToNextStitch_) {
-            travel();
-            jumpToNextStitch_ = false;
-        }
-        return place(command->kind, x, y);
-    case Action::Change:
-        travel();
-        if (sewn_) {
-            changeBeforeNextStitch(static_cast<unsigned char>(cursor_.colour + 1));
-        } else {
-            // Before anything is sewn a change still opens a block: the first
-            // stitches sew with the next thread.
-            cursor_.nextColour();
-            cursor_.add(0, 0, VStitch::ColorChange, 0);
-        }
-        return true;
-    case Action::NeedleSet: {
-        travel();
-        // Needles count from 1; pyembroidery writes n0 where its reader knew no
-        // needle, which is taken for the next one.
-        const long needle = arguments->needle.value_or(0);
-        const auto colour = static_cast<unsigned char>(needle > 0 ? (needle - 1) % 256 : cursor_.colour + 1);
-        if (sewn_) {
-            changeBeforeNextStitch(colour);
-        } else if (needle > 0) {
-            cursor_.colour = colour;
-            cursor_.stitches.recolourAll(colour);
-        }
-        return true;
-    }
-    case Action::ColourBreak:
-        travel();
-        if (sewn_ && !changeTo_) {
-            changeBeforeNextStitch(static_cast<unsigned char>(cursor_.colour + 1));
-        }
-        return true;
-    case Action::SequinMode:
-        inSequinRun_ = !inSequinRun_;
-        return place(inSequinRun_ ? VStitch::SequinStart : VStitch::SequinEnd, x, y);
-    case Action::StitchBreak:
-        jumpToNextStitch_ = true;
-        return true;
-    case Action::FrameEject:
-        place(VStitch::Trim, cursor_.x, -static_cast<long long>(cursor_.y));
-        return place(VStitch::Stop, x, y);
-    case Action::Matrix:
-        if (!matrixIgnored_) {
-            warnings_.push_back("line " + std::to_string(lineNumber_) + ": " + command->name +
-                                " and the other matrix commands, which transform the stitches after them as a "
-                                "machine file is written, are not applied; the stitches are drawn where the rows "
-                                "place them");
-            matrixIgnored_ = true;
-        }
-        return true;
-    case Action::Nothing:
-        return true;
-    }
-    return true;
-}
-
-void CsvReader::changeBeforeNextStitch(unsigned char colour)
-{
-    changeTo_ = colour;
-}
-
-void CsvReader::changeNow()
-{
-    if (changeTo_ && *changeTo_ != cursor_.colour) {
-        cursor_.colour = *changeTo_;
-        cursor_.add(0, 0, VStitch::ColorChange, 0);
-    }
-    changeTo_.reset();
-}
-
-bool CsvReader::place(unsigned kind, long long x, long long y)
-{
-    const long long fileX = cursor_.x;
-    const long long fileY = -static_cast<long long>(cursor_.y);
-    constexpr long long lowest = std::numeric_limits<short>::min();
-    constexpr long long highest = std::numeric_limits<short>::max();
-    if (x < lowest || x > highest || -y < lowest || -y > highest) {
-        fail("the design runs outside the coordinate range -32768..32767 (in tenths of a millimetre)");
-    }
-    if (kind == VStitch::Normal || kind == VStitch::DropSequin) {
-        changeNow();
-        addAt(cursor_, x, y, kind, 0);
-        sewn_ = true;
-        return true;
-    }
-    if (kind == VStitch::Jump || kind == VStitch::Trim) {
-        addAt(cursor_, x, y, kind, 0);
-        return true;
-    }
-    if (kind == VStitch::EndRewind) {
-        changeNow();
-    }
-    // A control away from the last point travels there first (see addControl).
-    if (x != fileX || y != fileY) {
-        addAt(cursor_, x, y, VStitch::Jump, 0);
-    }
-    if (kind == VStitch::ColorChange) {
-        cursor_.nextColour();
-    }
-    cursor_.add(0, 0, kind, 0);
-    return kind != VStitch::EndRewind;
+    return stitches_.command(row[2], x, y);
 }
 
 Design CsvReader::read(std::string_view text)
@@ -592,6 +345,7 @@ Design CsvReader::read(std::string_view text)
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         while (start < text.size() && !ended) {
             ++lineNumber_;
+            stitches_.atLine(lineNumber_);
             const std::size_t newline = text.find('\n', start);
             const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
             const std::string_view line = text.substr(start, end - start);
@@ -627,16 +381,16 @@ Design CsvReader::read(std::string_view text)
         }
     });
     if (!fault) {
-        changeNow();
+        stitches_.finish();
     }
-    if (cursor_.stitches.empty()) {
+    if (stitches_.cursor.stitches.empty()) {
         throwNothingRead(fault, DesignError("no stitch-list entries"));
     }
-    design.warnings.insert(design.warnings.begin(), warnings_.begin(), warnings_.end());
+    design.warnings.insert(design.warnings.begin(), stitches_.warnings.begin(), stitches_.warnings.end());
     if (!ended && !fault) {
         design.warnings.push_back("no END entry; the file ends after line " + std::to_string(lineNumber_));
     }
-    design.stitches = std::move(cursor_.stitches);
+    design.stitches = std::move(stitches_.cursor.stitches);
     assignBlockThreads(design, threads_);
     return design;
 }

@@ -49,6 +49,9 @@ const std::vector<DesignFormat>& designFormats()
         dszFormat(),
         csvFormat(),
         gcodeFormat(),
+#if defined(DRAW3D_IO_WITH_JSON)
+        jsonFormat(),
+#endif
         toyota10oFormat(),
         toyota100Format(),
         fxyFormat(),

@@ -28,6 +28,8 @@ DesignFormat dsbFormat();
 DesignFormat dszFormat();
 DesignFormat csvFormat();
 DesignFormat gcodeFormat();
+// Built where nlohmann's JSON library is found (DRAW3D_IO_WITH_JSON).
+DesignFormat jsonFormat();
 DesignFormat toyota10oFormat();
 DesignFormat toyota100Format();
 DesignFormat fxyFormat();

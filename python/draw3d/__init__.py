@@ -574,6 +574,7 @@ _OPTIONS = {
     "shadow_opacity": _set_field("shadow_opacity", _number),
     "background_opacity": _set_field("background_opacity", _number),
     "threads": _set_field("threads", _integer),
+    "memory_limit": _set_field("memory_limit", _integer),
     "until_stitch": _set_field("until_stitch", _auto(-1)),
     "until_block": _set_field("until_block", _auto(-1)),
     "light": _set_field("light", _auto(-1000.0, _number, word="none")),
@@ -673,10 +674,11 @@ def render(design: Design, width: Optional[int] = None, height: Optional[int] = 
     fabric="none"|"linen"|"twill"|"felt", fabric_color (None: the weave's),
     shadow, shadow_offset_x, shadow_offset_y, shadow_blur, shadow_opacity,
     background_opacity, threads (drawing threads; the pixels are the same),
-    light (degrees the light comes from, or "none"; default: the look's), and
+    light (degrees the light comes from, or "none"; default: the look's),
     until_stitch or until_block (the design as sewn up to its N-th stitch
     record, or to the end of colour block K from 1; "all" for all of it, the
-    default). An unknown keyword raises TypeError; a value the library
+    default) and memory_limit (MiB one picture may take; 0: half of the
+    machine's). An unknown keyword raises TypeError; a value the library
     refuses raises Draw3dError.
 
     Without numpy the result is a Pixels, a bytearray of the same layout.
@@ -695,8 +697,36 @@ def render(design: Design, width: Optional[int] = None, height: Optional[int] = 
             picture = Pixels(width, height)
             pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
             address = ctypes.addressof(pixels)
+<<<<<<< HEAD
         _check_drawing(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4), struct)
+=======
+        _check(_interruptible(handle, lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height, address,
+                                                                 width * 4)))
+>>>>>>> main
     return picture
+
+
+def _interruptible(handle, call):
+    """The result of a drawing call on the design, which Ctrl-C stops.
+
+    On the main thread the call runs on a thread of its own while this one
+    waits, so that KeyboardInterrupt comes at once: the call is cancelled
+    (draw3d_cancel), waited for, and the interrupt raised. Elsewhere it is
+    made directly, as signals go to the main thread alone.
+    """
+    if threading.current_thread() is not threading.main_thread():
+        return call()
+    result = []
+    worker = threading.Thread(target=lambda: result.append(call()), name="draw3d render", daemon=True)
+    worker.start()
+    try:
+        while worker.is_alive():
+            worker.join(0.05)
+    except BaseException:
+        _lib.draw3d_cancel(handle)
+        worker.join()
+        raise
+    return result[0]
 
 
 def _empty_picture(width, height):

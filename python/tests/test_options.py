@@ -34,5 +34,5 @@ def test_every_field_is_reached_by_a_keyword():
     parts = {"view_x0": "view", "view_y0": "view", "view_x1": "view", "view_y1": "view", "has_view": "view",
              "palette_count": "palette", "has_seed": "seed", "has_fabric_color": "fabric_color"}
     for name, _ in listed_fields():
-        if name not in ("struct_size", "reserved"):
+        if name != "struct_size":
             assert parts.get(name, name) in keywords, name

@@ -1,6 +1,8 @@
 """Reading designs: what they tell against draw3d info, the command's messages for bad files, colours beside them."""
 
 import copy
+import os
+import pathlib
 import pickle
 import re
 import shutil
@@ -158,6 +160,7 @@ def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
         draw3d.read(path, colours=tmp_path / "threads.col")
 
 
+<<<<<<< HEAD
 def test_file_system_errors_are_python_s_own_with_the_command_s_message(command, tmp_path):
     import errno
 
@@ -198,3 +201,30 @@ def test_the_colour_file_beside_is_found_whatever_its_case(command, tmp_path):
     assert f"colours from: {tmp_path / 'GEO.COL'}" in out
     threads = draw3d.read(design).info()["threads"]
     assert threads and threads[0]["colour"] == "#c8102e"
+=======
+# Designs whose stitches pyembroidery reads as draw3d does, in both sample folders.
+# (Not the PES files of version 6, whose thread lists pyembroidery gives the
+# blocks otherwise.)
+JSON_SAMPLES = ("dst_em_logo.dst", "pes_frno7_complex-v1.pes", "pec_em_logo.pec", "u01_em_star.u01",
+                "pes_pyemb_gen.pes", "csv_pyemb_gen.csv")
+
+
+@pytest.mark.parametrize("name", JSON_SAMPLES)
+def test_a_sample_written_to_json_by_pyembroidery_reads_as_the_original(tmp_path, command, name):
+    """pyembroidery's JSON of a sample: the same sewn stitches, in the same colours, with the same changes."""
+    from test_write import _needles, _pyembroidery
+
+    folders = [os.environ.get(variable) for variable in ("DRAW3D_SAMPLES", "DRAW3D_MORE_SAMPLES")]
+    found = [pathlib.Path(folder) / name for folder in folders if folder and (pathlib.Path(folder) / name).is_file()]
+    if not found:
+        pytest.skip(f"{name}: DRAW3D_SAMPLES and DRAW3D_MORE_SAMPLES name no folder with it")
+    original = found[0]
+    pyembroidery = _pyembroidery()
+    written = tmp_path / (name + ".json")
+    pyembroidery.write_json(pyembroidery.read(str(original)), str(written))
+    if "JSON" not in command("--help")[1]:
+        pytest.skip("this draw3d is built without nlohmann's JSON library")
+    assert draw3d.read(written).info()["format"] == "JSON"
+    assert _needles(command, written) == _needles(command, original)
+    assert command_info(command, written)["colour_changes"] == command_info(command, original)["colour_changes"]
+>>>>>>> main

@@ -1,9 +1,11 @@
 """Pictures through Python against the draw3d command's, pixel for pixel, and the options' checks."""
 
+import _thread
 import os
 import pathlib
 import subprocess
 import sys
+import threading
 
 import numpy
 import pytest
@@ -200,3 +202,31 @@ def test_save_png_refuses(tmp_path):
     with pytest.raises(draw3d.Draw3dError, match="no-such-folder"):
         draw3d.save_png(picture, tmp_path / "no-such-folder" / "a.png")
     assert not (tmp_path / "no-such-folder").exists()
+
+
+def test_ctrl_c_cancels_a_render_at_once(monkeypatch):
+    # A fill drawn over and over: long enough that the interrupt comes while it is drawn.
+    rows = "\n".join(f"{(i % 25) * 40 if (i // 25) % 2 == 0 else 1000 - (i % 25) * 40} {(i // 25) % 500 * 2}"
+                     for i in range(600000))
+    design = draw3d.read(f"units=10\n{rows}\n".encode(), name="long.txt")
+    cancels = []
+
+    class Library:
+        def __getattr__(self, name):
+            return getattr(library, name)
+
+        def draw3d_cancel(self, handle):
+            cancels.append(handle)
+            library.draw3d_cancel(handle)
+
+    library = draw3d._lib
+    monkeypatch.setattr(draw3d, "_lib", Library())
+    timer = threading.Timer(0.05, _thread.interrupt_main)
+    timer.start()
+    with pytest.raises(KeyboardInterrupt):
+        draw3d.render(design, width=2048, height=2048)
+    timer.cancel()
+    assert len(cancels) == 1
+    # The design is free again and draws as usual.
+    assert draw3d.render(design, width=32, height=32).shape == (32, 32, 4)
+    design.close()

@@ -112,7 +112,7 @@ static void testDefaults(void)
     CHECK(!options.transparent && !options.has_view && options.palette == NULL && options.palette_count == 0);
     CHECK(options.entry == DRAW3D_ENTRY_BUILD && options.max_stitch_length == 2147483647);
     CHECK(options.mask_color == DRAW3D_COLOR_AUTO && options.ghost_color == 0x808080);
-    CHECK(options.background_opacity == 1.0 && options.threads == 1);
+    CHECK(options.background_opacity == 1.0 && options.threads == 1 && options.memory_limit == 0);
 
     /* An older caller's struct: nothing written beyond its size. */
     memset(older, FILL, sizeof older);
@@ -333,6 +333,7 @@ static void testRender(void)
     BAD_OPTION(bad.background_opacity = NAN, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.threads = 0, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.threads = 1025, DRAW3D_ERROR_ARGUMENT);
+    BAD_OPTION(bad.memory_limit = -1, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.ghost_color = 0xFFFFFFFF, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = -1, DRAW3D_ERROR_ARGUMENT);
     BAD_OPTION(bad.palette_count = 2, DRAW3D_ERROR_ARGUMENT);
@@ -360,6 +361,23 @@ static void testRender(void)
     options.entry = DRAW3D_ENTRY_CDC;
     CHECK_CODE(draw3d_render(line, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_OPTIONS);
     CHECK(pixelsUntouched());
+    /* Its buffer covers the whole design at the picture's scale: a zoomed view
+       of a large design needs far more than the picture, and the limit counts it. */
+    {
+        draw3d_design *large = readText("0 0\n30000 30000\n0 30000\n", "large.txt");
+        options.has_view = 1;
+        options.view_x0 = 0.0;
+        options.view_y0 = 0.0;
+        options.view_x1 = 100.0;
+        options.view_y1 = 100.0;
+        options.memory_limit = 64;
+        CHECK_CODE(draw3d_render(large, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_ERROR_TOO_LARGE);
+        CHECK(pixelsUntouched());
+        options.view_x1 = 3000.0;
+        options.view_y1 = 3000.0;
+        CHECK_CODE(draw3d_render(large, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
+        draw3d_free(large);
+    }
 
     /* An older caller's struct: the fields beyond its size are defaulted,
        whatever the bytes there hold. */

@@ -1,6 +1,7 @@
 /* The C interface on several threads at once: designs read and rendered
  * side by side, one design rendered by several threads, and seeded random
- * variation among them, each picture the same as when drawn alone. */
+ * variation among them, each picture the same as when drawn alone; and a
+ * long drawing cancelled from another thread. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <draw3d_c.h>
@@ -9,6 +10,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 
 #define SIDE 96
 #define BYTES (SIDE * SIDE * 4)
@@ -65,6 +67,104 @@ static void *runJob(void *argument)
     return NULL;
 }
 
+/* A design long enough to draw that a cancel from another thread comes
+   while it is drawn: a fill of rows across a square, many times over. */
+static draw3d_design *longDesign(void)
+{
+    const int stitches = 600000;
+    char *text = (char *)malloc((size_t)stitches * 16 + 32);
+    size_t length = 0;
+    draw3d_design *design = NULL;
+    int i;
+    if (text == NULL) {
+        return NULL;
+    }
+    length += (size_t)sprintf(text, "units=10\n");
+    for (i = 0; i < stitches; ++i) {
+        const int row = (i / 25) % 500;
+        const int along = i % 25;
+        length += (size_t)sprintf(text + length, "%d %d\n", row % 2 == 0 ? along * 40 : 1000 - along * 40, row * 2);
+    }
+    if (draw3d_read(text, length, "long.txt", &design, NULL, 0) != DRAW3D_OK) {
+        design = NULL;
+    }
+    free(text);
+    return design;
+}
+
+struct Canceller {
+    const draw3d_design *design;
+    pthread_mutex_t lock;
+    int drawingDone;
+};
+
+static void *cancelUntilDone(void *argument)
+{
+    struct Canceller *canceller = (struct Canceller *)argument;
+    const struct timespec pause = {0, 1000000};
+    for (;;) {
+        int done;
+        pthread_mutex_lock(&canceller->lock);
+        done = canceller->drawingDone;
+        pthread_mutex_unlock(&canceller->lock);
+        if (done) {
+            return NULL;
+        }
+        draw3d_cancel(canceller->design);
+        nanosleep(&pause, NULL);
+    }
+}
+
+/* draw3d_cancel from a second thread: the drawing under way stops with its
+   code and writes no pixel; the next call draws as usual. */
+static int testCancel(void)
+{
+    enum { LONG_SIDE = 1024 };
+    struct Canceller canceller;
+    pthread_t thread;
+    draw3d_options options;
+    unsigned char *rgba = (unsigned char *)malloc((size_t)LONG_SIDE * LONG_SIDE * 4);
+    int code;
+    int untouched = 1;
+    size_t i;
+    canceller.design = longDesign();
+    if (rgba == NULL || canceller.design == NULL) {
+        fprintf(stderr, "ThreadsTest: no long design to cancel\n");
+        return 1;
+    }
+    draw3d_cancel(NULL);
+    memset(rgba, 0x5A, (size_t)LONG_SIDE * LONG_SIDE * 4);
+    pthread_mutex_init(&canceller.lock, NULL);
+    canceller.drawingDone = 0;
+    if (pthread_create(&thread, NULL, cancelUntilDone, &canceller) != 0) {
+        fprintf(stderr, "ThreadsTest: cannot start a thread\n");
+        return 1;
+    }
+    draw3d_default_options(&options);
+    code = draw3d_render(canceller.design, &options, LONG_SIDE, LONG_SIDE, rgba, LONG_SIDE * 4);
+    pthread_mutex_lock(&canceller.lock);
+    canceller.drawingDone = 1;
+    pthread_mutex_unlock(&canceller.lock);
+    pthread_join(thread, NULL);
+    pthread_mutex_destroy(&canceller.lock);
+    for (i = 0; i < (size_t)LONG_SIDE * LONG_SIDE * 4; ++i) {
+        untouched = untouched && rgba[i] == 0x5A;
+    }
+    if (code != DRAW3D_ERROR_CANCELLED || !untouched) {
+        fprintf(stderr, "ThreadsTest: the cancelled drawing gave %d (%s), pixels %s\n", code, draw3d_error_text(code),
+                untouched ? "untouched" : "written");
+        return 1;
+    }
+    code = draw3d_render(canceller.design, &options, 64, 64, rgba, 64 * 4);
+    if (code != DRAW3D_OK) {
+        fprintf(stderr, "ThreadsTest: the drawing after the cancel gave %d\n", code);
+        return 1;
+    }
+    draw3d_free((draw3d_design *)canceller.design);
+    free(rgba);
+    return 0;
+}
+
 int main(void)
 {
     static unsigned char demoPlain[BYTES];
@@ -108,5 +208,6 @@ int main(void)
         }
     }
     draw3d_free(demo);
+    failures += testCancel();
     return failures == 0 ? 0 : 1;
 }

@@ -34,7 +34,7 @@ TEST(MemoryLimit, SizesReadAsPeopleWriteThem)
 
 TEST(MemoryLimit, ABudgetThatWaitsKeepsTheSharesWithinItsLimit)
 {
-    MemoryBudget budget(100, true);
+    MemoryBudget budget(100);
     std::atomic<int> atOnce{0};
     std::atomic<int> most{0};
     std::vector<std::thread> workers;
@@ -55,7 +55,9 @@ TEST(MemoryLimit, ABudgetThatWaitsKeepsTheSharesWithinItsLimit)
         worker.join();
     }
     EXPECT_LE(most.load(), 2);
-    EXPECT_FALSE(budget.overBudget());
+    const MemoryBudget::Usage usage = budget.usage();
+    EXPECT_LE(usage.peak, 100u);
+    EXPECT_GE(usage.mostAtOnce, 1);
     BudgetShare alone(budget);
     EXPECT_FALSE(alone.hold(101));
     EXPECT_TRUE(alone.hold(100));
@@ -99,11 +101,11 @@ TEST(MemoryLimit, TheCommandRefusesWhatCannotFitAndWaitsForWhatCan)
          "draw3d: bad.txt: warning: unknown stitch kind 'sideways' on line 3; the rest is ignored\n"
          "draw3d: 2 of 2 designs rendered\n",
          {"b.png", "bad.png", "bad.txt"}},
-        {"an explicit -j beyond the limit",
+        {"an explicit -j beyond the limit: the limit decides",
          {"render", "a.txt", "b.txt", "c.txt", "--size", "1000x1000", "--memory-limit", "7M", "-j", "3"},
          0,
-         "draw3d: warning: -j 3: the designs being drawn at once need 17 MiB, more than the memory limit of 7.0 MiB; "
-         "going on as -j says\ndraw3d: 3 of 3 designs rendered\n",
+         "draw3d: warning: -j 3: at most 1 design at once, as many as fit in the memory limit of 7.0 MiB; the most "
+         "they took at once: 5.8 MiB\ndraw3d: 3 of 3 designs rendered\n",
          {"a.png", "b.png", "c.png"}},
         {"not a size",
          {"render", "a.txt", "--memory-limit", "lots"},
@@ -127,6 +129,54 @@ TEST(MemoryLimit, TheCommandRefusesWhatCannotFitAndWaitsForWhatCan)
         expected.insert(expected.end(), {"a.txt", "b.txt", "c.txt", "long.dst"});
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(scratch.names(), expected) << c.what;
+    }
+}
+
+// The limit holds on every path, measured: the device-context entry's
+// buffer over the whole design (far larger than a zoomed picture) is
+// counted, and an explicit -j asks for more designs at once than the limit
+// lets through. The sanitizers' own memory hides the command's.
+TEST(MemoryLimit, ThePeakStaysUnderTheLimitOnTheDeviceContextPathAndUnderAnExplicitJ)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool kMeasured = false;
+#else
+    constexpr bool kMeasured = true;
+#endif
+    constexpr long long kLimit = 64LL << 20;
+    std::vector<std::string> many = {"render", "-o", "out/", "--size", "1000x1000", "--memory-limit", "64M", "-j", "64"};
+    for (int i = 0; i < 20; ++i) {
+        many.push_back("d" + std::to_string(i) + ".txt");
+    }
+    struct Case {
+        const char* what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {"a zoomed view of a large design through the device-context entry",
+         {"render", "large.txt", "--entry", "cdc", "--size", "48x48", "--view", "0,0,100,100", "--memory-limit", "64M"},
+         1,
+         "draw3d: large.txt: not rendered: drawing it needs 855 MiB, more than the memory limit of 64 MiB"},
+        {"the same design less zoomed, its buffer within the limit",
+         {"render", "large.txt", "--entry", "cdc", "--size", "48x48", "--view", "0,0,1000,1000", "--memory-limit", "64M"},
+         0,
+         ""},
+        {"twenty designs at -j 64", many, 0, "draw3d: warning: -j 64: at most "},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        scratch.write("large.txt", std::string("0 0\n30000 30000\n0 30000\n"));
+        for (int i = 0; i < 20; ++i) {
+            scratch.write("d" + std::to_string(i) + ".txt", std::string("0 0\n100 100\n0 100\n100 0\n"));
+        }
+        const CommandResult result = runDraw3d(c.arguments, scratch.folder());
+        EXPECT_EQ(result.status, c.status) << c.what << "\n" << result.err;
+        EXPECT_EQ(result.err.substr(0, c.errStart.size()), c.errStart) << c.what;
+        if (kMeasured && result.peakMemory >= 0) {
+            EXPECT_LT(result.peakMemory, kLimit) << c.what;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "api/Thumbnail.h"
 #include "look/LinearLight.h"
 #include "support/CommandRunner.h"
 #include "support/GoldenImage.h"
@@ -210,6 +211,51 @@ TEST(ThumbnailCommand, StopsAtTheTimeLimit)
         EXPECT_EQ(runDraw3d({"thumbnail", "--time-limit", bad, "large.txt", "out.png"}, scratch.folder()).status, 2)
             << bad;
     }
+}
+
+// A thumbnail drawn inside another program (no command to end) is stopped
+// by its own time limit, with its line; within the limit it is drawn.
+TEST(ThumbnailCommand, ADrawingPastItsTimeLimitIsStopped)
+{
+    const std::string large = zigzagText(3000, 3000, 200000);
+    DesignThumbnail slow(std::vector<unsigned char>(large.begin(), large.end()), "large.txt", "large.txt",
+                         kThumbnailMemoryLimit, 0.001);
+    try {
+        slow.draw(Box{2048, 2048});
+        ADD_FAILURE() << "drawn past its time limit";
+    } catch (const ThumbnailError& error) {
+        EXPECT_STREQ(error.what(), "large.txt: not drawn within the time limit of 0.001 s");
+    }
+    const std::string small = zigzagText(30, 30, 4);
+    DesignThumbnail quick(std::vector<unsigned char>(small.begin(), small.end()), "small.txt", "small.txt",
+                          kThumbnailMemoryLimit);
+    EXPECT_EQ(quick.draw(Box{64, 64}).pixels.getWidth(), 64);
+}
+
+// render and demo take the time limit too: the designs not drawn by then
+// fail, each with its line, and leave no picture; within it they are drawn.
+TEST(ThumbnailCommand, RenderAndDemoStopAtTheTimeLimit)
+{
+    ScratchFolder scratch;
+    scratch.write("large.txt", zigzagText(3000, 3000, 200000));
+    scratch.write("small.txt", zigzagText(30, 30, 4));
+    const CommandResult stopped = runDraw3d(
+        {"render", "--time-limit", "0.001", "-s", "2048x2048", "large.txt", "small.txt", "-o", "out/"}, scratch.folder());
+    EXPECT_EQ(stopped.status, 1);
+    for (const char* name : {"large.txt", "small.txt"}) {
+        EXPECT_NE(stopped.err.find(std::string(name) + ": not drawn within the time limit (see --time-limit)\n"),
+                  std::string::npos)
+            << stopped.err;
+    }
+    EXPECT_NE(stopped.err.find("0 of 2 designs rendered, 2 failed"), std::string::npos) << stopped.err;
+    EXPECT_TRUE(namesIn(scratch.path("out")).empty());
+    const CommandResult demo = runDraw3d({"demo", "--time-limit", "0.001", "-s", "4000x4000"}, scratch.folder());
+    EXPECT_EQ(demo.status, 1);
+    EXPECT_EQ(demo.err, "draw3d: demo: not drawn within the time limit (see --time-limit)\n");
+    EXPECT_FALSE(fileExists(scratch.path("demo.png")));
+    const CommandResult drawn = runDraw3d({"render", "--time-limit", "60", "small.txt"}, scratch.folder());
+    EXPECT_EQ(drawn.status, 0) << drawn.err;
+    EXPECT_TRUE(fileExists(scratch.path("small.png")));
 }
 
 #if !defined(_WIN32)

@@ -2,6 +2,7 @@
 #include "platform/DrawBuffer.h"
 #include "render3d/BufferDraw3D.h"
 #include "support/PixelProbe.h"
+#include "support/ScenePlayer.h"
 
 #include <gtest/gtest.h>
 
@@ -202,5 +203,45 @@ TEST(RoundSequin, RingHasTheThreadsColourAtEveryScale)
             }
             EXPECT_GT(ring, 20);
         }
+    }
+}
+
+// A ring drawn after the thread colour changed is shaded with the new
+// thread's rule and the last segment's lightness: for a dark thread after a
+// light segment the lifted lightness is far above the dark thread's own, and
+// the channels, which that rule does not clamp, keep their low bytes as every
+// other pixel of the rule does.
+TEST(RoundSequin, DarkRingAfterALightSegmentIsShadedByTheDarkRule)
+{
+    SquareCanvas canvas({100, 0.0, 1.0});
+    canvas.renderer->setColor(0xDEE0C7UL);  // light grey-green
+    canvas.renderer->moveTo(5.0, 5.0);
+    canvas.renderer->lineTo(95.0, 5.0);
+    canvas.renderer->setColor(0x0C0E32UL);  // dark red, lightness in the 10 to 29 row
+    canvas.renderer->drawCircle(50.0, 60.0, 30.0);
+    const ShadingState& state = canvas.renderer->state.shading;
+    ASSERT_GE(state.colorHLS.lightness, 10);
+    ASSERT_LE(state.colorHLS.lightness, 29);
+    int wrapped = 0;
+    for (const auto& [x, y] : writtenPixels(canvas.buffer)) {
+        if (y < 20) {
+            continue;  // the light segment
+        }
+        const _DRAWRGBAQUAD expected = shadeAt(state, x, y);
+        EXPECT_TRUE(samePixel(canvas.at(x, y), expected)) << x << "," << y;
+        wrapped += expected.red != 255 && state.color.red * (state.segmentHLS.lightness + state.colorHLS.lightness) /
+                                                  state.colorHLS.lightness > 255;
+    }
+    EXPECT_GT(wrapped, 20);
+}
+
+// The picture a caller reported: nine pixels of a dark thread's ring near the
+// corner took red 255 where the ring's colour has red 114.
+TEST(RoundSequin, DarkSequinRingScene)
+{
+    const ScenePlayer scene("dark-sequin-ring");
+    const _DRAWRGBAQUAD ring = {88, 103, 114, 255};
+    for (const auto& [x, y] : {std::pair{17, 0}, {18, 0}, {19, 0}, {16, 1}, {17, 1}, {18, 1}, {19, 1}, {17, 2}, {18, 2}}) {
+        EXPECT_TRUE(samePixel(scene.at(x, y), ring)) << x << "," << y;
     }
 }

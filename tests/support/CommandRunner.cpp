@@ -318,18 +318,20 @@ CommandResult RunningCommand::wait()
 {
     int status = 0;
     bool finished = false;
+    struct rusage usage {};
     for (int tenths = 0; tenths < 600 && !finished; ++tenths) {
-        finished = ::waitpid(pid_, &status, WNOHANG) == pid_;
+        finished = ::wait4(pid_, &status, WNOHANG, &usage) == pid_;
         if (!finished) {
             ::usleep(100000);
         }
     }
     if (!finished) {
         ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, &status, 0);
+        ::wait4(pid_, &status, 0, &usage);
     }
     reaped_ = true;
-    return CommandResult{finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(capture_.path("stdout")), readText(capture_.path("stderr"))};
+    return CommandResult{finished && WIFEXITED(status) ? WEXITSTATUS(status) : -1, readText(capture_.path("stdout")),
+                         readText(capture_.path("stderr")), static_cast<long long>(usage.ru_maxrss) * 1024};
 }
 
 CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,

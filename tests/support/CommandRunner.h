@@ -33,6 +33,8 @@ struct CommandResult {
     int status;
     std::string out;
     std::string err;
+    // The most memory the process had resident at once, bytes; -1 where it cannot be told.
+    long long peakMemory = -1;
 };
 
 // How the command's process is set up beyond its arguments.

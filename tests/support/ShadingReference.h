@@ -89,7 +89,7 @@ inline _DRAWRGBAQUAD shadeColor(const ShadingState& state, double along, double 
         return _DRAWRGBAQUAD{s, s, s, 255};
     }
     if (lc <= 29) {
-        // The lifted lightness of a thread this dark stays far below 255, and so do its channels.
+        // No clamp in this row: each channel keeps the low byte of its scaled value.
         const auto adjusted = static_cast<unsigned char>(s + lc);
         const _DRAWRGBAQUAD c = state.color;
         return _DRAWRGBAQUAD{static_cast<unsigned char>(c.blue * adjusted / lc),

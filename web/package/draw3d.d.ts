@@ -51,6 +51,8 @@ export interface RenderOptions {
   shadowOffsetY?: number;
   shadowBlur?: number;
   shadowOpacity?: number;
+  /** The most memory one picture may take, MiB; 0 (default): half of the memory the module sees. */
+  memoryLimit?: number;
   /** The design as sewn up to its first N stitch records, or 'all' (default; --until). */
   untilStitch?: number | 'all';
   /** The design as sewn up to the end of colour block K, counted from 1, or 'all' (--until-block). */
