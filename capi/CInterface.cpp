@@ -25,20 +25,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-<<<<<<< HEAD
 #include <memory>
-=======
 #include <mutex>
->>>>>>> main
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
-<<<<<<< HEAD
 #include <string_view>
-=======
 #include <utility>
->>>>>>> main
 #include <vector>
 
 struct draw3d_design {

@@ -697,12 +697,8 @@ def render(design: Design, width: Optional[int] = None, height: Optional[int] = 
             picture = Pixels(width, height)
             pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
             address = ctypes.addressof(pixels)
-<<<<<<< HEAD
-        _check_drawing(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4), struct)
-=======
-        _check(_interruptible(handle, lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height, address,
-                                                                 width * 4)))
->>>>>>> main
+        _check_drawing(_interruptible(handle, lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height,
+                                                                         address, width * 4)), struct)
     return picture
 
 

@@ -160,7 +160,6 @@ def test_colours_given_and_colours_that_cannot_be_read(tmp_path):
         draw3d.read(path, colours=tmp_path / "threads.col")
 
 
-<<<<<<< HEAD
 def test_file_system_errors_are_python_s_own_with_the_command_s_message(command, tmp_path):
     import errno
 
@@ -201,7 +200,8 @@ def test_the_colour_file_beside_is_found_whatever_its_case(command, tmp_path):
     assert f"colours from: {tmp_path / 'GEO.COL'}" in out
     threads = draw3d.read(design).info()["threads"]
     assert threads and threads[0]["colour"] == "#c8102e"
-=======
+
+
 # Designs whose stitches pyembroidery reads as draw3d does, in both sample folders.
 # (Not the PES files of version 6, whose thread lists pyembroidery gives the
 # blocks otherwise.)
@@ -227,4 +227,3 @@ def test_a_sample_written_to_json_by_pyembroidery_reads_as_the_original(tmp_path
     assert draw3d.read(written).info()["format"] == "JSON"
     assert _needles(command, written) == _needles(command, original)
     assert command_info(command, written)["colour_changes"] == command_info(command, original)["colour_changes"]
->>>>>>> main
