@@ -26,9 +26,16 @@ _draw3d()
     # ("options for render, info and convert:"), and those of no section.
     local command=${COMP_WORDS[1]} line head item name section=any options=() short
     local -A values=()
+    # The commands whose options this one takes as well as its own.
+    local takes=" $command " borrowed
+    borrowed=$(_draw3d_help "$program" | sed -n "s/^options for $command (and those for \(.*\)):\$/\1/p")
+    borrowed=${borrowed//,/}
+    takes+="${borrowed// and / } "
     while IFS= read -r line; do
         if [[ $line =~ ^options\ for\ (.*):$ ]]; then
-            section=" ${BASH_REMATCH[1]//,/} "
+            # "render, info and convert"; "animate (and those for render and demo)" takes those too.
+            local header=${BASH_REMATCH[1]%% (*}
+            section=" ${header//,/} "
             section=${section// and / }
             continue
         fi
@@ -36,7 +43,11 @@ _draw3d()
             section=any
             continue
         fi
-        [[ $section == any || $section == *" $command "* ]] || continue
+        local word wanted=0
+        for word in $takes; do
+            [[ $section == any || $section == *" $word "* ]] && wanted=1
+        done
+        ((wanted)) || continue
         [[ $line =~ ^\ +- ]] || continue
         # The names before the description: "-o, --output PATH", "--jumps-per-trim N, --jumps-as-sequins".
         head=${line#"${line%%[! ]*}"}

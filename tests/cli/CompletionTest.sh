@@ -56,8 +56,10 @@ expect "notes.doc " draw3d render --palette no
 expect "" draw3d info --backg
 expect "--background " draw3d render --backg
 expect "--format " draw3d info --form
-expect "--time-limit " draw3d thumbnail --time
-expect "" draw3d render --time
+expect "" draw3d info --time
+expect "--background " draw3d animate --backg
+expect "" draw3d render --frame
+expect "--frames " draw3d animate --frame
 expect "--jumps-as-sequins --jumps-per-trim " draw3d info --jum
 # convert's output is a new file of any name, not a design to read.
 expect "notes.doc " draw3d convert star.dst no
