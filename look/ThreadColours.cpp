@@ -6,6 +6,7 @@
 #include "platform/VStitch.h"
 #include "platform/DrawBuffer.h"
 #include "render3d/Draw3D.h"
+#include "shading/Reshading.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -69,10 +71,9 @@ const ToneTable& toneTable()
     return table;
 }
 
-LinearColour swatchMean(GColor drawn, bool lit)
+// True when drawn.
+bool drawSwatch(GColor drawn, DrawBuffer& buffer, ThreadSample* samples, ShadeSample* shades)
 {
-    const int side = static_cast<int>(kSwatchSide) * kPixelsPerUnit;
-    DrawBuffer buffer(side, side);
     _DRAW3DPARAM param;
     param.buffer = &buffer;
     param.xMin = 0.0;
@@ -101,17 +102,23 @@ LinearColour swatchMean(GColor drawn, bool lit)
     for (VStitch& s : stitches) {
         pointers.push_back(&s);
     }
-    std::vector<ThreadSample> samples(lit ? buffer.pixelCount() : 0, ThreadSample{kNoDirection, 0});
     Draw3DModes modes;
-    modes.threadSamples = lit ? samples.data() : nullptr;
+    modes.threadSamples = samples;
+    modes.shadeSamples = shades;
     const ThreadPalette palette(std::vector<GColor>{drawn});
-    if (drawStitchesInBands(&param, modes, pointers.data(), static_cast<int>(pointers.size()), palette, 1) != 0) {
-        return LinearColour{linear(drawn.red()), linear(drawn.green()), linear(drawn.blue())};
-    }
-    if (lit) {
-        lightThread(buffer, samples.data(), Light{});
-    }
+    return drawStitchesInBands(&param, modes, pointers.data(), static_cast<int>(pointers.size()), palette, 1) == 0;
+}
+
+LinearColour linearOf(GColor c)
+{
+    return LinearColour{linear(c.red()), linear(c.green()), linear(c.blue())};
+}
+
+// The mean of the measured thread pixels, through the tones.
+LinearColour measuredMean(const DrawBuffer& buffer)
+{
     const ToneTable& tones = toneTable();
+    const int side = buffer.getWidth();
     double sum[3] = {0.0, 0.0, 0.0};
     int count = 0;
     for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
@@ -130,6 +137,100 @@ LinearColour swatchMean(GColor drawn, bool lit)
         return LinearColour{0.0, 0.0, 0.0};
     }
     return LinearColour{sum[0] / count, sum[1] / count, sum[2] / count};
+}
+
+// The swatch as the renderer draws it in any colour.
+LinearColour drawnSwatchMean(GColor drawn, bool lit)
+{
+    const int side = static_cast<int>(kSwatchSide) * kPixelsPerUnit;
+    DrawBuffer buffer(side, side);
+    std::vector<ThreadSample> samples(lit ? buffer.pixelCount() : 0, ThreadSample{kNoDirection, 0});
+    if (!drawSwatch(drawn, buffer, lit ? samples.data() : nullptr, nullptr)) {
+        return linearOf(drawn);
+    }
+    if (lit) {
+        lightThread(buffer, samples.data(), Light{});
+    }
+    return measuredMean(buffer);
+}
+
+// The swatch drawn once and kept as what its measured pixels were shaded
+// from, so that its mean in another colour costs a reshading of those
+// pixels, not a drawing: the pixels are the renderer's own in that colour.
+// Pixels that shade alike are kept once with their count.
+class RecordedSwatch {
+public:
+    RecordedSwatch()
+    {
+        const int side = static_cast<int>(kSwatchSide) * kPixelsPerUnit;
+        DrawBuffer buffer(side, side);
+        std::vector<ThreadSample> samples(buffer.pixelCount(), ThreadSample{kNoDirection, 0});
+        std::vector<ShadeSample> shades(buffer.pixelCount(), ShadeSample{});
+        drawn_ = drawSwatch(GColor(128, 128, 128), buffer, samples.data(), shades.data());
+        std::map<std::tuple<double, double, unsigned char, bool, bool, unsigned char, signed char>, std::size_t> seen;
+        for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
+            for (int x = kMeasuredFrom; x < kMeasuredTo; ++x) {
+                const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                                       static_cast<std::size_t>(x);
+                if (buffer.getPixels()[at].alpha == 0) {
+                    continue;
+                }
+                const ShadeSample shade = shades[at];
+                const ThreadSample light = samples[at];
+                const auto key = std::make_tuple(shade.acrossFactor, shade.alongFactor, shade.variation, shade.flat,
+                                                 shade.endJoined, light.direction, light.across);
+                const auto found = seen.emplace(key, shades_.size());
+                if (found.second) {
+                    shades_.push_back(shade);
+                    lights_.push_back(light);
+                    counts_.push_back(0);
+                }
+                ++counts_[found.first->second];
+                ++measured_;
+            }
+        }
+    }
+
+    LinearColour mean(GColor drawn, bool lit) const
+    {
+        if (!drawn_) {
+            return linearOf(drawn);
+        }
+        if (measured_ == 0) {
+            return LinearColour{0.0, 0.0, 0.0};
+        }
+        const Reshading reshading(_DRAWRGBAQUAD{drawn.blue(), drawn.green(), drawn.red(), 255}, false);
+        DrawBuffer pixels(static_cast<int>(shades_.size()), 1);
+        _DRAWRGBAQUAD* p = pixels.getPixels();
+        for (std::size_t i = 0; i < shades_.size(); ++i) {
+            p[i] = reshading.colorOf(shades_[i]);
+        }
+        if (lit) {
+            lightThread(pixels, lights_.data(), Light{});
+        }
+        const ToneTable& tones = toneTable();
+        double sum[3] = {0.0, 0.0, 0.0};
+        for (std::size_t i = 0; i < shades_.size(); ++i) {
+            const double n = counts_[i];
+            sum[0] += n * tones.toneLinear[p[i].red];
+            sum[1] += n * tones.toneLinear[p[i].green];
+            sum[2] += n * tones.toneLinear[p[i].blue];
+        }
+        return LinearColour{sum[0] / measured_, sum[1] / measured_, sum[2] / measured_};
+    }
+
+private:
+    std::vector<ShadeSample> shades_;
+    std::vector<ThreadSample> lights_;
+    std::vector<int> counts_;
+    int measured_ = 0;
+    bool drawn_ = false;
+};
+
+LinearColour swatchMean(GColor drawn, bool lit)
+{
+    static const RecordedSwatch swatch;
+    return swatch.mean(drawn, lit);
 }
 
 struct Candidate {
@@ -323,6 +424,11 @@ const unsigned char* threadTones()
 }
 
 LinearColour realisticFillMean(GColor drawnColour, bool lit)
+{
+    return drawnSwatchMean(drawnColour, lit);
+}
+
+LinearColour recordedFillMean(GColor drawnColour, bool lit)
 {
     return swatchMean(drawnColour, lit);
 }

@@ -47,3 +47,6 @@ struct LinearColour {
     double blue;
 };
 DRAW3D_LOOK_API LinearColour realisticFillMean(GColor drawnColour, bool lit);
+// The same from the swatch drawn once and shaded again in the colour, as
+// the search measures it: nearly or exactly realisticFillMean.
+DRAW3D_LOOK_API LinearColour recordedFillMean(GColor drawnColour, bool lit);

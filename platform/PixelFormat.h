@@ -22,6 +22,21 @@ struct ThreadSample {
 };
 constexpr unsigned char kNoDirection = 255;
 
+// What the colour of a thread pixel was shaded from besides the thread's
+// colour, written beside it when a caller asks (Draw3DModes::shadeSamples),
+// so that a drawing of one colour can be shaded again in another without
+// being drawn again (shading/Reshading.h): the two factors its segment's
+// lightness was darkened by, across the thread and along it; the step that
+// varied the segment's lightness (its step r); and whether the segment was flat and its
+// end joined an earlier stitch, which pick the variation's rule.
+struct ShadeSample {
+    double acrossFactor;
+    double alongFactor;
+    unsigned char variation;  // modulo 10, all the variation's rules read of it
+    bool flat;
+    bool endJoined;
+};
+
 // The hue-lightness-saturation form of a pixel; lightness is the second byte.
 // Hue, lightness and saturation run on a 0..240 scale.
 struct _DRAWHLSAQUAD {

@@ -121,7 +121,7 @@ void DeferredCoverage::note(Kind kind, double a, double b, double c, double d)
         states_.push_back(now);
     }
     notes_.push_back(
-        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS.lightness});
+        {a, b, c, d, static_cast<std::uint32_t>(states_.size() - 1), kind, now.endJoined, now.segmentHLS.lightness, now.variation});
 }
 
 CoverageBox coverageBox(double threadPixels, double x0, double y0, double x1, double y1)
@@ -278,6 +278,7 @@ void DeferredCoverage::carryOutNotes(DirectCoverage& target, const TileClaims& c
                 shading.endJoined = note->endJoined;
                 shading.segmentHLS = shading.colorHLS;
                 shading.segmentHLS.lightness = note->lightness;
+                shading.variation = note->variation;
                 threadOnly = true;
                 target.thickSegment(note->a, note->b, note->c, note->d);
             }

@@ -111,6 +111,7 @@ private:
         Kind kind;
         bool endJoined;
         unsigned char lightness;
+        unsigned char variation;
     };
 
     void note(Kind kind, double a, double b, double c, double d);

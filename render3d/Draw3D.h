@@ -120,6 +120,10 @@ struct Draw3DModes {
     // thread is drawn are left as they are. Null (the default): none. The
     // pixels are the same either way.
     ThreadSample* threadSamples = nullptr;
+    // The same for what each thread pixel was shaded from (see ShadeSample),
+    // for shading the drawing again in another colour; mask-mode pixels are
+    // not recorded. Null (the default): none. The pixels are the same either way.
+    ShadeSample* shadeSamples = nullptr;
     // When not null, looked at between the parts and the bands of the
     // drawing: once it is set, drawStitchesInBands stops and returns 2,
     // leaving what was drawn so far.

@@ -20,6 +20,8 @@ void SegmentPipeline::setUp(RendererState& state, double x0, double y0, double x
     ShadingState& shading = state.shading;
     setUpLine(shading, x0, y0, x1, y1);
     shading.endJoined = endJoinsRecent(state);
-    shading.segmentHLS = variedColor(state, shading.colorHLS);
+    const int r = variationValue(state);
+    shading.variation = static_cast<unsigned char>(r % 10);
+    shading.segmentHLS = ::variedColor(shading.colorHLS, shading, flatWhenThin, r);
     state.segmentPrepared = true;
 }

@@ -28,7 +28,7 @@ unsigned char directionOf(const ShadingState& state)
 }  // namespace
 
 PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-                       TileClaims* claims, ThreadSample* samples)
+                       TileClaims* claims, ThreadSample* samples, ShadeSample* shades)
     : pixels_(pixels),
       stride_(static_cast<std::size_t>(width)),
       claims_(claims),
@@ -37,6 +37,8 @@ PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& sta
       maskColor_(state.maskColor),
       colors_(masked_ ? nullptr : tables.forThread(state.color, state.colorHLS.lightness, state.segmentHLS)),
       samples_(samples),
+      shades_(shades),
+      variation_(state.variation),
       direction_(samples != nullptr ? directionOf(state) : kNoDirection),
       toAcross_(samples != nullptr && state.threadPixels > 0.0
                     ? 127.0 / (state.threadPixels * 0.5) / (state.pointSegment ? 1.0 : state.segmentLength)
@@ -47,6 +49,17 @@ PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& sta
 PixelQueue::~PixelQueue()
 {
     shadeQueued();
+}
+
+// The scalar shading, with each pixel's factors stored beside it.
+void PixelQueue::storeWithShades(int count) const
+{
+    for (int i = 0; i < count; ++i) {
+        const PixelShader::Factors factors = shader_.factorsAt(xs_[i], ys_[i]);
+        const std::size_t at = static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i]);
+        pixels_[at] = colors_[PixelShader::shaded(shader_.segmentLightness, factors)];
+        shades_[at] = ShadeSample{factors.across, factors.along, variation_, shader_.flat, shader_.joined};
+    }
 }
 
 void PixelQueue::storeMasked(int x, int y)
@@ -107,6 +120,10 @@ void PixelQueue::shadeQueued()
     count_ = 0;
     if (samples_ != nullptr) {
         storeSamples(count);
+    }
+    if (shades_ != nullptr) {
+        storeWithShades(count);
+        return;
     }
     // Held in locals: a pixel is bytes, whose stores may alias the members.
     _DRAWRGBAQUAD* const pixels = pixels_;

@@ -18,9 +18,10 @@ class PixelQueue {
 public:
     // The picture's pixels start at `pixels`, `width` to a row. With claims,
     // a pixel that a covering drawn later has taken is left alone. With
-    // samples (as many as the pixels), each stored pixel's sample is stored too.
+    // samples (as many as the pixels), each stored pixel's sample is stored
+    // too, and with shades its shade sample.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims, ThreadSample* samples = nullptr);
+               TileClaims* claims, ThreadSample* samples = nullptr, ShadeSample* shades = nullptr);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -66,6 +67,7 @@ private:
     void shadeQueued();
     void storeMasked(int x, int y);
     void storeSamples(int count) const;
+    void storeWithShades(int count) const;
 
     _DRAWRGBAQUAD* pixels_;
     std::size_t stride_;
@@ -75,6 +77,8 @@ private:
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
     ThreadSample* samples_;
+    ShadeSample* shades_;
+    unsigned char variation_;
     unsigned char direction_;
     double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across
     int count_ = 0;

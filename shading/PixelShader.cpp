@@ -88,27 +88,41 @@ double PixelShader::roundFactor(double across) const
     return std::sqrt(std::fabs(1.0 - threadSquare.divide(across * across + across * across)));
 }
 
-unsigned char PixelShader::lightness(double along, double across) const
+PixelShader::Factors PixelShader::factors(double along, double across) const
 {
     const double e = endFactor(along);
-    const double f = flat ? e : roundFactor(across);
+    return Factors{flat ? e : roundFactor(across), e};
+}
+
+unsigned char PixelShader::shaded(double segmentLightness, Factors factors)
+{
     // Inside the band both factors are at most 1. Far outside it (a round
     // sequin's ring, shaded with the last segment) they grow without bound:
     // the lightness is held at the segment's own, so the ring keeps the
     // thread's colour instead of turning white.
-    const double shaded = (segmentLightness * f) * e;
+    const double shaded = (segmentLightness * factors.across) * factors.along;
     return shaded < segmentLightness ? static_cast<unsigned char>(shaded)
                                      : static_cast<unsigned char>(segmentLightness);
 }
 
-unsigned char PixelShader::lightnessAt(double x, double y) const
+unsigned char PixelShader::lightness(double along, double across) const
+{
+    return shaded(segmentLightness, factors(along, across));
+}
+
+PixelShader::Factors PixelShader::factorsAt(double x, double y) const
 {
     if (point) {
         // A dot: fixed darkening, rounding falling off with the distance from its point.
         const double across =
             flat || !rounded ? 0.0 : std::sqrt((x - acrossA) * (x - acrossA) + (y - acrossB) * (y - acrossB));
-        return lightness(pointAlong, across);
+        return factors(pointAlong, across);
     }
     // The distance across matters only to the rounding.
-    return lightness(alongAt(x, y), flat || !rounded ? 0.0 : acrossAt(x, y));
+    return factors(alongAt(x, y), flat || !rounded ? 0.0 : acrossAt(x, y));
+}
+
+unsigned char PixelShader::lightnessAt(double x, double y) const
+{
+    return shaded(segmentLightness, factorsAt(x, y));
 }

@@ -22,6 +22,17 @@ public:
     unsigned char lightness(double along, double across) const;
     unsigned char lightnessAt(double x, double y) const;
 
+    // The two factors of a pixel, in the order the lightness is multiplied
+    // by them: across the thread (the end factor again for flat thread), then along it.
+    struct Factors {
+        double across;
+        double along;
+    };
+    Factors factors(double along, double across) const;
+    Factors factorsAt(double x, double y) const;
+    // s from a segment's lightness and a pixel's factors.
+    static unsigned char shaded(double segmentLightness, Factors factors);
+
     // A divisor, and its inverse when that is exact (a power of two).
     struct Divisor {
         explicit Divisor(double d);

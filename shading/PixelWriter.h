@@ -42,6 +42,8 @@ public:
     // Each pixel's thread sample stored beside it (as many as the pixels);
     // null (the default): none.
     void setSamples(ThreadSample* samples) { samples_ = samples; }
+    // The same for each pixel's shade sample.
+    void setShades(ShadeSample* shades) { shades_ = shades; }
 
     // One queue for every run while it lives, made in the state as it is
     // now; for coverings that change nothing the shading reads (a segment's
@@ -75,5 +77,6 @@ private:
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
     ThreadSample* samples_ = nullptr;
+    ShadeSample* shades_ = nullptr;
     PixelQueue* held_ = nullptr;
 };

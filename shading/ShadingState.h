@@ -22,6 +22,9 @@ struct ShadingState {
     bool flat = false;
     bool pointSegment = true;
     bool endJoined = false;
+    // The step r the segment's lightness was varied by (segmentHLS), modulo
+    // 10: all that the variation's rules read of it (it is never negative).
+    unsigned char variation = 0;
     bool maskMode = false;
     bool ghostMode = false;
     _DRAWHLSAQUAD segmentHLS = {0, 0, 0, 0};
@@ -60,7 +63,7 @@ inline bool operator==(const ShadingState& a, const ShadingState& b)
 {
     return sameThread(a, b) && a.halfReach == b.halfReach && a.alongA == b.alongA && a.alongB == b.alongB &&
            a.alongC == b.alongC && a.acrossA == b.acrossA && a.acrossB == b.acrossB && a.acrossC == b.acrossC &&
-           a.segmentLength == b.segmentLength && a.pointSegment == b.pointSegment && a.endJoined == b.endJoined &&
+           a.segmentLength == b.segmentLength && a.pointSegment == b.pointSegment && a.endJoined == b.endJoined && a.variation == b.variation &&
            sameQuad(a.segmentHLS, b.segmentHLS);
 }
 

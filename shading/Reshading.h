@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/Export.h"
+#include "platform/PixelFormat.h"
+
+// A drawing of one thread colour shaded again in another, pixel by pixel,
+// from the shade samples the renderer stored beside its pixels
+// (Draw3DModes::shadeSamples): the pixel the renderer draws in the new colour,
+// without drawing again. What the thread covers and how each pixel lies on
+// it do not depend on the colour; only the shading does.
+class DRAW3D_API Reshading {
+public:
+    // For the thread colour `color` (alpha ignored) of a drawing made with
+    // the record's flatWhenThin as given.
+    Reshading(_DRAWRGBAQUAD color, bool flatWhenThin);
+
+    _DRAWRGBAQUAD colorOf(const ShadeSample& sample) const;
+
+private:
+    _DRAWRGBAQUAD color_;
+    _DRAWHLSAQUAD hls_;
+    bool strong_;
+    // The colour of each shaded lightness s.
+    _DRAWRGBAQUAD shades_[256];
+};
