@@ -167,28 +167,37 @@ public:
         std::vector<ThreadSample> samples(buffer.pixelCount(), ThreadSample{kNoDirection, 0});
         std::vector<ShadeSample> shades(buffer.pixelCount(), ShadeSample{});
         drawn_ = drawSwatch(GColor(128, 128, 128), buffer, samples.data(), shades.data());
-        std::map<std::tuple<double, double, unsigned char, bool, bool, unsigned char, signed char>, std::size_t> seen;
+        // Sorted by all that shades them, so that alike pixels lie together.
+        struct Pixel {
+            ShadeSample shade;
+            ThreadSample light;
+            auto key() const
+            {
+                return std::make_tuple(shade.acrossFactor, shade.alongFactor, shade.variation, shade.flat,
+                                       shade.endJoined, light.direction, light.across);
+            }
+        };
+        std::vector<Pixel> measured;
         for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
             for (int x = kMeasuredFrom; x < kMeasuredTo; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
                                        static_cast<std::size_t>(x);
-                if (buffer.getPixels()[at].alpha == 0) {
-                    continue;
+                if (buffer.getPixels()[at].alpha != 0) {
+                    measured.push_back(Pixel{shades[at], samples[at]});
                 }
-                const ShadeSample shade = shades[at];
-                const ThreadSample light = samples[at];
-                const auto key = std::make_tuple(shade.acrossFactor, shade.alongFactor, shade.variation, shade.flat,
-                                                 shade.endJoined, light.direction, light.across);
-                const auto found = seen.emplace(key, shades_.size());
-                if (found.second) {
-                    shades_.push_back(shade);
-                    lights_.push_back(light);
-                    counts_.push_back(0);
-                }
-                ++counts_[found.first->second];
-                ++measured_;
             }
         }
+        std::sort(measured.begin(), measured.end(),
+                  [](const Pixel& p, const Pixel& q) { return p.key() < q.key(); });
+        for (std::size_t i = 0; i < measured.size(); ++i) {
+            if (i == 0 || measured[i].key() != measured[i - 1].key()) {
+                shades_.push_back(measured[i].shade);
+                lights_.push_back(measured[i].light);
+                counts_.push_back(0);
+            }
+            ++counts_.back();
+        }
+        measured_ = static_cast<int>(measured.size());
     }
 
     LinearColour mean(GColor drawn, bool lit) const
@@ -238,24 +247,52 @@ struct Candidate {
     double difference;
 };
 
-double differenceOf(const int channel[3], const LabColour& target, bool lit)
-{
-    const LinearColour mean = swatchMean(
-        GColor(static_cast<unsigned char>(channel[0]), static_cast<unsigned char>(channel[1]),
-               static_cast<unsigned char>(channel[2])),
-        lit);
-    return colourDifference(labOfLinear(mean.red, mean.green, mean.blue), target);
-}
+// The search for one thread: the swatch's means it has measured, kept, as
+// the walk comes back to colours it has tried.
+class Search {
+public:
+    Search(GColor thread, bool lit) : thread_(thread), lit_(lit), targetLab_(labOf(thread)) {}
 
-Candidate candidateOf(const double drawn[3], const LabColour& target, bool lit)
-{
-    Candidate c{};
-    for (int i = 0; i < 3; ++i) {
-        c.channel[i] = LinearLight::toByte(std::min(1.0, std::max(0.0, drawn[i])));
+    LinearColour meanOf(const int channel[3])
+    {
+        const std::uint32_t key = static_cast<std::uint32_t>(channel[0]) << 16 |
+                                  static_cast<std::uint32_t>(channel[1]) << 8 | static_cast<std::uint32_t>(channel[2]);
+        const auto found = means_.find(key);
+        if (found != means_.end()) {
+            return found->second;
+        }
+        const LinearColour mean = swatchMean(
+            GColor(static_cast<unsigned char>(channel[0]), static_cast<unsigned char>(channel[1]),
+                   static_cast<unsigned char>(channel[2])),
+            lit_);
+        means_.emplace(key, mean);
+        return mean;
     }
-    c.difference = differenceOf(c.channel, target, lit);
-    return c;
-}
+
+    double differenceOf(const int channel[3])
+    {
+        const LinearColour mean = meanOf(channel);
+        return colourDifference(labOfLinear(mean.red, mean.green, mean.blue), targetLab_);
+    }
+
+    Candidate candidateOf(const double drawn[3])
+    {
+        Candidate c{};
+        for (int i = 0; i < 3; ++i) {
+            c.channel[i] = LinearLight::toByte(std::min(1.0, std::max(0.0, drawn[i])));
+        }
+        c.difference = differenceOf(c.channel);
+        return c;
+    }
+
+    GColor choose();
+
+private:
+    GColor thread_;
+    bool lit_;
+    LabColour targetLab_;
+    std::map<std::uint32_t, LinearColour> means_;
+};
 
 // The shading's rules change at lightnesses 10, 30 and 121, so that the
 // fill's lightness does not follow the drawn colour's everywhere: first the
@@ -263,27 +300,19 @@ Candidate candidateOf(const double drawn[3], const LabColour& target, bool lit)
 // channels drawn together toward and away from grey; then each channel
 // scaled by how far its fill falls short of the thread; then the channels
 // walked a byte step at a time, alone and together, while the fill comes nearer.
-// Lit, the search goes on from the unlit colour, which lies near: the
-// light takes from one side of a thread what it gives the other.
-GColor chooseColour(GColor thread, bool lit, const GColor* unlit)
+GColor Search::choose()
 {
+    const GColor thread = thread_;
     const double target[3] = {linear(thread.red()), linear(thread.green()), linear(thread.blue())};
-    const LabColour targetLab = labOf(thread);
     const double grey = (target[0] + target[1] + target[2]) / 3.0;
     Candidate best{{thread.red(), thread.green(), thread.blue()}, 1e300};
-    if (unlit != nullptr) {
-        best.channel[0] = unlit->red();
-        best.channel[1] = unlit->green();
-        best.channel[2] = unlit->blue();
-        best.difference = differenceOf(best.channel, targetLab, lit);
-    }
-    for (double scale = 0.25; unlit == nullptr && scale < 12.0; scale *= 1.4) {
+    for (double scale = 0.25; scale < 12.0; scale *= 2.0) {
         for (double saturation : {0.6, 1.0}) {
             double drawn[3];
             for (int i = 0; i < 3; ++i) {
                 drawn[i] = (grey + (target[i] - grey) * saturation) * scale;
             }
-            const Candidate c = candidateOf(drawn, targetLab, lit);
+            const Candidate c = candidateOf(drawn);
             if (c.difference < best.difference) {
                 best = c;
             }
@@ -292,24 +321,25 @@ GColor chooseColour(GColor thread, bool lit, const GColor* unlit)
     double drawn[3] = {linear(static_cast<unsigned char>(best.channel[0])),
                        linear(static_cast<unsigned char>(best.channel[1])),
                        linear(static_cast<unsigned char>(best.channel[2]))};
-    for (int round = 0; round < (unlit != nullptr ? 2 : 4); ++round) {
-        const LinearColour mean = swatchMean(GColor(static_cast<unsigned char>(LinearLight::toByte(drawn[0])),
-                                                    static_cast<unsigned char>(LinearLight::toByte(drawn[1])),
-                                                    static_cast<unsigned char>(LinearLight::toByte(drawn[2]))),
-                                             lit);
+    for (int round = 0; round < 4; ++round) {
+        int at[3];
+        for (int i = 0; i < 3; ++i) {
+            at[i] = LinearLight::toByte(drawn[i]);
+        }
+        const LinearColour mean = meanOf(at);
         const double got[3] = {mean.red, mean.green, mean.blue};
         for (int i = 0; i < 3; ++i) {
             drawn[i] = got[i] > 1e-6 ? drawn[i] * target[i] / got[i] : drawn[i] + target[i];
         }
-        const Candidate c = candidateOf(drawn, targetLab, lit);
+        const Candidate c = candidateOf(drawn);
         if (c.difference < best.difference) {
             best = c;
         }
     }
     static const int moves[][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},
                                    {0, 0, 1}, {0, 0, -1}, {1, 1, 1},   {-1, -1, -1}};
-    // Several dark lightnesses shade alike: the wider steps cross such flats.
-    for (int step : {16, 6, 2, 1}) {
+    // Several dark lightnesses shade alike: the wider step crosses such flats.
+    for (int step : {6, 1}) {
         for (int tries = 0; tries < 24; ++tries) {
             bool better = false;
             for (const auto& move : moves) {
@@ -322,7 +352,7 @@ GColor chooseColour(GColor thread, bool lit, const GColor* unlit)
                 if (!moved) {
                     continue;
                 }
-                c.difference = differenceOf(c.channel, targetLab, lit);
+                c.difference = differenceOf(c.channel);
                 if (c.difference < best.difference) {
                     best = c;
                     better = true;
@@ -450,8 +480,7 @@ GColor realisticThreadColour(GColor thread, bool lit)
             return found->second;
         }
     }
-    const GColor unlit = lit ? realisticThreadColour(thread, false) : GColor();
-    const GColor colour = chooseColour(thread, lit, lit ? &unlit : nullptr);
+    const GColor colour = Search(thread, lit).choose();
     const std::lock_guard<std::mutex> hold(lock);
     return chosen.emplace(key, colour).first->second;
 }

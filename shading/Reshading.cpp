@@ -6,19 +6,28 @@
 #include "shading/ShadingState.h"
 
 Reshading::Reshading(_DRAWRGBAQUAD color, bool flatWhenThin)
-    : color_{color.blue, color.green, color.red, 255}, hls_(RGBtoHLS(color_)), strong_(flatWhenThin)
+    : color_{color.blue, color.green, color.red, 255}, hls_(RGBtoHLS(color_))
 {
-    for (int s = 0; s < 256; ++s) {
-        shades_[s] = threadColorAt(static_cast<unsigned char>(s), color_, hls_.lightness, hls_);
+    ShadingState state;
+    state.color = color_;
+    for (int r = 0; r < 10; ++r) {
+        for (int kind = 0; kind < 4; ++kind) {
+            state.flat = (kind & 1) != 0;
+            state.endJoined = (kind & 2) != 0;
+            segmentLightness_[r][kind] = variedColor(hls_, state, flatWhenThin, r).lightness;
+        }
     }
 }
 
 _DRAWRGBAQUAD Reshading::colorOf(const ShadeSample& sample) const
 {
-    ShadingState state;
-    state.color = color_;
-    state.flat = sample.flat;
-    state.endJoined = sample.endJoined;
-    const unsigned char segmentLightness = variedColor(hls_, state, strong_, sample.variation).lightness;
-    return shades_[PixelShader::shaded(segmentLightness, PixelShader::Factors{sample.acrossFactor, sample.alongFactor})];
+    const int kind = (sample.flat ? 1 : 0) | (sample.endJoined ? 2 : 0);
+    const unsigned char segmentLightness = segmentLightness_[sample.variation % 10][kind];
+    const unsigned char s =
+        PixelShader::shaded(segmentLightness, PixelShader::Factors{sample.acrossFactor, sample.alongFactor});
+    if (!known_[s]) {
+        shades_[s] = threadColorAt(s, color_, hls_.lightness, hls_);
+        known_[s] = true;
+    }
+    return shades_[s];
 }

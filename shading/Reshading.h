@@ -14,12 +14,17 @@ public:
     // the record's flatWhenThin as given.
     Reshading(_DRAWRGBAQUAD color, bool flatWhenThin);
 
+    // Not to be called from two threads at once: the colours of the shaded
+    // lightnesses are worked out as they are first asked for.
     _DRAWRGBAQUAD colorOf(const ShadeSample& sample) const;
 
 private:
     _DRAWRGBAQUAD color_;
     _DRAWHLSAQUAD hls_;
-    bool strong_;
-    // The colour of each shaded lightness s.
-    _DRAWRGBAQUAD shades_[256];
+    // The colour of each shaded lightness s, where known_.
+    mutable _DRAWRGBAQUAD shades_[256];
+    mutable bool known_[256] = {};
+    // The segment's varied lightness for each variation step (modulo 10)
+    // and segment that is flat, whose end is joined, both or neither.
+    unsigned char segmentLightness_[10][4];
 };
