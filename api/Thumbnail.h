@@ -49,6 +49,8 @@ public:
     Box naturalSize();
 
     std::size_t stitchCount() const { return design_.stitches.size(); }
+    // The design as read, for a caller that gives it threads (a thread file's) before drawing.
+    Design& design() { return design_; }
 
     // The picture fitted inside the box, drawn on `drawingThreads` threads.
     // Throws ThumbnailError.

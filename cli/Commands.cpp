@@ -801,6 +801,11 @@ int runThumbnail(const Options& options)
         const std::string path = options.format ? "design." + *options.format : input;
         // The deadline above covers the whole command, reading and writing too.
         DesignThumbnail thumbnail(bytes, path, name, options.memoryLimit.value_or(kThumbnailMemoryLimit), 0.0);
+        // A design without colours takes those of its thread file, as render's pictures do.
+        std::string coloursFrom;
+        if (!giveThreadFileColours(thumbnail.design(), coloursFrom, input, options, reporter)) {
+            return 1;
+        }
         // Threads pay for themselves from some tens of thousands of stitches;
         // a folder of small designs is drawn fastest one process a core.
         const int threads = static_cast<int>(

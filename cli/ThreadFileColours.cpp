@@ -37,8 +37,14 @@ std::string sideThreadFile(const std::string& path)
 bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const Options& options,
                            Reporter& reporter)
 {
+    return giveThreadFileColours(loaded.design, loaded.coloursFrom, path, options, reporter);
+}
+
+bool giveThreadFileColours(Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
+                           Reporter& reporter)
+{
     const bool asked = options.colours.has_value();
-    if (!asked && (!loaded.design.threads.empty() || path == kStandardStream)) {
+    if (!asked && (!design.threads.empty() || path == kStandardStream)) {
         return true;
     }
     const std::string file = asked ? *options.colours : sideThreadFile(path);
@@ -51,8 +57,8 @@ bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const 
         for (const std::string& note : list.warnings) {
             reporter.line(shownPath(file) + ": warning: " + note);
         }
-        assignBlockThreads(loaded.design, list.threads);
-        loaded.coloursFrom = file;
+        assignBlockThreads(design, list.threads);
+        coloursFrom = file;
         return true;
     } catch (const DesignError& error) {
         reporter.line(failure + threadFileErrorText(error));

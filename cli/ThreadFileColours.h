@@ -14,3 +14,7 @@
 // that cannot be read is reported as a warning and passed over.
 bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const Options& options,
                            Reporter& reporter);
+// The same for a design read otherwise (a thumbnail's), `coloursFrom` set
+// to the file that gave the colours.
+bool giveThreadFileColours(Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
+                           Reporter& reporter);

@@ -99,3 +99,43 @@ TEST(ThreadFileCommand, AColourFileThatCannotBeReadFailsWhenAskedForAndIsPassedO
 }
 
 }  // namespace
+
+// A thumbnail takes the colours of the file beside a colourless design as
+// render does: its pixels are those of the same design carrying the colours
+// itself (which catalogues, reading the design with its side file, draw).
+// A side file that cannot be read is passed over with a warning.
+TEST(ThreadFileCommand, TheThumbnailTakesTheColourFileBesideAsRenderDoes)
+{
+    ScratchFolder scratch;
+    const auto blocks = [](DstBytes bytes) {
+        for (int row = 0; row < 8; ++row) {
+            bytes.add(row % 2 == 0 ? 100 : -100, 0).add(0, 8);
+        }
+        bytes.add(0, 0, Record::ColourChange);
+        for (int row = 0; row < 8; ++row) {
+            bytes.add(row % 2 == 0 ? 100 : -100, 0).add(0, 8);
+        }
+        return bytes.end().bytes;
+    };
+    const std::string design = scratch.write("rose.dst", blocks(DstBytes()));
+    const std::string own =
+        scratch.write("own.dst", blocks(DstBytes("TEST", 0, 0, {"TC:#c8102e,Red,1", "TC:#1f5fbf,Blue,2"})));
+    const auto thumbnail = [&](const std::string& input, const std::string& output) {
+        const CommandResult result = runDraw3d({"thumbnail", "-s", "64", input, output}, scratch.folder());
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result;
+    };
+    thumbnail(own, scratch.path("own.png"));
+    thumbnail(design, scratch.path("plain.png"));
+    scratch.write("rose.col", std::string("2\n1,200,16,46\n2,31,95,191\n"));
+    const CommandResult beside = thumbnail(design, scratch.path("beside.png"));
+    EXPECT_EQ(beside.err, "");
+    EXPECT_EQ(readBytes(scratch.path("beside.png")), readBytes(scratch.path("own.png")));
+    EXPECT_NE(readBytes(scratch.path("plain.png")), readBytes(scratch.path("own.png")));
+
+    const std::string broken = scratch.write("rose.col", std::string("2\n1,300,0,0\n"));
+    const CommandResult passedOver = thumbnail(design, scratch.path("broken.png"));
+    EXPECT_NE(passedOver.err.find(broken + ": warning: its colours are not used"), std::string::npos)
+        << passedOver.err;
+    EXPECT_EQ(readBytes(scratch.path("broken.png")), readBytes(scratch.path("plain.png")));
+}
