@@ -12,9 +12,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <mutex>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -167,37 +167,53 @@ public:
         std::vector<ThreadSample> samples(buffer.pixelCount(), ThreadSample{kNoDirection, 0});
         std::vector<ShadeSample> shades(buffer.pixelCount(), ShadeSample{});
         drawn_ = drawSwatch(GColor(128, 128, 128), buffer, samples.data(), shades.data());
-        // Sorted by all that shades them, so that alike pixels lie together.
-        struct Pixel {
-            ShadeSample shade;
-            ThreadSample light;
-            auto key() const
-            {
-                return std::make_tuple(shade.acrossFactor, shade.alongFactor, shade.variation, shade.flat,
-                                       shade.endJoined, light.direction, light.across);
-            }
+        // Alike pixels found through a table of open addressing on all that
+        // shades them (the factors by their bits), in the order first met.
+        struct Key {
+            std::uint64_t across;
+            std::uint64_t along;
+            std::uint64_t rest;
+            bool operator==(const Key& k) const { return across == k.across && along == k.along && rest == k.rest; }
         };
-        std::vector<Pixel> measured;
+        constexpr std::size_t kSlots = 1 << 14;
+        static_assert((kMeasuredTo - kMeasuredFrom) * (kMeasuredTo - kMeasuredFrom) < static_cast<int>(kSlots),
+                      "more slots than measured pixels");
+        std::vector<int> groupOf(kSlots, -1);
+        std::vector<Key> keys;
         for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
             for (int x = kMeasuredFrom; x < kMeasuredTo; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
                                        static_cast<std::size_t>(x);
-                if (buffer.getPixels()[at].alpha != 0) {
-                    measured.push_back(Pixel{shades[at], samples[at]});
+                if (buffer.getPixels()[at].alpha == 0) {
+                    continue;
                 }
+                const ShadeSample& shade = shades[at];
+                const ThreadSample light = samples[at];
+                Key key{};
+                std::memcpy(&key.across, &shade.acrossFactor, sizeof key.across);
+                std::memcpy(&key.along, &shade.alongFactor, sizeof key.along);
+                key.rest = static_cast<std::uint64_t>(shade.variation) | (shade.flat ? 1u << 4 : 0u) |
+                           (shade.endJoined ? 1u << 5 : 0u) | static_cast<std::uint64_t>(light.direction) << 8 |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(light.across)) << 16;
+                std::uint64_t hash = (key.across * 0x9E3779B97F4A7C15ull) ^ (key.along * 0xC2B2AE3D27D4EB4Full) ^
+                                     (key.rest * 0x165667B19E3779F9ull);
+                hash ^= hash >> 29;
+                std::size_t slot = static_cast<std::size_t>(hash) & (kSlots - 1);
+                while (groupOf[slot] >= 0 && !(keys[static_cast<std::size_t>(groupOf[slot])] == key)) {
+                    slot = (slot + 1) & (kSlots - 1);
+                }
+                if (groupOf[slot] < 0) {
+                    // A group a measured pixel at most: the table never fills.
+                    keys.push_back(key);
+                    groupOf[slot] = static_cast<int>(shades_.size());
+                    shades_.push_back(shade);
+                    lights_.push_back(light);
+                    counts_.push_back(0);
+                }
+                ++counts_[static_cast<std::size_t>(groupOf[slot])];
+                ++measured_;
             }
         }
-        std::sort(measured.begin(), measured.end(),
-                  [](const Pixel& p, const Pixel& q) { return p.key() < q.key(); });
-        for (std::size_t i = 0; i < measured.size(); ++i) {
-            if (i == 0 || measured[i].key() != measured[i - 1].key()) {
-                shades_.push_back(measured[i].shade);
-                lights_.push_back(measured[i].light);
-                counts_.push_back(0);
-            }
-            ++counts_.back();
-        }
-        measured_ = static_cast<int>(measured.size());
     }
 
     LinearColour mean(GColor drawn, bool lit) const
