@@ -267,7 +267,17 @@ struct Candidate {
 // the walk comes back to colours it has tried.
 class Search {
 public:
-    Search(GColor thread, bool lit) : thread_(thread), lit_(lit), targetLab_(labOf(thread)) {}
+    Search(GColor thread, bool lit) : thread_(thread), lit_(lit), targetLab_(labOf(thread))
+    {
+        // Every colour of the darkest lightnesses (below 10) fills alike, as
+        // black does: a thread lighter than that fill is drawn lighter than
+        // it, even where the fill lies nearer, so that it keeps its place
+        // above black.
+        const int black[3] = {0, 0, 0};
+        const LinearColour darkest = meanOf(black);
+        darkestLightness_ = labOfLinear(darkest.red, darkest.green, darkest.blue).l;
+        aboveDarkest_ = targetLab_.l > darkestLightness_;
+    }
 
     LinearColour meanOf(const int channel[3])
     {
@@ -288,7 +298,9 @@ public:
     double differenceOf(const int channel[3])
     {
         const LinearColour mean = meanOf(channel);
-        return colourDifference(labOfLinear(mean.red, mean.green, mean.blue), targetLab_);
+        const LabColour lab = labOfLinear(mean.red, mean.green, mean.blue);
+        const double difference = colourDifference(lab, targetLab_);
+        return aboveDarkest_ && !(lab.l > darkestLightness_) ? kRefused + difference : difference;
     }
 
     Candidate candidateOf(const double drawn[3])
@@ -308,6 +320,10 @@ private:
     bool lit_;
     LabColour targetLab_;
     std::map<std::uint32_t, LinearColour> means_;
+    double darkestLightness_ = 0.0;
+    bool aboveDarkest_ = false;
+    // Added to the difference of a colour the search may take only when it finds none other.
+    static constexpr double kRefused = 1e6;
 };
 
 // The shading's rules change at lightnesses 10, 30 and 121, so that the
