@@ -180,6 +180,7 @@ public:
                       "more slots than measured pixels");
         std::vector<int> groupOf(kSlots, -1);
         std::vector<Key> keys;
+        std::vector<ThreadSample> lights;
         for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
             for (int x = kMeasuredFrom; x < kMeasuredTo; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
@@ -207,13 +208,20 @@ public:
                     keys.push_back(key);
                     groupOf[slot] = static_cast<int>(shades_.size());
                     shades_.push_back(shade);
-                    lights_.push_back(light);
+                    const auto known = std::find_if(lights.begin(), lights.end(), [&](ThreadSample l) {
+                        return l.direction == light.direction && l.across == light.across;
+                    });
+                    lightOf_.push_back(static_cast<int>(known - lights.begin()));
+                    if (known == lights.end()) {
+                        lights.push_back(light);
+                    }
                     counts_.push_back(0);
                 }
                 ++counts_[static_cast<std::size_t>(groupOf[slot])];
                 ++measured_;
             }
         }
+        tabulateLight(lights);
     }
 
     LinearColour mean(GColor drawn, bool lit) const
@@ -225,28 +233,45 @@ public:
             return LinearColour{0.0, 0.0, 0.0};
         }
         const Reshading reshading(_DRAWRGBAQUAD{drawn.blue(), drawn.green(), drawn.red(), 255}, false);
-        DrawBuffer pixels(static_cast<int>(shades_.size()), 1);
-        _DRAWRGBAQUAD* p = pixels.getPixels();
-        for (std::size_t i = 0; i < shades_.size(); ++i) {
-            p[i] = reshading.colorOf(shades_[i]);
-        }
-        if (lit) {
-            lightThread(pixels, lights_.data(), Light{});
-        }
-        const ToneTable& tones = toneTable();
+        const double* unlit = toneTable().toneLinear.data();
         double sum[3] = {0.0, 0.0, 0.0};
         for (std::size_t i = 0; i < shades_.size(); ++i) {
+            const _DRAWRGBAQUAD p = reshading.colorOf(shades_[i]);
+            const double* linear = lit ? &litLinear_[static_cast<std::size_t>(lightOf_[i]) * 256] : unlit;
             const double n = counts_[i];
-            sum[0] += n * tones.toneLinear[p[i].red];
-            sum[1] += n * tones.toneLinear[p[i].green];
-            sum[2] += n * tones.toneLinear[p[i].blue];
+            sum[0] += n * linear[p.red];
+            sum[1] += n * linear[p.green];
+            sum[2] += n * linear[p.blue];
         }
         return LinearColour{sum[0] / measured_, sum[1] / measured_, sum[2] / measured_};
     }
 
 private:
+    // For each of the samples the light reads, the linear light (through
+    // the tones) a thread byte comes out as, 256 a sample: worked out by the
+    // light itself on a row of every byte.
+    void tabulateLight(const std::vector<ThreadSample>& lights)
+    {
+        const ToneTable& tones = toneTable();
+        DrawBuffer row(256, 1);
+        std::vector<ThreadSample> samples(256);
+        for (const ThreadSample light : lights) {
+            for (int c = 0; c < 256; ++c) {
+                const auto byte = static_cast<unsigned char>(c);
+                row.getPixels()[c] = _DRAWRGBAQUAD{byte, byte, byte, 255};
+                samples[static_cast<std::size_t>(c)] = light;
+            }
+            lightThread(row, samples.data(), Light{});
+            for (int c = 0; c < 256; ++c) {
+                litLinear_.push_back(tones.toneLinear[row.getPixels()[c].red]);
+            }
+        }
+    }
+
     std::vector<ShadeSample> shades_;
-    std::vector<ThreadSample> lights_;
+    // Each group's light sample, an index into those tabulated.
+    std::vector<int> lightOf_;
+    std::vector<double> litLinear_;
     std::vector<int> counts_;
     int measured_ = 0;
     bool drawn_ = false;

@@ -94,17 +94,6 @@ PixelShader::Factors PixelShader::factors(double along, double across) const
     return Factors{flat ? e : roundFactor(across), e};
 }
 
-unsigned char PixelShader::shaded(double segmentLightness, Factors factors)
-{
-    // Inside the band both factors are at most 1. Far outside it (a round
-    // sequin's ring, shaded with the last segment) they grow without bound:
-    // the lightness is held at the segment's own, so the ring keeps the
-    // thread's colour instead of turning white.
-    const double shaded = (segmentLightness * factors.across) * factors.along;
-    return shaded < segmentLightness ? static_cast<unsigned char>(shaded)
-                                     : static_cast<unsigned char>(segmentLightness);
-}
-
 unsigned char PixelShader::lightness(double along, double across) const
 {
     return shaded(segmentLightness, factors(along, across));

@@ -31,7 +31,16 @@ public:
     Factors factors(double along, double across) const;
     Factors factorsAt(double x, double y) const;
     // s from a segment's lightness and a pixel's factors.
-    static unsigned char shaded(double segmentLightness, Factors factors);
+    static unsigned char shaded(double segmentLightness, Factors factors)
+    {
+        // Inside the band both factors are at most 1. Far outside it (a round
+        // sequin's ring, shaded with the last segment) they grow without bound:
+        // the lightness is held at the segment's own, so the ring keeps the
+        // thread's colour instead of turning white.
+        const double shaded = (segmentLightness * factors.across) * factors.along;
+        return shaded < segmentLightness ? static_cast<unsigned char>(shaded)
+                                         : static_cast<unsigned char>(segmentLightness);
+    }
 
     // A divisor, and its inverse when that is exact (a power of two).
     struct Divisor {

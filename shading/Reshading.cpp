@@ -1,6 +1,5 @@
 #include "shading/Reshading.h"
 
-#include "shading/PixelShader.h"
 #include "shading/SegmentSetup.h"
 #include "shading/ShadeTable.h"
 #include "shading/ShadingState.h"
@@ -19,15 +18,8 @@ Reshading::Reshading(_DRAWRGBAQUAD color, bool flatWhenThin)
     }
 }
 
-_DRAWRGBAQUAD Reshading::colorOf(const ShadeSample& sample) const
+void Reshading::learn(unsigned char s) const
 {
-    const int kind = (sample.flat ? 1 : 0) | (sample.endJoined ? 2 : 0);
-    const unsigned char segmentLightness = segmentLightness_[sample.variation % 10][kind];
-    const unsigned char s =
-        PixelShader::shaded(segmentLightness, PixelShader::Factors{sample.acrossFactor, sample.alongFactor});
-    if (!known_[s]) {
-        shades_[s] = threadColorAt(s, color_, hls_.lightness, hls_);
-        known_[s] = true;
-    }
-    return shades_[s];
+    shades_[s] = threadColorAt(s, color_, hls_.lightness, hls_);
+    known_[s] = true;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/Export.h"
 #include "platform/PixelFormat.h"
+#include "shading/PixelShader.h"
 
 // A drawing of one thread colour shaded again in another, pixel by pixel,
 // from the shade samples the renderer stored beside its pixels
@@ -16,9 +17,20 @@ public:
 
     // Not to be called from two threads at once: the colours of the shaded
     // lightnesses are worked out as they are first asked for.
-    _DRAWRGBAQUAD colorOf(const ShadeSample& sample) const;
+    _DRAWRGBAQUAD colorOf(const ShadeSample& sample) const
+    {
+        const int kind = (sample.flat ? 1 : 0) | (sample.endJoined ? 2 : 0);
+        const unsigned char s = PixelShader::shaded(segmentLightness_[sample.variation % 10][kind],
+                                                    PixelShader::Factors{sample.acrossFactor, sample.alongFactor});
+        if (!known_[s]) {
+            learn(s);
+        }
+        return shades_[s];
+    }
 
 private:
+    void learn(unsigned char s) const;
+
     _DRAWRGBAQUAD color_;
     _DRAWHLSAQUAD hls_;
     // The colour of each shaded lightness s, where known_.
