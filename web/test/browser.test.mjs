@@ -311,6 +311,13 @@ test('the reader\'s warnings are shown with the design, and go with it', async (
     const star = designFiles().find((name) => basename(name) === 'star.txt');
     await openDesign(star);
     assert.equal(await page.locator('#warnings li').count(), 0);
+
+    // A file that cannot be read takes the warnings of the one before away too.
+    await openDesign(unlabelled);
+    await page.setInputFiles('input#file', { name: 'broken.dst', mimeType: 'application/octet-stream', buffer: Buffer.from([1, 2, 3]) });
+    await page.waitForFunction(() => document.body.dataset.state === 'error');
+    assert.equal(await page.locator('#warnings li').count(), 0);
+    assert.ok(await page.isHidden('#design'));
   });
 });
 
