@@ -306,9 +306,9 @@ function describe(info) {
   }
   blockList.replaceChildren(...info.blocks.map((block, index) => {
     const item = document.createElement('li');
-    const swatch = span('swatch', '');
-    swatch.style.background = info.threads[block.thread]?.colour ?? 'transparent';
     const thread = info.threads[block.thread];
+    const swatch = span('swatch', '');
+    swatch.style.background = thread?.colour ?? 'transparent';
     const name = thread ? [thread.name, thread.code].filter((part) => part).join(' ') || thread.colour
       : `colour ${block.thread + 1}`;
     const label = span('thread', name);
@@ -471,16 +471,18 @@ document.getElementById('block-on').addEventListener('click', () => {
   setPlaying(false);
   sewTo(blockEnd(Number(slider.value), true));
 });
-// Keys for the view and the player, except where they type or choose, and
-// never with Ctrl, Alt or Meta (the browser's own zoom and shortcuts). On the
-// slider the arrows step stitches as a slider's do; elsewhere they pan.
-function typesKeys(target) {
+// Keys for the view and the player, except where they type or choose, space
+// on a button (which presses it), and never with Ctrl, Alt or Meta (the
+// browser's own zoom and shortcuts). On the slider the arrows step stitches
+// as a slider's do; elsewhere they pan.
+function ownsKey(target, key) {
   return (target instanceof HTMLInputElement && target.type !== 'range') || target instanceof HTMLSelectElement ||
-    target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable);
+    target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable) ||
+    (key === ' ' && target instanceof HTMLButtonElement);
 }
 
 document.addEventListener('keydown', (event) => {
-  if (info === null || shown === null || event.ctrlKey || event.altKey || event.metaKey || typesKeys(event.target)) {
+  if (info === null || shown === null || event.ctrlKey || event.altKey || event.metaKey || ownsKey(event.target, event.key)) {
     return;
   }
   const end = Number(slider.value);

@@ -427,6 +427,13 @@ test('the keys pan and zoom the view, but not while typing in a field', async ()
   closeTo((await shownView())[2] - (await shownView())[0], width, 'the width after Ctrl and =');
   await pressKeys('0');
   assert.deepEqual(await shownView(), whole);
+
+  // Space on a button presses it, and plays nothing.
+  await pressKeys('+');
+  await page.focus('#reset');
+  await pressKeys(' ');
+  assert.deepEqual(await shownView(), whole);
+  assert.equal(await page.textContent('#play'), 'Play');
 });
 
 test('the favicon is served, and nothing the page asks for is missing', async () => {
