@@ -33,9 +33,12 @@ DRAW3D_LOOK_API const unsigned char* threadTones();
 // The colour the realistic look draws a thread of colour `thread` in: the
 // one whose fill, drawn by the renderer at rows 0.4 mm apart, lit by the
 // default light (look/Light.h) when `lit`, and put through threadTone, has
-// the mean in linear light closest in CIEDE2000 to `thread`. Worked out
-// once a colour (about 20 ms) and kept; any thread may ask. Without `lit`:
-// lit, as the realistic look draws by default.
+// the mean in linear light closest in CIEDE2000 to `thread`; a thread
+// lighter than the darkest fill any colour gives is drawn lighter than that
+// fill, so that lightness keeps its order. The fill is drawn once a process
+// and shaded again in each colour the search tries (recordedFillMean), so a
+// colour takes well under a millisecond; it is kept, and any thread may ask.
+// Without `lit`: lit, as the realistic look draws by default.
 DRAW3D_LOOK_API GColor realisticThreadColour(GColor thread);
 DRAW3D_LOOK_API GColor realisticThreadColour(GColor thread, bool lit);
 

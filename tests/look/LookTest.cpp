@@ -1,5 +1,6 @@
 #include "look/LinearLight.h"
 #include "look/Look.h"
+#include "look/ThreadColours.h"
 #include "platform/DrawBuffer.h"
 #include "render3d/Draw3D.h"
 #include "render3d/Draw3DParam.h"
@@ -8,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -248,5 +250,28 @@ TEST(Fabric, WeavesAreDeterministicAndKeepTheirColour)
         blue /= static_cast<double>(tile.pixelCount());
         EXPECT_NEAR(blue, 200.0, 12.0) << static_cast<int>(weave);
         EXPECT_GT(highest - lowest, 8) << static_cast<int>(weave);
+    }
+}
+
+// The colour search measures its swatch drawn once and shaded again in each
+// colour it tries: the means are those of the swatch drawn in that colour,
+// lit and unlit, for colours under every rule of the shading (the darkest,
+// dark, middle, light, near white, light yellow) and their channels apart.
+TEST(ThreadColours, TheRecordedSwatchMeasuresAsTheDrawnOne)
+{
+    const GColor colours[] = {GColor(0, 0, 0),       GColor(5, 5, 5),     GColor(0, 26, 0),     GColor(42, 19, 1),
+                              GColor(0, 50, 0),      GColor(96, 48, 192), GColor(128, 128, 128), GColor(200, 30, 70),
+                              GColor(150, 200, 250), GColor(240, 240, 240), GColor(255, 255, 32), GColor(255, 255, 255)};
+    for (const GColor c : colours) {
+        for (const bool lit : {false, true}) {
+            SCOPED_TRACE(testing::Message() << int(c.red()) << "," << int(c.green()) << "," << int(c.blue())
+                                            << (lit ? " lit" : " unlit"));
+            const LinearColour drawn = realisticFillMean(c, lit);
+            const LinearColour recorded = recordedFillMean(c, lit);
+            // Summed in another order: the same to the last few bits.
+            EXPECT_NEAR(recorded.red, drawn.red, 1e-12);
+            EXPECT_NEAR(recorded.green, drawn.green, 1e-12);
+            EXPECT_NEAR(recorded.blue, drawn.blue, 1e-12);
+        }
     }
 }
