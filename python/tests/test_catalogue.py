@@ -71,9 +71,7 @@ def test_a_catalogue_of_a_small_tree(cluster, command, tmp_path):
         jsonschema.validate(facts, SCHEMA)
         assert facts == draw3d.read(design).info()
         assert row["thumbnail"] == row["path"] + ".png"
-        if row["path"] == "sub/zigzag.txt":
-            # The thumbnail command reads no thread-colour file beside a design; the catalogue does.
-            continue
+        # The command's thumbnail too, sub/zigzag.txt in the colours of its thread-colour file.
         expected = tmp_path / "expected.png"
         status, _, err = command("thumbnail", "-s", SIZE, design, expected)
         assert status == 0, err
