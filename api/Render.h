@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A design that cannot be drawn with the settings given.
 class RenderError : public std::runtime_error {
 public:
@@ -115,3 +117,5 @@ private:
     RenderSettings settings_;
     std::unique_ptr<Drawing> drawing_;
 };
+
+}  // namespace draw3d

@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+using namespace draw3d;
+
 struct draw3d_design {
     draw3d_design(Design read, const char* format, std::string file, std::string colours)
         : design(std::move(read)), formatName(format), fileName(std::move(file)), coloursFrom(std::move(colours))

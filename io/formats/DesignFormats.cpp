@@ -3,6 +3,8 @@
 
 #include <cctype>
 
+namespace draw3d {
+
 namespace {
 
 // The extension of the last component of a path, lower case, without the dot.
@@ -113,3 +115,5 @@ const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, co
     }
     return recognised != nullptr ? recognised : named;
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 
 #include <cctype>
 
+namespace draw3d {
+
 DesignWriter dstWriter();
 DesignWriter expWriter();
 DesignWriter jefWriter();
@@ -56,3 +58,5 @@ std::string designWriterExtensions()
     }
     return text;
 }
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace draw3d {
+
 namespace {
 
 constexpr std::size_t kMostThreads = 256;  // as many as a colour index can name
@@ -175,3 +177,5 @@ const ThreadFileFormat* findThreadFileFormat(const std::string& path)
     }
     return nullptr;
 }
+
+}  // namespace draw3d
