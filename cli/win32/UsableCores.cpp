@@ -4,8 +4,6 @@
 
 #include <thread>
 
-using namespace draw3d;
-
 // The process's affinity mask (within its processor group); the whole
 // machine when the system will not say.
 int usableCores()
