@@ -8,7 +8,7 @@ cmake_minimum_required(VERSION 3.25)
 # Windows users get the manual page as text, and no bash completion.
 set(page ${STAGE}/share/man/man1/draw3d.1)
 set(ENV{GROFF_NO_SGR} 1)
-execute_process(COMMAND ${GROFF} -man -rHY=0 -Tutf8 -P-c -P-b -P-u ${page} OUTPUT_FILE ${STAGE}/share/doc/draw3d/draw3d.txt
+execute_process(COMMAND ${GROFF} -man -t -rHY=0 -Tutf8 -P-c -P-b -P-u ${page} OUTPUT_FILE ${STAGE}/share/doc/draw3d/draw3d.txt
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "groff could not set the manual page as text")
