@@ -1,7 +1,7 @@
 # Completes the staging folder for the installer and writes the NSIS lines
 # that install each file and remove it again, folders last, so that the
 # uninstaller removes exactly what the installer put there. Run as a script:
-#   cmake -DSTAGE=stage -DGROFF=groff -DREADME=README.md -DOUTPUT=dir -P StageFiles.cmake
+#   cmake -DSTAGE=stage -DGROFF=groff -DREADME=README.md -DDOCS=docs -DOUTPUT=dir -P StageFiles.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -14,7 +14,9 @@ if(NOT result EQUAL 0)
     message(FATAL_ERROR "groff could not set the manual page as text")
 endif()
 file(REMOVE_RECURSE ${STAGE}/share/man ${STAGE}/share/bash-completion)
+# The README and the documents and pictures it links to, in their places beside it.
 file(COPY ${README} DESTINATION ${STAGE})
+file(COPY ${DOCS} DESTINATION ${STAGE} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 # The thumbnail handler has a section of its own, which registers it.
 file(REMOVE ${STAGE}/bin/draw3d-shell.dll)
 
