@@ -6,6 +6,8 @@
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 
+using namespace draw3d;
+
 namespace {
 
 // The threads of a thread file; throws DesignError and FileError.
@@ -40,7 +42,7 @@ bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const 
     return giveThreadFileColours(loaded.design, loaded.coloursFrom, path, options, reporter);
 }
 
-bool giveThreadFileColours(Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
+bool giveThreadFileColours(draw3d::Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
                            Reporter& reporter)
 {
     const bool asked = options.colours.has_value();

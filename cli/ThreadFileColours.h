@@ -12,9 +12,9 @@
 // gets thread b. Notes in the design which file it was. False (reported) when
 // the file --colours names cannot be read; a file found beside the design
 // that cannot be read is reported as a warning and passed over.
-bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const Options& options,
+bool giveThreadFileColours(draw3d::LoadedDesign& loaded, const std::string& path, const Options& options,
                            Reporter& reporter);
 // The same for a design read otherwise (a thumbnail's), `coloursFrom` set
 // to the file that gave the colours.
-bool giveThreadFileColours(Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
+bool giveThreadFileColours(draw3d::Design& design, std::string& coloursFrom, const std::string& path, const Options& options,
                            Reporter& reporter);

@@ -3,6 +3,8 @@
 #include "platform/Export.h"
 #include "platform/GColor.h"
 
+namespace draw3d {
+
 // The colours of the realistic look. The renderer's shading makes a fill
 // of a thread lighter or darker than the thread, the more so the darker or
 // the brighter it is; the realistic look draws each thread in the colour
@@ -53,3 +55,5 @@ DRAW3D_LOOK_API LinearColour realisticFillMean(GColor drawnColour, bool lit);
 // The same from the swatch drawn once and shaded again in the colour, as
 // the search measures it: nearly or exactly realisticFillMean.
 DRAW3D_LOOK_API LinearColour recordedFillMean(GColor drawnColour, bool lit);
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@ struct _DRAWRGBAQUAD {
     unsigned char alpha;
 };
 
+namespace draw3d {
+
 // What a light laid on afterwards needs of a thread pixel, written beside
 // its colour when a caller asks (Draw3DModes::threadSamples): the direction
 // of the stitch it belongs to, 0 to kNoDirection - 1 for 0 to 180 degrees
@@ -27,8 +29,8 @@ constexpr unsigned char kNoDirection = 255;
 // so that a drawing of one colour can be shaded again in another without
 // being drawn again (shading/Reshading.h): the two factors its segment's
 // lightness was darkened by, across the thread and along it; the step that
-// varied the segment's lightness (its step r); and whether the segment was flat and its
-// end joined an earlier stitch, which pick the variation's rule.
+// varied the segment's lightness (its step r); and whether the segment was
+// flat and its end joined an earlier stitch, which pick the variation's rule.
 struct ShadeSample {
     double acrossFactor;
     double alongFactor;
@@ -36,6 +38,8 @@ struct ShadeSample {
     bool flat;
     bool endJoined;
 };
+
+}  // namespace draw3d
 
 // The hue-lightness-saturation form of a pixel; lightness is the second byte.
 // Hue, lightness and saturation run on a 0..240 scale.

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -28,7 +30,7 @@ unsigned char directionOf(const ShadingState& state)
 }  // namespace
 
 PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-                       TileClaims* claims, ThreadSample* samples, ShadeSample* shades)
+                       TileClaims* claims, draw3d::ThreadSample* samples, draw3d::ShadeSample* shades)
     : pixels_(pixels),
       stride_(static_cast<std::size_t>(width)),
       claims_(claims),
@@ -58,7 +60,7 @@ void PixelQueue::storeWithShades(int count) const
         const PixelShader::Factors factors = shader_.factorsAt(xs_[i], ys_[i]);
         const std::size_t at = static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i]);
         pixels_[at] = colors_[PixelShader::shaded(shader_.segmentLightness, factors)];
-        shades_[at] = ShadeSample{factors.across, factors.along, variation_, shader_.flat, shader_.joined};
+        shades_[at] = draw3d::ShadeSample{factors.across, factors.along, variation_, shader_.flat, shader_.joined};
     }
 }
 

@@ -21,7 +21,7 @@ public:
     // samples (as many as the pixels), each stored pixel's sample is stored
     // too, and with shades its shade sample.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims, ThreadSample* samples = nullptr, ShadeSample* shades = nullptr);
+               TileClaims* claims, draw3d::ThreadSample* samples = nullptr, draw3d::ShadeSample* shades = nullptr);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -76,8 +76,8 @@ private:
     bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
-    ThreadSample* samples_;
-    ShadeSample* shades_;
+    draw3d::ThreadSample* samples_;
+    draw3d::ShadeSample* shades_;
     unsigned char variation_;
     unsigned char direction_;
     double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across

@@ -41,9 +41,9 @@ public:
 
     // Each pixel's thread sample stored beside it (as many as the pixels);
     // null (the default): none.
-    void setSamples(ThreadSample* samples) { samples_ = samples; }
+    void setSamples(draw3d::ThreadSample* samples) { samples_ = samples; }
     // The same for each pixel's shade sample.
-    void setShades(ShadeSample* shades) { shades_ = shades; }
+    void setShades(draw3d::ShadeSample* shades) { shades_ = shades; }
 
     // One queue for every run while it lives, made in the state as it is
     // now; for coverings that change nothing the shading reads (a segment's
@@ -76,7 +76,7 @@ private:
     const ShadingState& state_;
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
-    ThreadSample* samples_ = nullptr;
-    ShadeSample* shades_ = nullptr;
+    draw3d::ThreadSample* samples_ = nullptr;
+    draw3d::ShadeSample* shades_ = nullptr;
     PixelQueue* held_ = nullptr;
 };

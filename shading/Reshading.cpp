@@ -4,6 +4,8 @@
 #include "shading/ShadeTable.h"
 #include "shading/ShadingState.h"
 
+namespace draw3d {
+
 Reshading::Reshading(_DRAWRGBAQUAD color, bool flatWhenThin)
     : color_{color.blue, color.green, color.red, 255}, hls_(RGBtoHLS(color_))
 {
@@ -23,3 +25,5 @@ void Reshading::learn(unsigned char s) const
     shades_[s] = threadColorAt(s, color_, hls_.lightness, hls_);
     known_[s] = true;
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 #include "platform/PixelFormat.h"
 #include "shading/PixelShader.h"
 
+namespace draw3d {
+
 // A drawing of one thread colour shaded again in another, pixel by pixel,
 // from the shade samples the renderer stored beside its pixels
 // (Draw3DModes::shadeSamples): the pixel the renderer draws in the new colour,
@@ -40,3 +42,5 @@ private:
     // and segment that is flat, whose end is joined, both or neither.
     unsigned char segmentLightness_[10][4];
 };
+
+}  // namespace draw3d

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // A small fill of rows with their ends turning, and a few stitches across
