@@ -516,6 +516,17 @@ std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const Render
     return std::unique_ptr<ThreadSample[]>(new ThreadSample[drawing.pixelCount()]);
 }
 
+// The thread's width in the drawing's pixels, as the renderer holds it.
+double drawnThreadPixels(const DrawingPlan& plan)
+{
+    const Frame& drawn = plan.drawn;
+    const _DRAW3DPARAM& param = plan.drawing.param;
+    const double pixels = (drawn.width / (drawn.view.x1 - drawn.view.x0) + drawn.height / (drawn.view.y1 - drawn.view.y0)) *
+                          0.5 * param.threadWidth;
+    return std::max(1.0, std::min<double>(std::max(pixels, static_cast<double>(param.minThreadPixels)),
+                                          param.maxThreadPixels));
+}
+
 // The look laid on a drawing through the renderer (the light over its thread
 // from the samples, when drawn with them, and the shining sequins sewn so
 // far), then the finish.
@@ -527,7 +538,10 @@ DrawBuffer finished(DrawBuffer drawing, const ThreadSample* samples, const std::
     }
     bool toned = false;
     if (samples != nullptr) {
-        lightThread(drawing, samples, *settings.light, settings.faithfulColours ? threadTones() : nullptr);
+        Contact contact;
+        contact.block = plan.supersample;
+        contact.threadPixels = drawnThreadPixels(plan);
+        lightThread(drawing, samples, *settings.light, settings.faithfulColours ? threadTones() : nullptr, &contact);
         toned = settings.faithfulColours;
     }
     if (!discs.empty()) {

@@ -63,8 +63,11 @@ void PixelQueue::storeSamples(int count) const
     for (int i = 0; i < count; ++i) {
         const double x = xs_[i];
         const double y = ys_[i];
-        // Across a segment, the line's value scaled once by its length and the half width.
-        const double across = shader_.point ? std::hypot(x - shader_.acrossA, y - shader_.acrossB)
+        // Across a segment, the line's value scaled once by its length and the
+        // half width; each step as the lanes take it, so both store the same samples.
+        const double dx = x - shader_.acrossA;
+        const double dy = y - shader_.acrossB;
+        const double across = shader_.point ? std::sqrt(dx * dx + dy * dy)
                                             : x * shader_.acrossA + y * shader_.acrossB + shader_.acrossC;
         const double scaled = std::max(-127.0, std::min(127.0, across * toAcross_));
         samples_[static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i])] =
@@ -95,6 +98,45 @@ __attribute__((target("avx"))) void storeInLanes(const PixelShader& shader, cons
     }
 }
 
+// The samples of four pixels at a time, each lane as storeSamples takes it.
+__attribute__((target("avx"))) void storeSamplesInLanes(const PixelShader& shader, const int* xs, const int* ys,
+                                                         int count, double toAcross, unsigned char direction,
+                                                         ThreadSample* samples, std::size_t stride)
+{
+    const __m256d a = _mm256_set1_pd(shader.acrossA);
+    const __m256d b = _mm256_set1_pd(shader.acrossB);
+    const __m256d c = _mm256_set1_pd(shader.acrossC);
+    const __m256d scale = _mm256_set1_pd(toAcross);
+    const __m256d most = _mm256_set1_pd(127.0);
+    const __m256d least = _mm256_set1_pd(-127.0);
+    const __m256d half = _mm256_set1_pd(0.5);
+    const __m256d minusHalf = _mm256_set1_pd(-0.5);
+    const __m256d zero = _mm256_setzero_pd();
+    alignas(16) int across[4];
+    for (int i = 0; i < count; i += 4) {
+        const __m256d x = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(xs + i)));
+        const __m256d y = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ys + i)));
+        __m256d v;
+        if (shader.point) {
+            const __m256d dx = _mm256_sub_pd(x, a);
+            const __m256d dy = _mm256_sub_pd(y, b);
+            v = _mm256_sqrt_pd(_mm256_add_pd(_mm256_mul_pd(dx, dx), _mm256_mul_pd(dy, dy)));
+        } else {
+            v = _mm256_add_pd(_mm256_add_pd(_mm256_mul_pd(x, a), _mm256_mul_pd(y, b)), c);
+        }
+        // std::max(-127, std::min(127, v)), each as the standard library chooses.
+        v = _mm256_mul_pd(v, scale);
+        v = _mm256_blendv_pd(most, v, _mm256_cmp_pd(v, most, _CMP_LT_OQ));
+        v = _mm256_blendv_pd(least, v, _mm256_cmp_pd(least, v, _CMP_LT_OQ));
+        v = _mm256_add_pd(v, _mm256_blendv_pd(minusHalf, half, _mm256_cmp_pd(v, zero, _CMP_GE_OQ)));
+        _mm_store_si128(reinterpret_cast<__m128i*>(across), _mm256_cvttpd_epi32(v));
+        for (int lane = 0; lane < 4; ++lane) {
+            samples[static_cast<std::size_t>(ys[i + lane]) * stride + static_cast<std::size_t>(xs[i + lane])] =
+                ThreadSample{direction, static_cast<signed char>(across[lane])};
+        }
+    }
+}
+
 }  // namespace
 #endif
 
@@ -105,9 +147,6 @@ void PixelQueue::shadeQueued()
         return;
     }
     count_ = 0;
-    if (samples_ != nullptr) {
-        storeSamples(count);
-    }
     // Held in locals: a pixel is bytes, whose stores may alias the members.
     _DRAWRGBAQUAD* const pixels = pixels_;
     const std::size_t stride = stride_;
@@ -125,10 +164,16 @@ void PixelQueue::shadeQueued()
             xs_[i] = xs_[count - 1];
             ys_[i] = ys_[count - 1];
         }
+        if (samples_ != nullptr) {
+            storeSamplesInLanes(shader_, xs, ys, count, toAcross_, direction_, samples_, stride);
+        }
         storeInLanes(shader_, xs, ys, count, colors, pixels, stride);
         return;
     }
 #endif
+    if (samples_ != nullptr) {
+        storeSamples(count);
+    }
     for (int i = 0; i < count; ++i) {
         store(i, shader_.lightnessAt(xs[i], ys[i]));
     }
