@@ -10,19 +10,38 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// The stitch's direction as a sample keeps it; a dot has none.
+// The along line runs (dx, dy) (dx is 1 for a segment that has none).
+double angleOf(const ShadingState& state)
+{
+    return std::atan2(state.alongB, state.alongA);
+}
+
+int directionStep(double angle)
+{
+    return static_cast<int>((angle < 0.0 ? angle + kPi : angle) / kPi * kNoDirection + 0.5);
+}
+
+// The stitch's direction as a sample keeps it, 0 to 180 degrees whichever
+// way it was sewn; a dot has none.
 unsigned char directionOf(const ShadingState& state)
 {
     if (state.pointSegment) {
         return kNoDirection;
     }
-    // The along line runs (dx, dy) (dx is 1 for a segment that has none).
-    double angle = std::atan2(state.alongB, state.alongA);
-    if (angle < 0.0) {
-        angle += kPi;
-    }
-    const int step = static_cast<int>(angle / kPi * kNoDirection + 0.5);
+    const int step = directionStep(angleOf(state));
     return static_cast<unsigned char>(step >= kNoDirection ? 0 : step);
+}
+
+// Whether the stitch runs against the direction its samples keep: its place
+// across is then counted from the other edge, so that a sample's across
+// lies on the same side of every stitch of one direction.
+bool sewnBackward(const ShadingState& state)
+{
+    if (state.pointSegment) {
+        return false;
+    }
+    const double angle = angleOf(state);
+    return (angle < 0.0) != (directionStep(angle) >= kNoDirection);
 }
 
 }  // namespace
@@ -39,7 +58,8 @@ PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& sta
       samples_(samples),
       direction_(samples != nullptr ? directionOf(state) : kNoDirection),
       toAcross_(samples != nullptr && state.threadPixels > 0.0
-                    ? 127.0 / (state.threadPixels * 0.5) / (state.pointSegment ? 1.0 : state.segmentLength)
+                    ? (sewnBackward(state) ? -127.0 : 127.0) / (state.threadPixels * 0.5) /
+                          (state.pointSegment ? 1.0 : state.segmentLength)
                     : 0.0)
 {
 }
