@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -175,88 +174,105 @@ constexpr int kKeepAll = 1 << kKeepShift;
 class ContactShadow {
 public:
     ContactShadow(const DrawBuffer& drawing, const ThreadSample* samples, const Contact& contact)
-        : width_(drawing.getWidth() / contact.block), height_(drawing.getHeight() / contact.block)
+        : width_(drawing.getWidth()), height_(drawing.getHeight())
     {
         const std::size_t cells = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-        // Each picture pixel's sample: that of the drawing's pixel in the middle of its block.
-        std::vector<ThreadSample> cell(cells);
-        const int middle = contact.block / 2;
-        const std::size_t stride = static_cast<std::size_t>(drawing.getWidth());
-        const _DRAWRGBAQUAD* pixels = drawing.getPixels();
-        for (int y = 0; y < height_; ++y) {
-            const std::size_t row = static_cast<std::size_t>(y * contact.block + middle) * stride;
-            for (int x = 0; x < width_; ++x) {
-                const std::size_t at = row + static_cast<std::size_t>(x * contact.block + middle);
-                cell[static_cast<std::size_t>(y) * width_ + x] =
-                    pixels[at].alpha != 0 ? samples[at] : ThreadSample{kNoDirection, 0};
-            }
-        }
-        const double step = contact.threadPixels > 0.0 ? 254.0 / contact.threadPixels * contact.block : 254.0;
+        const double step = contact.threadPixels > 0.0 ? 254.0 / contact.threadPixels : 254.0;
         const int mostStep = static_cast<int>(std::min(254.0, step)) + kAcrossSlack;
-        const double reach = kContactReach * contact.threadPixels / contact.block;
+        const double reach = kContactReach * contact.threadPixels;
         const int fade = static_cast<int>(std::ceil(255.0 / (reach + 1.0)));
-        std::uint8_t weight[128];
-        for (int a = 0; a < 128; ++a) {
-            const double w = kCrevice + (1.0 - kCrevice) * (1.0 - std::min(1.0, a / 127.0));
-            weight[a] = static_cast<std::uint8_t>(std::lround(255.0 * w));
-        }
         for (int v = 0; v < 256; ++v) {
             const double share = v / 255.0;
             keepOf_[v] = static_cast<std::uint16_t>(std::lround(kKeepAll * (1.0 - kContactDarkness * share * share)));
         }
-        const auto weightOf = [&weight](ThreadSample s) { return weight[std::abs(static_cast<int>(s.across)) & 127]; };
-        // Of two neighbours: 1 if one stitch goes on through both, 2 if they meet there, 0 if either is no stitch's.
-        const auto relation = [mostStep](ThreadSample a, ThreadSample b) {
-            if (a.direction == kNoDirection || b.direction == kNoDirection) {
-                return 0;
-            }
-            int turn = std::abs(static_cast<int>(a.direction) - static_cast<int>(b.direction));
-            turn = std::min(turn, static_cast<int>(kNoDirection) - turn);
-            return turn <= kDirectionSlack && std::abs(static_cast<int>(a.across) - static_cast<int>(b.across)) <= mostStep
-                       ? 1
-                       : 2;
-        };
+        const int crevice = static_cast<int>(std::lround(255.0 * kCrevice));
 
-        // The shade of each picture pixel, 255 where stitches meet, fading
-        // through its own stitch (not past another meeting) with the distance.
-        // First the meetings and the fading from the left and above, then from
-        // the right and below.
-        std::vector<std::uint8_t> goesOn(cells, 0);  // 1: on to the right, 2: on below
-        shade_.assign(cells, 0);
+        // The picture pixels' directions and places across, apart and wide,
+        // so that the comparisons of a row run several at once.
+        std::vector<std::int16_t> direction(cells);
+        std::vector<std::int16_t> across(cells);
+        const _DRAWRGBAQUAD* pixels = drawing.getPixels();
+        for (std::size_t c = 0; c < cells; ++c) {
+            const bool thread = pixels[c].alpha != 0;
+            direction[c] = thread ? samples[c].direction : kNoDirection;
+            across[c] = thread ? samples[c].across : 0;
+        }
+        // Of two neighbours: 1 if one stitch goes on through both, 2 if two meet there, 0 if either is no stitch's.
+        const auto relation = [mostStep](int da, int db, int aa, int ab) {
+            const int valid = static_cast<int>(da != kNoDirection) & static_cast<int>(db != kNoDirection);
+            int turn = std::abs(da - db);
+            turn = std::min(turn, static_cast<int>(kNoDirection) - turn);
+            const int same = static_cast<int>(turn <= kDirectionSlack) & static_cast<int>(std::abs(aa - ab) <= mostStep);
+            return valid * (2 - same);
+        };
+        const std::size_t w = static_cast<std::size_t>(width_);
+        std::vector<std::uint8_t> goesOn(cells);  // 1: the stitch goes on to the right, 2: on below
+        std::vector<std::uint8_t> meets(cells, 0);
+        std::vector<std::uint8_t> right(w);
+        std::vector<std::uint8_t> below(w);
         for (int y = 0; y < height_; ++y) {
-            for (int x = 0; x < width_; ++x) {
-                const std::size_t c = static_cast<std::size_t>(y) * width_ + x;
-                const ThreadSample here = cell[c];
-                const int right = x + 1 < width_ ? relation(here, cell[c + 1]) : 0;
-                const int below = y + 1 < height_ ? relation(here, cell[c + width_]) : 0;
-                goesOn[c] = static_cast<std::uint8_t>((right == 1 ? 1 : 0) | (below == 1 ? 2 : 0));
-                int shade = shade_[c];
-                if (right == 2) {
-                    shade = std::max<int>(shade, weightOf(here));
-                    shade_[c + 1] = std::max(shade_[c + 1], weightOf(cell[c + 1]));
+            const std::size_t first = static_cast<std::size_t>(y) * w;
+            const std::int16_t* d = direction.data() + first;
+            const std::int16_t* a = across.data() + first;
+            for (std::size_t x = 0; x + 1 < w; ++x) {
+                right[x] = static_cast<std::uint8_t>(relation(d[x], d[x + 1], a[x], a[x + 1]));
+            }
+            right[w - 1] = 0;
+            if (y + 1 < height_) {
+                for (std::size_t x = 0; x < w; ++x) {
+                    below[x] = static_cast<std::uint8_t>(relation(d[x], d[x + w], a[x], a[x + w]));
                 }
-                if (below == 2) {
-                    shade = std::max<int>(shade, weightOf(here));
-                    shade_[c + width_] = std::max(shade_[c + width_], weightOf(cell[c + width_]));
+            } else {
+                std::fill(below.begin(), below.end(), std::uint8_t{0});
+            }
+            std::uint8_t* on = goesOn.data() + first;
+            std::uint8_t* meet = meets.data() + first;
+            for (std::size_t x = 0; x < w; ++x) {
+                on[x] = static_cast<std::uint8_t>((right[x] == 1 ? 1 : 0) | (below[x] == 1 ? 2 : 0));
+                meet[x] = static_cast<std::uint8_t>(meet[x] | (right[x] >> 1) | (below[x] >> 1) |
+                                                    (x > 0 ? right[x - 1] >> 1 : 0));
+            }
+            if (y + 1 < height_) {
+                for (std::size_t x = 0; x < w; ++x) {
+                    meet[x + w] = static_cast<std::uint8_t>(below[x] >> 1);
                 }
-                if (x > 0 && (goesOn[c - 1] & 1) != 0) {
-                    shade = std::max(shade, shade_[c - 1] - fade);
-                }
-                if (y > 0 && (goesOn[c - width_] & 2) != 0) {
-                    shade = std::max(shade, shade_[c - width_] - fade);
-                }
-                shade_[c] = static_cast<std::uint8_t>(shade);
             }
         }
-        for (std::size_t c = cells; c-- > 0;) {
-            int shade = shade_[c];
-            if ((goesOn[c] & 1) != 0) {
-                shade = std::max(shade, shade_[c + 1] - fade);
+
+        // The shade of each picture pixel: where stitches meet, full for one
+        // cut short there and a crevice's for one whose edge lies there;
+        // fading through its own stitch (not past another meeting) with the
+        // distance, first from the left and above, then from the right and below.
+        shade_.resize(cells);
+        for (std::size_t c = 0; c < cells; ++c) {
+            const int cut = 127 - std::min(127, std::abs(static_cast<int>(across[c])));
+            shade_[c] = static_cast<std::uint8_t>(meets[c] * (crevice + (255 - crevice) * cut / 127));
+        }
+        for (int y = 0; y < height_; ++y) {
+            const std::size_t first = static_cast<std::size_t>(y) * w;
+            int left = 0;  // from the pixel to the left, when its stitch goes on here
+            for (std::size_t c = first; c < first + w; ++c) {
+                int shade = std::max<int>(shade_[c], left);
+                if (y > 0) {
+                    shade = std::max(shade, (goesOn[c - w] & 2) != 0 ? shade_[c - w] - fade : 0);
+                }
+                shade_[c] = static_cast<std::uint8_t>(shade);
+                left = (goesOn[c] & 1) != 0 ? shade - fade : 0;
             }
-            if ((goesOn[c] & 2) != 0) {
-                shade = std::max(shade, shade_[c + width_] - fade);
+        }
+        for (int y = height_; y-- > 0;) {
+            const std::size_t first = static_cast<std::size_t>(y) * w;
+            const bool last = y + 1 == height_;
+            int next = 0;  // from the pixel to the right, when this one's stitch goes on there
+            for (std::size_t c = first + w; c-- > first;) {
+                const std::uint8_t on = goesOn[c];
+                int shade = std::max<int>(shade_[c], (on & 1) != 0 ? next : 0);
+                if (!last) {
+                    shade = std::max(shade, (on & 2) != 0 ? shade_[c + w] - fade : 0);
+                }
+                shade_[c] = static_cast<std::uint8_t>(shade);
+                next = shade - fade;
             }
-            shade_[c] = static_cast<std::uint8_t>(shade);
         }
     }
 
@@ -271,9 +287,9 @@ private:
     std::uint16_t keepOf_[256];
 };
 
-// One row of the drawing lit, `block` pixels to each shade of `shades` (none: no contact shadow).
+// One row of the drawing lit, each pixel under its shade of `shades` (none: no contact shadow).
 void lightRow(_DRAWRGBAQUAD* p, const ThreadSample* samples, int width, const LightTable& table, const Tables& t,
-              bool toned, const std::uint8_t* shades, const ContactShadow* contact, int block)
+              bool toned, const std::uint8_t* shades, const ContactShadow* contact)
 {
     const LightStep* const steps = table.steps.data();
     const std::int32_t* const decode = t.decode;
@@ -283,14 +299,7 @@ void lightRow(_DRAWRGBAQUAD* p, const ThreadSample* samples, int width, const Li
         const std::int32_t v = ((decode[c] * scale + (1 << (kScaleShift - 1))) >> kScaleShift) + white;
         return encode[std::min<std::int32_t>(LinearLight::kOne, std::max<std::int32_t>(0, v))];
     };
-    // The shade of pixel x is shades[cell], `inBlock` pixels into it.
-    int cell = 0;
-    int inBlock = -1;
     for (int x = 0; x < width; ++x) {
-        if (++inBlock == block) {
-            inBlock = 0;
-            ++cell;
-        }
         const _DRAWRGBAQUAD here = p[x];
         if (here.alpha == 0) {
             continue;
@@ -307,7 +316,7 @@ void lightRow(_DRAWRGBAQUAD* p, const ThreadSample* samples, int width, const Li
         std::int32_t scale = step.scale;
         std::int32_t white = step.white;
         if (shades != nullptr) {
-            const std::int32_t keep = contact->keep(shades[cell]);
+            const std::int32_t keep = contact->keep(shades[x]);
             scale = (scale * keep) >> kKeepShift;
             white = (white * keep) >> kKeepShift;
         }
@@ -323,10 +332,6 @@ void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& 
 {
     const int width = drawing.getWidth();
     const int height = drawing.getHeight();
-    const int block = contact != nullptr ? contact->block : 1;
-    if (block < 1 || width % block != 0 || height % block != 0) {
-        throw std::invalid_argument("the contact shadow's block divides both sides of the drawing");
-    }
     const std::shared_ptr<const LightTable> held = tableFor(light);
     const std::shared_ptr<const Tables> heldTables = tablesFor(tones);
     const std::unique_ptr<const ContactShadow> shadow =
@@ -335,6 +340,6 @@ void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& 
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         lightRow(drawing.getPixels() + row, samples + row, width, *held, *heldTables, tones != nullptr,
-                 shadow ? shadow->row(y / block) : nullptr, shadow.get(), block);
+                 shadow ? shadow->row(y) : nullptr, shadow.get());
     }
 }

@@ -24,11 +24,9 @@ struct Light {
 // The soft shadow where a stitch meets its neighbours: where the place
 // across the thread jumps between neighbouring pixels, one stitch ends at
 // another that lies beside it or over it, and the light reaching the one
-// below falls off toward the edge of the one above. It is found on the
-// picture's pixels: the drawing is `block` times the picture (its
-// supersampling), its thread `threadPixels` of the drawing's pixels wide.
+// below falls off toward the edge of the one above; the thread is
+// `threadPixels` wide.
 struct Contact {
-    int block = 1;
     double threadPixels = 0.0;
 };
 
@@ -36,8 +34,7 @@ struct Contact {
 // the drawing's order) give a direction; other pixels are left alone. Only
 // the samples of pixels with some alpha are read. With `tones` (a byte for
 // each byte, such as threadTones()), every thread pixel is put through them
-// afterwards in the same pass. With `contact` (whose block divides both
-// sides of the drawing), the contact shadow darkens the light where
-// stitches meet. Deterministic.
+// afterwards in the same pass. With `contact`, the contact shadow darkens
+// the light where stitches meet. Deterministic.
 DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light,
                                  const unsigned char* tones = nullptr, const Contact* contact = nullptr);

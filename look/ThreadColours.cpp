@@ -110,7 +110,7 @@ LinearColour swatchMean(GColor drawn, bool lit)
     }
     if (lit) {
         // Where its rows meet, in the contact shadow as the realistic look's drawings have it.
-        const Contact contact{1, kThreadWidth * kPixelsPerUnit};
+        const Contact contact{kThreadWidth * kPixelsPerUnit};
         lightThread(buffer, samples.data(), Light{}, nullptr, &contact);
     }
     const ToneTable& tones = toneTable();

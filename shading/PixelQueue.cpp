@@ -46,8 +46,16 @@ bool sewnBackward(const ShadingState& state)
 
 }  // namespace
 
+SampleBlocks::SampleBlocks(int width, int block)
+    : block(static_cast<std::uint64_t>(block > 0 ? block : 1)),
+      inverse(((std::uint64_t{1} << 32) + this->block - 1) / this->block),
+      middle(static_cast<int>(this->block / 2)),
+      stride(static_cast<std::uint64_t>(width) / this->block)
+{
+}
+
 PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-                       TileClaims* claims, ThreadSample* samples)
+                       TileClaims* claims, ThreadSample* samples, int sampleBlock)
     : pixels_(pixels),
       stride_(static_cast<std::size_t>(width)),
       claims_(claims),
@@ -56,6 +64,7 @@ PixelQueue::PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& sta
       maskColor_(state.maskColor),
       colors_(masked_ ? nullptr : tables.forThread(state.color, state.colorHLS.lightness, state.segmentHLS)),
       samples_(samples),
+      blocks_(width, sampleBlock),
       direction_(samples != nullptr ? directionOf(state) : kNoDirection),
       toAcross_(samples != nullptr && state.threadPixels > 0.0
                     ? (sewnBackward(state) ? -127.0 : 127.0) / (state.threadPixels * 0.5) /
@@ -74,13 +83,20 @@ void PixelQueue::storeMasked(int x, int y)
     const std::size_t at = static_cast<std::size_t>(y) * stride_ + static_cast<std::size_t>(x);
     pixels_[at] = maskColor_;
     if (samples_ != nullptr) {
-        samples_[at] = ThreadSample{kNoDirection, 0};
+        const std::ptrdiff_t sample = blocks_.at(x, y);
+        if (sample >= 0) {
+            samples_[sample] = ThreadSample{kNoDirection, 0};
+        }
     }
 }
 
 void PixelQueue::storeSamples(int count) const
 {
     for (int i = 0; i < count; ++i) {
+        const std::ptrdiff_t at = blocks_.at(xs_[i], ys_[i]);
+        if (at < 0) {
+            continue;
+        }
         const double x = xs_[i];
         const double y = ys_[i];
         // Across a segment, the line's value scaled once by its length and the
@@ -90,8 +106,7 @@ void PixelQueue::storeSamples(int count) const
         const double across = shader_.point ? std::sqrt(dx * dx + dy * dy)
                                             : x * shader_.acrossA + y * shader_.acrossB + shader_.acrossC;
         const double scaled = std::max(-127.0, std::min(127.0, across * toAcross_));
-        samples_[static_cast<std::size_t>(ys_[i]) * stride_ + static_cast<std::size_t>(xs_[i])] =
-            ThreadSample{direction_, static_cast<signed char>(scaled + (scaled >= 0.0 ? 0.5 : -0.5))};
+        samples_[at] = ThreadSample{direction_, static_cast<signed char>(scaled + (scaled >= 0.0 ? 0.5 : -0.5))};
     }
 }
 
@@ -121,7 +136,7 @@ __attribute__((target("avx"))) void storeInLanes(const PixelShader& shader, cons
 // The samples of four pixels at a time, each lane as storeSamples takes it.
 __attribute__((target("avx"))) void storeSamplesInLanes(const PixelShader& shader, const int* xs, const int* ys,
                                                          int count, double toAcross, unsigned char direction,
-                                                         ThreadSample* samples, std::size_t stride)
+                                                         ThreadSample* samples, const SampleBlocks& blocks)
 {
     const __m256d a = _mm256_set1_pd(shader.acrossA);
     const __m256d b = _mm256_set1_pd(shader.acrossB);
@@ -151,8 +166,10 @@ __attribute__((target("avx"))) void storeSamplesInLanes(const PixelShader& shade
         v = _mm256_add_pd(v, _mm256_blendv_pd(minusHalf, half, _mm256_cmp_pd(v, zero, _CMP_GE_OQ)));
         _mm_store_si128(reinterpret_cast<__m128i*>(across), _mm256_cvttpd_epi32(v));
         for (int lane = 0; lane < 4; ++lane) {
-            samples[static_cast<std::size_t>(ys[i + lane]) * stride + static_cast<std::size_t>(xs[i + lane])] =
-                ThreadSample{direction, static_cast<signed char>(across[lane])};
+            const std::ptrdiff_t at = blocks.at(xs[i + lane], ys[i + lane]);
+            if (at >= 0) {
+                samples[at] = ThreadSample{direction, static_cast<signed char>(across[lane])};
+            }
         }
     }
 }
@@ -185,7 +202,7 @@ void PixelQueue::shadeQueued()
             ys_[i] = ys_[count - 1];
         }
         if (samples_ != nullptr) {
-            storeSamplesInLanes(shader_, xs, ys, count, toAcross_, direction_, samples_, stride);
+            storeSamplesInLanes(shader_, xs, ys, count, toAcross_, direction_, samples_, blocks_);
         }
         storeInLanes(shader_, xs, ys, count, colors, pixels, stride);
         return;
