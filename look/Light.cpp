@@ -155,8 +155,8 @@ std::shared_ptr<const LightTable> tableFor(const Light& light)
 
 // The contact shadow's reach from where stitches meet, a share of the
 // thread's width, and how much of the light it takes there at most.
-constexpr double kContactReach = 0.3;
-constexpr double kContactDarkness = 0.45;
+constexpr double kContactReach = 0.35;
+constexpr double kContactDarkness = 0.6;
 // At a meeting, a stitch cut short by the one over it (its own edge hidden)
 // darkens fully; one whose own edge lies there, as the stitch on top or
 // beside it, is in the shade of a crevice, this share.
@@ -180,7 +180,10 @@ public:
         const double step = contact.threadPixels > 0.0 ? 254.0 / contact.threadPixels : 254.0;
         const int mostStep = static_cast<int>(std::min(254.0, step)) + kAcrossSlack;
         const double reach = kContactReach * contact.threadPixels;
-        const int fade = static_cast<int>(std::ceil(255.0 / (reach + 1.0)));
+        // A pixel's middle lies half a pixel beyond the meeting at its edge
+        // and each next one a pixel further: the shade falls off alike at every scale.
+        const int fade = reach > 0.5 ? static_cast<int>(std::ceil(255.0 / reach)) : 256;
+        const int atMeeting = reach > 0.5 ? static_cast<int>(std::lround(256.0 * (1.0 - 0.5 / reach))) : 0;
         for (int v = 0; v < 256; ++v) {
             const double share = v / 255.0;
             keepOf_[v] = static_cast<std::uint16_t>(std::lround(kKeepAll * (1.0 - kContactDarkness * share * share)));
@@ -246,7 +249,7 @@ public:
         shade_.resize(cells);
         for (std::size_t c = 0; c < cells; ++c) {
             const int cut = 127 - std::min(127, std::abs(static_cast<int>(across[c])));
-            shade_[c] = static_cast<std::uint8_t>(meets[c] * (crevice + (255 - crevice) * cut / 127));
+            shade_[c] = static_cast<std::uint8_t>(meets[c] * ((crevice + (255 - crevice) * cut / 127) * atMeeting >> 8));
         }
         for (int y = 0; y < height_; ++y) {
             const std::size_t first = static_cast<std::size_t>(y) * w;
