@@ -170,7 +170,7 @@ constexpr int kAcrossSlack = 10;
 constexpr int kKeepShift = 8;
 constexpr int kKeepAll = 1 << kKeepShift;
 
-// What of the light each pixel of the picture keeps under the contact shadow.
+// The contact shadow's shade at each pixel, 0 (none) to 255.
 class ContactShadow {
 public:
     ContactShadow(const DrawBuffer& drawing, const ThreadSample* samples, const Contact& contact)
@@ -279,7 +279,7 @@ public:
         }
     }
 
-    // The light kept by the pixels of picture row y, in 1 / kKeepAll, through keep(shade).
+    // The shades of row y, and the light a shade keeps, in 1 / kKeepAll.
     const std::uint8_t* row(int y) const { return shade_.data() + static_cast<std::size_t>(y) * width_; }
     int keep(std::uint8_t shade) const { return keepOf_[shade]; }
 

@@ -10,7 +10,7 @@
 // sheen across it that is brightest where the stitch runs across the
 // light's direction and fades as it turns toward it. The light neither
 // lightens nor darkens a thread seen whole: across every stitch it takes
-// from one side what it gives the other.
+// from one side what it gives the other (the contact shadow below aside).
 
 // The default: from the upper left.
 constexpr double kDefaultLightAngle = 135.0;
