@@ -506,15 +506,16 @@ DrawingPlan planFor(Design& design, const RenderSettings& settings)
     return plan;
 }
 
-// What the light needs of every pixel of the picture (of the drawing's
-// pixel in the middle of its block), when the look lays a light on the
-// thread (only on a finished drawing: it is laid on the thread alone), none
-// until thread is drawn there.
+// The light's samples: one a pixel of the picture.
 std::size_t sampleCount(const DrawingPlan& plan)
 {
     return static_cast<std::size_t>(plan.frame.width) * static_cast<std::size_t>(plan.frame.height);
 }
 
+// What the light needs of every pixel of the picture (of the drawing's
+// pixel in the middle of its block), when the look lays a light on the
+// thread (only on a finished drawing: it is laid on the thread alone), none
+// until thread is drawn there.
 std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const RenderSettings& settings)
 {
     if (!settings.light || !plan.finished) {
@@ -530,8 +531,9 @@ double drawnThreadPixels(const DrawingPlan& plan)
 {
     const Frame& drawn = plan.drawn;
     const _DRAW3DPARAM& param = plan.drawing.param;
-    const double pixels = (drawn.width / (drawn.view.x1 - drawn.view.x0) + drawn.height / (drawn.view.y1 - drawn.view.y0)) *
-                          0.5 * param.threadWidth;
+    const double perUnit =
+        (drawn.width / (drawn.view.x1 - drawn.view.x0) + drawn.height / (drawn.view.y1 - drawn.view.y0)) * 0.5;
+    const double pixels = perUnit * param.threadWidth;
     return std::max(1.0, std::min<double>(std::max(pixels, static_cast<double>(param.minThreadPixels)),
                                           param.maxThreadPixels));
 }

@@ -205,7 +205,8 @@ public:
             const int valid = static_cast<int>(da != kNoDirection) & static_cast<int>(db != kNoDirection);
             int turn = std::abs(da - db);
             turn = std::min(turn, static_cast<int>(kNoDirection) - turn);
-            const int same = static_cast<int>(turn <= kDirectionSlack) & static_cast<int>(std::abs(aa - ab) <= mostStep);
+            const int same =
+                static_cast<int>(turn <= kDirectionSlack) & static_cast<int>(std::abs(aa - ab) <= mostStep);
             return valid * (2 - same);
         };
         const std::size_t w = static_cast<std::size_t>(width_);
@@ -249,7 +250,8 @@ public:
         shade_.resize(cells);
         for (std::size_t c = 0; c < cells; ++c) {
             const int cut = 127 - std::min(127, std::abs(static_cast<int>(across[c])));
-            shade_[c] = static_cast<std::uint8_t>(meets[c] * ((crevice + (255 - crevice) * cut / 127) * atMeeting >> 8));
+            const int weight = crevice + (255 - crevice) * cut / 127;
+            shade_[c] = static_cast<std::uint8_t>(meets[c] * (weight * atMeeting >> 8));
         }
         for (int y = 0; y < height_; ++y) {
             const std::size_t first = static_cast<std::size_t>(y) * w;
@@ -338,8 +340,9 @@ void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& 
     const std::shared_ptr<const LightTable> held = tableFor(light);
     const std::shared_ptr<const Tables> heldTables = tablesFor(tones);
     const std::unique_ptr<const ContactShadow> shadow =
-        contact != nullptr && width > 0 && height > 0 ? std::make_unique<const ContactShadow>(drawing, samples, *contact)
-                                                      : nullptr;
+        contact != nullptr && width > 0 && height > 0
+            ? std::make_unique<const ContactShadow>(drawing, samples, *contact)
+            : nullptr;
     for (int y = 0; y < height; ++y) {
         const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         lightRow(drawing.getPixels() + row, samples + row, width, *held, *heldTables, tones != nullptr,

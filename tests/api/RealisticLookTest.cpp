@@ -149,7 +149,8 @@ TEST(RealisticLook, TheContactShadowFallsWhereAStitchMeetsItsNeighbour)
         const Picture picture = renderDesign(design, settings);
         std::vector<int> lightness;
         for (int y = 0; y < picture.pixels.getHeight(); ++y) {
-            const _DRAWRGBAQUAD p = picture.pixels.getPixels()[static_cast<std::size_t>(y) * picture.pixels.getWidth() + 120];
+            const _DRAWRGBAQUAD p =
+                picture.pixels.getPixels()[static_cast<std::size_t>(y) * picture.pixels.getWidth() + 120];
             lightness.push_back(p.red + p.green + p.blue);
         }
         return lightness;
