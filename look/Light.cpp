@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -349,3 +351,5 @@ void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& 
                  shadow ? shadow->row(y) : nullptr, shadow.get());
     }
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 #include "platform/Export.h"
 #include "platform/PixelFormat.h"
 
+namespace draw3d {
+
 // Light from one side on the thread of a drawing, from the samples the
 // renderer stored beside its pixels (Draw3DModes::threadSamples): each
 // thread a fibre lit from the light's side and dark on the other, with a
@@ -38,3 +40,5 @@ struct Contact {
 // the light where stitches meet. Deterministic.
 DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light,
                                  const unsigned char* tones = nullptr, const Contact* contact = nullptr);
+
+}  // namespace draw3d

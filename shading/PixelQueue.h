@@ -46,7 +46,7 @@ public:
     // samples (one for each block x block square of pixels), the sample of
     // each stored pixel in the middle of its square is stored too.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims, ThreadSample* samples = nullptr, int sampleBlock = 1);
+               TileClaims* claims, draw3d::ThreadSample* samples = nullptr, int sampleBlock = 1);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -100,7 +100,7 @@ private:
     bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
-    ThreadSample* samples_;
+    draw3d::ThreadSample* samples_;
     SampleBlocks blocks_;
     unsigned char direction_;
     double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across

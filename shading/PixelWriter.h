@@ -41,7 +41,7 @@ public:
 
     // The thread sample of the middle pixel of each block x block square
     // stored (Draw3DModes::threadSamples); null (the default): none.
-    void setSamples(ThreadSample* samples, int block)
+    void setSamples(draw3d::ThreadSample* samples, int block)
     {
         samples_ = samples;
         sampleBlock_ = block;
@@ -78,7 +78,7 @@ private:
     const ShadingState& state_;
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
-    ThreadSample* samples_ = nullptr;
+    draw3d::ThreadSample* samples_ = nullptr;
     int sampleBlock_ = 1;
     PixelQueue* held_ = nullptr;
 };

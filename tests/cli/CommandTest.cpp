@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace draw3d;
+
 namespace {
 
 using Record = DstBytes::Record;

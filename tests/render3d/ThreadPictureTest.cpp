@@ -14,6 +14,8 @@
 
 // Whole small designs drawn as thread, compared with reviewed pictures.
 
+using namespace draw3d;
+
 namespace {
 
 // Threads of every lightness class of the shading: very dark, dark, middle,
