@@ -477,7 +477,7 @@ private:
 DrawingPlan planFor(Design& design, const RenderSettings& settings)
 {
     DrawingPlan plan{frameFor(design, settings), 1, false, {}, settings};
-    plan.supersample = supersampleFor(settings, plan.frame);
+    plan.supersample = supersampleWithinLimit(design, settings, plan.frame);
     const int n = plan.supersample;
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
