@@ -4,6 +4,9 @@
 #include "platform/Export.h"
 #include "platform/PixelFormat.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace draw3d {
 
 // Light from one side on the thread of a drawing, from the samples the
@@ -12,7 +15,7 @@ namespace draw3d {
 // sheen across it that is brightest where the stitch runs across the
 // light's direction and fades as it turns toward it. The light neither
 // lightens nor darkens a thread seen whole: across every stitch it takes
-// from one side what it gives the other.
+// from one side what it gives the other (the contact shadow below aside).
 
 // The default: from the upper left.
 constexpr double kDefaultLightAngle = 135.0;
@@ -23,12 +26,32 @@ struct Light {
     double angle = kDefaultLightAngle;
 };
 
+// The soft shadow where a stitch meets its neighbours: where the place
+// across the thread jumps between neighbouring pixels, one stitch ends at
+// another that lies beside it or over it, and the light reaching the one
+// below falls off toward the edge of the one above; the thread is
+// `threadPixels` wide.
+struct Contact {
+    double threadPixels = 0.0;
+};
+
 // Lights the drawing's thread pixels where their samples (one a pixel, in
 // the drawing's order) give a direction; other pixels are left alone. Only
 // the samples of pixels with some alpha are read. With `tones` (a byte for
 // each byte, such as threadTones()), every thread pixel is put through them
-// afterwards in the same pass. Deterministic.
+// afterwards in the same pass. With `contact`, the contact shadow darkens
+// the light where stitches meet. Deterministic.
 DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light,
-                                 const unsigned char* tones = nullptr);
+                                 const unsigned char* tones = nullptr, const Contact* contact = nullptr);
+
+// The contact shadow's shade of each pixel of the drawing, 0 (none) to 255,
+// as lightThread lays it on; a drawing of no pixels has none.
+DRAW3D_LOOK_API std::vector<std::uint8_t> contactShades(const DrawBuffer& drawing, const ThreadSample* samples,
+                                                        const Contact& contact);
+// Lights `count` thread pixels with their samples as lightThread lights a
+// row of a drawing, each under its contact shade of `shades` (null: no
+// contact shadow), without the tones: for pixels gathered from drawings.
+DRAW3D_LOOK_API void lightPixels(_DRAWRGBAQUAD* pixels, const ThreadSample* samples, const std::uint8_t* shades,
+                                 int count, const Light& light);
 
 }  // namespace draw3d

@@ -141,6 +141,12 @@ LinearColour measuredMean(const DrawBuffer& buffer)
     return LinearColour{sum[0] / count, sum[1] / count, sum[2] / count};
 }
 
+// Where its rows meet, in the contact shadow as the realistic look's drawings have it.
+Contact swatchContact()
+{
+    return Contact{kThreadWidth * kPixelsPerUnit};
+}
+
 // The swatch as the renderer draws it in any colour.
 LinearColour drawnSwatchMean(GColor drawn, bool lit)
 {
@@ -151,7 +157,8 @@ LinearColour drawnSwatchMean(GColor drawn, bool lit)
         return linearOf(drawn);
     }
     if (lit) {
-        lightThread(buffer, samples.data(), Light{});
+        const Contact contact = swatchContact();
+        lightThread(buffer, samples.data(), Light{}, nullptr, &contact);
     }
     return measuredMean(buffer);
 }
@@ -169,6 +176,8 @@ public:
         std::vector<ThreadSample> samples(buffer.pixelCount(), ThreadSample{kNoDirection, 0});
         std::vector<ShadeSample> shades(buffer.pixelCount(), ShadeSample{});
         drawn_ = drawSwatch(GColor(128, 128, 128), buffer, samples.data(), shades.data());
+        // The contact shadow follows from where the thread lies, not from its colour.
+        const std::vector<std::uint8_t> contact = contactShades(buffer, samples.data(), swatchContact());
         // Alike pixels found through a table of open addressing on all that
         // shades them (the factors by their bits), in the order first met.
         struct Key {
@@ -182,7 +191,7 @@ public:
                       "more slots than measured pixels");
         std::vector<int> groupOf(kSlots, -1);
         std::vector<Key> keys;
-        std::vector<ThreadSample> lights;
+        std::vector<Lighting> lights;
         for (int y = kMeasuredFrom; y < kMeasuredTo; ++y) {
             for (int x = kMeasuredFrom; x < kMeasuredTo; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
@@ -191,13 +200,14 @@ public:
                     continue;
                 }
                 const ShadeSample& shade = shades[at];
-                const ThreadSample light = samples[at];
+                const Lighting light{samples[at], contact[at]};
                 Key key{};
                 std::memcpy(&key.across, &shade.acrossFactor, sizeof key.across);
                 std::memcpy(&key.along, &shade.alongFactor, sizeof key.along);
                 key.rest = static_cast<std::uint64_t>(shade.variation) | (shade.flat ? 1u << 4 : 0u) |
-                           (shade.endJoined ? 1u << 5 : 0u) | static_cast<std::uint64_t>(light.direction) << 8 |
-                           static_cast<std::uint64_t>(static_cast<unsigned char>(light.across)) << 16;
+                           (shade.endJoined ? 1u << 5 : 0u) | static_cast<std::uint64_t>(light.sample.direction) << 8 |
+                           static_cast<std::uint64_t>(static_cast<unsigned char>(light.sample.across)) << 16 |
+                           static_cast<std::uint64_t>(light.contact) << 24;
                 std::uint64_t hash = (key.across * 0x9E3779B97F4A7C15ull) ^ (key.along * 0xC2B2AE3D27D4EB4Full) ^
                                      (key.rest * 0x165667B19E3779F9ull);
                 hash ^= hash >> 29;
@@ -210,8 +220,9 @@ public:
                     keys.push_back(key);
                     groupOf[slot] = static_cast<int>(shades_.size());
                     shades_.push_back(shade);
-                    const auto known = std::find_if(lights.begin(), lights.end(), [&](ThreadSample l) {
-                        return l.direction == light.direction && l.across == light.across;
+                    const auto known = std::find_if(lights.begin(), lights.end(), [&](const Lighting& l) {
+                        return l.sample.direction == light.sample.direction &&
+                               l.sample.across == light.sample.across && l.contact == light.contact;
                     });
                     lightOf_.push_back(static_cast<int>(known - lights.begin()));
                     if (known == lights.end()) {
@@ -249,23 +260,31 @@ public:
     }
 
 private:
-    // For each of the samples the light reads, the linear light (through
-    // the tones) a thread byte comes out as, 256 a sample: worked out by the
-    // light itself on a row of every byte.
-    void tabulateLight(const std::vector<ThreadSample>& lights)
+    // What the light reads of a pixel: its sample and its contact shade.
+    struct Lighting {
+        ThreadSample sample;
+        std::uint8_t contact;
+    };
+
+    // For each light a pixel meets, the linear light (through the tones) a
+    // thread byte comes out as, 256 a light: worked out by the light itself
+    // on a row of every byte.
+    void tabulateLight(const std::vector<Lighting>& lights)
     {
         const ToneTable& tones = toneTable();
-        DrawBuffer row(256, 1);
+        std::vector<_DRAWRGBAQUAD> row(256);
         std::vector<ThreadSample> samples(256);
-        for (const ThreadSample light : lights) {
+        std::vector<std::uint8_t> contact(256);
+        for (const Lighting& light : lights) {
             for (int c = 0; c < 256; ++c) {
                 const auto byte = static_cast<unsigned char>(c);
-                row.getPixels()[c] = _DRAWRGBAQUAD{byte, byte, byte, 255};
-                samples[static_cast<std::size_t>(c)] = light;
+                row[static_cast<std::size_t>(c)] = _DRAWRGBAQUAD{byte, byte, byte, 255};
+                samples[static_cast<std::size_t>(c)] = light.sample;
+                contact[static_cast<std::size_t>(c)] = light.contact;
             }
-            lightThread(row, samples.data(), Light{});
-            for (int c = 0; c < 256; ++c) {
-                litLinear_.push_back(tones.toneLinear[row.getPixels()[c].red]);
+            lightPixels(row.data(), samples.data(), contact.data(), 256, Light{});
+            for (const _DRAWRGBAQUAD p : row) {
+                litLinear_.push_back(tones.toneLinear[p.red]);
             }
         }
     }
@@ -365,7 +384,7 @@ GColor Search::choose()
     const double target[3] = {linear(thread.red()), linear(thread.green()), linear(thread.blue())};
     const double grey = (target[0] + target[1] + target[2]) / 3.0;
     Candidate best{{thread.red(), thread.green(), thread.blue()}, 1e300};
-    for (double scale = 0.25; scale < 12.0; scale *= 2.0) {
+    for (double scale = 0.25; scale < 12.0; scale *= 1.4) {
         for (double saturation : {0.6, 1.0}) {
             double drawn[3];
             for (int i = 0; i < 3; ++i) {
@@ -398,7 +417,7 @@ GColor Search::choose()
     static const int moves[][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0},   {0, -1, 0},
                                    {0, 0, 1}, {0, 0, -1}, {1, 1, 1},   {-1, -1, -1}};
     // Several dark lightnesses shade alike: the wider step crosses such flats.
-    for (int step : {6, 1}) {
+    for (int step : {16, 6, 2, 1}) {
         for (int tries = 0; tries < 24; ++tries) {
             bool better = false;
             for (const auto& move : moves) {

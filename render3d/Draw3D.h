@@ -120,14 +120,18 @@ struct Draw3DModes {
     bool maskMode = false;
     bool ghostMode = false;
     // Where each thread pixel's sample (the stitch's direction and the
-    // pixel's place across the thread) is stored beside its colour, one per
-    // pixel of the buffer, for a light laid on afterwards; samples where no
-    // thread is drawn are left as they are. Null (the default): none. The
-    // pixels are the same either way.
+    // pixel's place across the thread) is stored beside its colour, for a
+    // light laid on afterwards: one for every threadSampleBlock x
+    // threadSampleBlock square of the buffer (whose sides it divides), that
+    // of the pixel in its middle, row by row; samples where no thread is
+    // drawn are left as they are. Null (the default): none. The pixels are
+    // the same either way.
     ThreadSample* threadSamples = nullptr;
-    // The same for what each thread pixel was shaded from (see ShadeSample),
-    // for shading the drawing again in another colour; mask-mode pixels are
-    // not recorded. Null (the default): none. The pixels are the same either way.
+    int threadSampleBlock = 1;
+    // Where what each thread pixel was shaded from (see ShadeSample) is
+    // stored, one per pixel of the buffer, for shading the drawing again in
+    // another colour; mask-mode pixels are not recorded. Null (the default):
+    // none. The pixels are the same either way.
     ShadeSample* shadeSamples = nullptr;
     // When not null, looked at between the parts and the bands of the
     // drawing: once it is set, drawStitchesInBands stops and returns 2,

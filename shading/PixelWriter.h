@@ -39,10 +39,15 @@ public:
     // left alone; null otherwise.
     void setClaims(TileClaims* claims) { claims_ = claims; }
 
-    // Each pixel's thread sample stored beside it (as many as the pixels);
+    // The thread sample of the middle pixel of each block x block square
+    // stored (Draw3DModes::threadSamples); null (the default): none.
+    void setSamples(draw3d::ThreadSample* samples, int block)
+    {
+        samples_ = samples;
+        sampleBlock_ = block;
+    }
+    // Each pixel's shade sample stored beside it (as many as the pixels);
     // null (the default): none.
-    void setSamples(draw3d::ThreadSample* samples) { samples_ = samples; }
-    // The same for each pixel's shade sample.
     void setShades(draw3d::ShadeSample* shades) { shades_ = shades; }
 
     // One queue for every run while it lives, made in the state as it is
@@ -77,6 +82,7 @@ private:
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
     draw3d::ThreadSample* samples_ = nullptr;
+    int sampleBlock_ = 1;
     draw3d::ShadeSample* shades_ = nullptr;
     PixelQueue* held_ = nullptr;
 };
