@@ -155,17 +155,28 @@ Frame DesignThumbnail::frameOf(const RenderSettings& settings)
 
 Picture DesignThumbnail::drawWith(const RenderSettings& settings)
 {
+    const std::string stopped = name_ + ": not drawn: the program stopped it";
     try {
         const std::uint64_t needed = renderMemory(design_, settings, frameFor(design_, settings));
         if (needed > memoryLimit_) {
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
         }
+        if (stopAsked_ && stopAsked_()) {
+            throw ThumbnailStopped(stopped);
+        }
         RenderSettings bounded = settings;
         bounded.memoryLimit = memoryLimit_;
-        const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt);
-        bounded.cancel = timeLimit_ > 0.0 ? deadline.flag() : nullptr;
-        return renderDesign(design_, bounded);
+        const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt, stopAsked_);
+        bounded.cancel = timeLimit_ > 0.0 || stopAsked_ ? deadline.flag() : nullptr;
+        try {
+            return renderDesign(design_, bounded);
+        } catch (const RenderError& error) {
+            if (error.cause() == RenderError::Cause::Cancelled && deadline.stopWasAsked()) {
+                throw ThumbnailStopped(stopped);
+            }
+            throw;
+        }
     } catch (const RenderError& error) {
         if (error.cause() == RenderError::Cause::Cancelled) {
             char seconds[32];
