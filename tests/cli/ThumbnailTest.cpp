@@ -260,9 +260,9 @@ TEST(ThumbnailCommand, ADrawingTheHostAsksToStopIsStopped)
     EXPECT_EQ(quick.draw(Box{64, 64}).pixels.getWidth(), 64);
 }
 
-// render and demo take the time limit too: the designs not drawn by then
+// render, demo and animate take the time limit too: the designs not drawn by then
 // fail, each with its line, and leave no picture; within it they are drawn.
-TEST(ThumbnailCommand, RenderAndDemoStopAtTheTimeLimit)
+TEST(ThumbnailCommand, RenderDemoAndAnimateStopAtTheTimeLimit)
 {
     ScratchFolder scratch;
     scratch.write("large.txt", zigzagText(3000, 3000, 200000));
@@ -281,6 +281,12 @@ TEST(ThumbnailCommand, RenderAndDemoStopAtTheTimeLimit)
     EXPECT_EQ(demo.status, 1);
     EXPECT_EQ(demo.err, "draw3d: demo: not drawn within the time limit (see --time-limit)\n");
     EXPECT_FALSE(fileExists(scratch.path("demo.png")));
+    const CommandResult animated =
+        runDraw3d({"animate", "--time-limit", "0.001", "-s", "1024x1024", "large.txt", "-o", "large.webp"},
+                  scratch.folder());
+    EXPECT_EQ(animated.status, 1);
+    EXPECT_EQ(animated.err, "draw3d: large.txt: not animated within the time limit (see --time-limit)\n");
+    EXPECT_FALSE(fileExists(scratch.path("large.webp")));
     const CommandResult drawn = runDraw3d({"render", "--time-limit", "60", "small.txt"}, scratch.folder());
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_TRUE(fileExists(scratch.path("small.png")));
