@@ -18,6 +18,7 @@ import math
 import numbers
 import operator
 import os
+import signal
 import stat
 import threading
 import weakref
@@ -714,17 +715,49 @@ def _interruptible(cancel, call):
     """
     if threading.current_thread() is not threading.main_thread():
         return call()
-    result = []
-    worker = threading.Thread(target=lambda: result.append(call()), name="draw3d render", daemon=True)
-    worker.start()
+    outcome = []
+    finished = threading.Event()
+
+    def run():
+        try:
+            outcome.append((True, call()))
+        except BaseException as error:
+            outcome.append((False, error))
+        finally:
+            finished.set()
+
+    worker = threading.Thread(target=run, name="draw3d render", daemon=True)
+    # An interrupt while the worker starts is held until the wait below, where
+    # it cancels the call: raised before, it would leave the call drawing into
+    # memory freed behind it.
+    held = []
+    previous = signal.signal(signal.SIGINT, lambda number, frame: held.append(number))
     try:
-        while worker.is_alive():
-            worker.join(0.05)
+        worker.start()
     except BaseException:
-        cancel()
-        worker.join()
+        signal.signal(signal.SIGINT, previous)
         raise
-    return result[0]
+    try:
+        signal.signal(signal.SIGINT, previous)
+        if held and callable(previous):
+            previous(signal.SIGINT, None)
+        while not finished.wait(0.05):
+            pass
+    except BaseException:
+        # The call writes into the caller's memory: it is waited for however
+        # often the wait is interrupted (and not by Thread.join, which an
+        # interrupt leaves taking a running thread for ended).
+        cancel()
+        while not finished.is_set():
+            try:
+                finished.wait()
+            except BaseException:
+                cancel()
+        raise
+    returned, value = outcome[0]
+    if not returned:
+        raise value
+    return value
 
 
 def _empty_picture(width, height):

@@ -204,19 +204,22 @@ def test_save_png_refuses(tmp_path):
     assert not (tmp_path / "no-such-folder").exists()
 
 
-@pytest.mark.parametrize("draw, cancel", [
-    (lambda design: draw3d.render(design, width=2048, height=2048), "draw3d_cancel"),
-    (lambda design: draw3d.thumbnail(design, 2048), "draw3d_cancel"),
-    (lambda design: list(draw3d.frames(design, 1, width=2048, height=2048)), "draw3d_frames_cancel"),
-], ids=["render", "thumbnail", "frames"])
-def test_ctrl_c_cancels_a_drawing_at_once(monkeypatch, draw, cancel):
+@pytest.mark.parametrize("draw, cancel, delay", [
+    (lambda design: draw3d.render(design, width=2048, height=2048), "draw3d_cancel", 0.05),
+    # As soon as the drawing starts.
+    (lambda design: draw3d.render(design, width=1024, height=1024), "draw3d_cancel", 0.0),
+    (lambda design: draw3d.thumbnail(design, 2048), "draw3d_cancel", 0.05),
+    (lambda design: list(draw3d.frames(design, 1, width=2048, height=2048)), "draw3d_frames_cancel", 0.05),
+], ids=["render", "render-at-its-start", "thumbnail", "frames"])
+def test_ctrl_c_cancels_a_drawing_at_once(monkeypatch, draw, cancel, delay):
     # A fill drawn over and over: long enough that the interrupt comes while it is drawn.
     rows = "\n".join(f"{(i % 25) * 40 if (i // 25) % 2 == 0 else 1000 - (i % 25) * 40} {(i // 25) % 500 * 2}"
                      for i in range(600000))
     design = draw3d.read(f"units=10\n{rows}\n".encode(), name="long.txt")
     cancels = []
-    # The interrupt comes a little after the drawing starts, whatever came before it.
-    timer = threading.Timer(0.05, _thread.interrupt_main)
+    returned = []
+    # The interrupt comes after the drawing starts, whatever came before it.
+    timer = threading.Timer(delay, _thread.interrupt_main)
 
     class Library:
         def __getattr__(self, name):
@@ -228,7 +231,9 @@ def test_ctrl_c_cancels_a_drawing_at_once(monkeypatch, draw, cancel):
             if name in ("draw3d_render", "draw3d_thumbnail", "draw3d_frames_render"):
                 def timed(*arguments):
                     timer.start()
-                    return getattr(library, name)(*arguments)
+                    code = getattr(library, name)(*arguments)
+                    returned.append(code)
+                    return code
                 return timed
             return getattr(library, name)
 
@@ -239,6 +244,8 @@ def test_ctrl_c_cancels_a_drawing_at_once(monkeypatch, draw, cancel):
     timer.cancel()
     monkeypatch.undo()
     assert cancels == [cancel]
+    # The interrupt is raised once the call has returned, which writes into the picture's memory until then.
+    assert len(returned) == 1
     # The design is free again and draws as usual.
     assert draw3d.render(design, width=32, height=32).shape == (32, 32, 4)
     design.close()
