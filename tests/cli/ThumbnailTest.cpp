@@ -282,11 +282,11 @@ TEST(ThumbnailCommand, RenderDemoAndAnimateStopAtTheTimeLimit)
     EXPECT_EQ(demo.err, "draw3d: demo: not drawn within the time limit (see --time-limit)\n");
     EXPECT_FALSE(fileExists(scratch.path("demo.png")));
     const CommandResult animated =
-        runDraw3d({"animate", "--time-limit", "0.001", "-s", "1024x1024", "large.txt", "-o", "large.webp"},
+        runDraw3d({"animate", "--time-limit", "0.001", "-s", "1024x1024", "large.txt", "-o", "large.apng"},
                   scratch.folder());
     EXPECT_EQ(animated.status, 1);
     EXPECT_EQ(animated.err, "draw3d: large.txt: not animated within the time limit (see --time-limit)\n");
-    EXPECT_FALSE(fileExists(scratch.path("large.webp")));
+    EXPECT_FALSE(fileExists(scratch.path("large.apng")));
     const CommandResult drawn = runDraw3d({"render", "--time-limit", "60", "small.txt"}, scratch.folder());
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_TRUE(fileExists(scratch.path("small.png")));
