@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace draw3d {
+
 namespace {
 
 // How often the host's question is asked: a stop comes within a frame of a
@@ -49,3 +51,5 @@ CancelTimer::~CancelTimer()
         watcher_.join();
     }
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <optional>
 #include <thread>
 
+namespace draw3d {
+
 // A cancel flag for a drawing (RenderSettings::cancel) that sets itself once
 // a number of seconds have passed, or once a host that has its own way to
 // ask for a stop asks, unless the timer is gone by then.
@@ -34,3 +36,5 @@ private:
     bool done_ = false;
     std::thread watcher_;
 };
+
+}  // namespace draw3d

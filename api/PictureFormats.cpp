@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace draw3d {
+
 std::optional<PictureFormat> pictureFormatNamed(const std::string& word)
 {
     std::string lower = word;
@@ -77,3 +79,5 @@ std::vector<unsigned char> encodePicture(const Picture& picture, const PictureEn
     }
     return encodePng(picture.pixels, picture.density, encoding.png);
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The picture files draw3d writes: PNG everywhere; WebP and JPEG, for the
 // web, where the build found their libraries.
 enum class PictureFormat { Png, Webp, Jpeg };
@@ -36,3 +38,5 @@ struct PictureEncoding {
 // format's writer does (a JPEG of a picture that is not opaque, a format
 // this build does not write).
 std::vector<unsigned char> encodePicture(const Picture& picture, const PictureEncoding& encoding);
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace draw3d {
+
 // Thumbnails, as file managers, image viewers and file choosers ask for
 // them: the design fitted inside a box, on a transparent ground, in the
 // realistic look. They are drawn for files nobody has looked at yet, often
@@ -85,3 +87,5 @@ private:
     double timeLimit_;
     std::function<bool()> stopAsked_;
 };
+
+}  // namespace draw3d

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 double fastestRun(const std::string& commandLine)

@@ -37,6 +37,8 @@
 #include <thread>
 #include <cstdlib>
 
+using namespace draw3d;
+
 namespace {
 
 // Reads one design file ("-": standard input). A failure is reported in one

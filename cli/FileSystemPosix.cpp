@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace draw3d;
+
 std::string nameForComparison(const std::string& path)
 {
     return path;

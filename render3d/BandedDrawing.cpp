@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+namespace draw3d {
+
 std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DModes& modes)
 {
     std::unique_ptr<BufferDraw3D> renderer(new (std::nothrow) BufferDraw3D(param));
@@ -471,3 +473,5 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     }
     return 0;
 }
+
+}  // namespace draw3d

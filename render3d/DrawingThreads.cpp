@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <system_error>
 
+namespace draw3d {
+
 void WaitPoint::wake()
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -90,3 +92,5 @@ void DrawingThreads::serve(int index)
         }
     }
 }
+
+}  // namespace draw3d

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace draw3d;
+
 namespace {
 
 // Upper case as file names are compared: the same in every language (no

@@ -20,6 +20,8 @@
 #include <new>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 struct Load {

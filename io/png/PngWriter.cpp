@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace draw3d {
+
 // The rows are filtered and deflated here, in strips of rows that are each
 // compressed on their own into raw deflate data ended on a byte boundary,
 // then joined into one zlib stream whose Adler-32 is combined from the
@@ -406,3 +408,5 @@ std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optiona
     }
     return out;
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // How many picture pixels cover a metre of the design, along each axis.
 struct PixelsPerMetre {
     unsigned x;
@@ -40,3 +42,5 @@ struct PngOptions {
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                                    const PngOptions& options);
+
+}  // namespace draw3d

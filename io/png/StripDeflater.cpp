@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace draw3d {
+
 class StripDeflater::Engine {
 public:
     virtual ~Engine() = default;
@@ -173,3 +175,5 @@ std::uint32_t crc32Of(const unsigned char* data, std::size_t length)
     return static_cast<std::uint32_t>(crc);
 #endif
 }
+
+}  // namespace draw3d

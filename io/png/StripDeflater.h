@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // The deflate encoders the PNG writer can use: zlib everywhere, libdeflate
 // (about twice as fast, files about as large) where the build found it.
 enum class DeflateEngine { Zlib, Libdeflate };
@@ -47,3 +49,5 @@ std::uint32_t crc32Of(const unsigned char* data, std::size_t length);
 // The writer with a given encoder, for comparing the two.
 std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                          const PngOptions& options, DeflateEngine engine);
+
+}  // namespace draw3d

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 void expectBandsDrawAsOne(Design& design, RenderSettings settings, const std::string& what)

@@ -37,14 +37,14 @@ int forEachSampleDesign(const std::string& folder, Each each)
         std::ifstream file(path, std::ios::binary);
         const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
                                                std::istreambuf_iterator<char>());
-        const DesignFormat* format = findDesignFormat(bytes, path);
+        const draw3d::DesignFormat* format = draw3d::findDesignFormat(bytes, path);
         if (format == nullptr) {
             continue;
         }
-        Design design;
+        draw3d::Design design;
         try {
             design = format->read(bytes);
-        } catch (const DesignError&) {
+        } catch (const draw3d::DesignError&) {
             continue;
         }
         if (design.stitches.empty()) {

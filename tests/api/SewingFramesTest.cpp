@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // Rows of satin, back and forth, in three colours: dense enough that the

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 std::vector<unsigned char> bytesOf(const std::string& text)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 std::vector<PyembroideryCommandCase> pyembroideryCommandCases()
 {
     constexpr unsigned N = VStitch::Normal;

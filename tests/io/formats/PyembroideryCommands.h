@@ -24,5 +24,5 @@ std::vector<PyembroideryCommandCase> pyembroideryCommandCases();
 // Reads each command of each case, between those stitches and an END at
 // (30, 40), with `read(command)`, and checks its stitches; a warning must
 // also begin with `warningPlace` (where the reader says it was).
-void expectPyembroideryCommands(const std::function<Design(const std::string&)>& read,
+void expectPyembroideryCommands(const std::function<draw3d::Design(const std::string&)>& read,
                                 const std::string& warningPlace);
