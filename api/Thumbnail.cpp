@@ -159,7 +159,9 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
 {
     const std::string stopped = name_ + ": not drawn: the program stopped it";
     try {
-        const std::uint64_t needed = renderMemory(design_, settings, frameFor(design_, settings));
+        RenderSettings bounded = settings;
+        bounded.memoryLimit = memoryLimit_;
+        const std::uint64_t needed = renderMemory(design_, bounded, frameFor(design_, bounded));
         if (needed > memoryLimit_) {
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
@@ -167,8 +169,6 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
         if (stopAsked_ && stopAsked_()) {
             throw ThumbnailStopped(stopped);
         }
-        RenderSettings bounded = settings;
-        bounded.memoryLimit = memoryLimit_;
         const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt, stopAsked_);
         bounded.cancel = timeLimit_ > 0.0 || stopAsked_ ? deadline.flag() : nullptr;
         try {

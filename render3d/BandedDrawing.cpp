@@ -26,7 +26,7 @@ std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DMod
     }
     renderer->setMaskMode(modes.maskMode);
     renderer->setGhostMode(modes.ghostMode);
-    renderer->direct.writer.setSamples(modes.threadSamples);
+    renderer->direct.writer.setSamples(modes.threadSamples, modes.threadSampleBlock);
     return renderer;
 }
 

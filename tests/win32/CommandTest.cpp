@@ -73,7 +73,9 @@ const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 TEST(CommandOnWindows, TheDemoIsTheReviewedPictureUnderANameInAnyScript)
 {
     ScratchFolder scratch(kScratchStem);
-    const CommandResult result = runDraw3d({"demo", "--width", "320", "-o", u8"\u82b1-\u00fc.png"}, scratch.folder());
+    // The renderer's own pixels, as the reviewed picture has them.
+    const CommandResult result = runDraw3d(
+        {"demo", "--width", "320", "--supersample", "1", "-o", u8"\u82b1-\u00fc.png"}, scratch.folder());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{u8"\u82b1-\u00fc.png"});
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path(u8"\u82b1-\u00fc.png")), "command_demo"));
