@@ -4,8 +4,10 @@
 #include "api/RenderSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace draw3d {
@@ -28,6 +30,12 @@ constexpr int kThumbnailSide = 256;
 class ThumbnailError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A thumbnail the host program asked to stop while it was drawn.
+class ThumbnailStopped : public ThumbnailError {
+public:
+    using ThumbnailError::ThumbnailError;
 };
 
 // The settings of a thumbnail inside the box.
@@ -54,6 +62,12 @@ public:
     // The design as read, for a caller that gives it threads (a thread file's) before drawing.
     Design& design() { return design_; }
 
+    // The host program's own way to ask for a stop (a thread's interruption,
+    // a cancellable), asked from another thread every few milliseconds while
+    // a thumbnail is drawn; when it answers yes, the drawing throws
+    // ThumbnailStopped.
+    void stopWhen(std::function<bool()> asked) { stopAsked_ = std::move(asked); }
+
     // The picture fitted inside the box, drawn on `drawingThreads` threads.
     // Throws ThumbnailError.
     Picture draw(Box box, int drawingThreads = 1);
@@ -73,6 +87,7 @@ private:
     std::string name_;
     std::uint64_t memoryLimit_;
     double timeLimit_;
+    std::function<bool()> stopAsked_;
 };
 
 }  // namespace draw3d
