@@ -1,5 +1,7 @@
 #include "render3d/DrawingThreads.h"
 
+#include "render3d/BandedDrawing.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -22,7 +24,7 @@ void WaitPoint::pause()
 #endif
 }
 
-DrawingThreads::DrawingThreads(int threads)
+DrawingThreads::DrawingThreads(int threads) : bandPool_(std::make_unique<BandedDrawingPool>())
 {
     for (int index = 1; index < threads; ++index) {
         try {
