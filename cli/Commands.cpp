@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 #include <set>
 #include <thread>
 #include <cstdlib>
@@ -562,7 +563,11 @@ int runRender(const Options& options)
     settings.drawingThreads = jobs.threadsPerPicture;
     const TimeLimit timeLimit(options.timeLimit);
     settings.cancel = timeLimit.flag();
-    auto renderOne = [&](std::size_t i) {
+    // Each job's threads that draw and compress its pictures, started with
+    // its first (while its design is read) and kept for the rest, with the
+    // drawing's pieces.
+    std::vector<std::optional<DrawingThreads>> crews(static_cast<std::size_t>(std::max(jobs.jobs, 1)));
+    auto renderOne = [&](std::size_t i, int job) {
         const std::string& input = inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
             reporter.line(shownPath(input) + ": not rendered: the picture " + shownPath(outputs[i], true) +
@@ -572,12 +577,10 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter) || timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
-        // The threads that draw and compress the picture, started while the
-        // design is read.
-        std::optional<DrawingThreads> crew;
         RenderSettings drawing = settings;
         if (settings.drawingThreads > 1) {
-            drawing.crew = &crew.emplace(settings.drawingThreads);
+            std::optional<DrawingThreads>& crew = crews[static_cast<std::size_t>(job)];
+            drawing.crew = crew ? &*crew : &crew.emplace(settings.drawingThreads);
         }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);

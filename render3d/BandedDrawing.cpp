@@ -254,7 +254,11 @@ bool ListParts::cutNextStretch()
     if (confirmedParts_ > 0) {
         // The part the stretch before ended with is kept; the one kept
         // before it is free to take that place.
-        std::swap(lastConfirmed_, list_[static_cast<std::size_t>(confirmedParts_) - 1]);
+        std::unique_ptr<NotedPart>& freed = list_[static_cast<std::size_t>(confirmedParts_) - 1];
+        std::swap(lastConfirmed_, freed);
+        if (!freed) {
+            freed = std::move(spare_.back());
+        }
     }
     if (stretchStart_ >= count_) {
         return false;

@@ -182,8 +182,9 @@ private:
     std::size_t budget_;
     BandedDrawingPool& pool_;
     std::vector<std::unique_ptr<NotedPart>> list_;
-    // Parts not in use now, one a place of the list (and one for the part
-    // kept from the stretch before), started afresh when they are taken.
+    // Parts not in use now, one a place of the list (and the last for the
+    // place of the part kept from the stretch before), started afresh when
+    // they are taken.
     std::vector<std::unique_ptr<NotedPart>> spare_;
     std::vector<int> partStart_;  // parts + 1: where each part starts, then where the last ends
     int confirmedParts_ = 0;      // the parts whose notes are drawn
