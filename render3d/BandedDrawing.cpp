@@ -38,15 +38,25 @@ std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DMod
 
 void buildRendererIn(std::optional<BufferDraw3D>& place, _DRAW3DPARAM* param, const Draw3DModes& modes)
 {
+    raster::ThickThread::Spans kept;
+    if (place) {
+        kept = place->direct.thick.releaseSpans();
+    }
     place.reset();
-    place.emplace(param);
+    place.emplace(param, std::move(kept));
     setModes(&*place, modes);
 }
 
 BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
 {
+    make(param, stitches, count, height, bands);
+}
+
+void BandPlan::make(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
+{
     const double rowWeight = static_cast<double>(count) / height;
-    std::vector<double> weight(static_cast<std::size_t>(height), rowWeight);
+    std::vector<double>& weight = weight_;
+    weight.assign(static_cast<std::size_t>(height), rowWeight);
     const double scale = (param.yMax - param.yMin) != 0.0 ? height / (param.yMax - param.yMin) : 0.0;
     double total = rowWeight * height;
     constexpr int kEvery = 4;
@@ -61,6 +71,8 @@ BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int
         }
     }
     bands = std::min(bands, height);
+    edges_.clear();
+    edges_.reserve(static_cast<std::size_t>(bands) + 1);
     edges_.push_back(0);
     double sum = 0.0;
     for (int row = 0; row < height && static_cast<int>(edges_.size()) < bands; ++row) {
@@ -182,11 +194,12 @@ namespace {
 template <typename Piece>
 std::vector<std::unique_ptr<Piece>> takeFrom(std::vector<std::unique_ptr<Piece>>& kept, std::size_t count)
 {
+    // The last ones kept, in the order they were kept: a piece comes back to
+    // the place it had, and what it grew to there fits it again.
     std::vector<std::unique_ptr<Piece>> taken(count);
-    for (std::size_t i = 0; i < count && !kept.empty(); ++i) {
-        taken[i] = std::move(kept.back());
-        kept.pop_back();
-    }
+    const std::size_t from = kept.size() - std::min(count, kept.size());
+    std::move(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(), taken.begin());
+    kept.resize(from);
     return taken;
 }
 
@@ -471,7 +484,10 @@ private:
     // the others (or by whichever part ends first).
     const BandPlan& planBands()
     {
-        std::call_once(planned_, [&] { plan_.emplace(*record_, stitches_, count_, height_, bands_); });
+        std::call_once(planned_, [&] {
+            pool_.plan().make(*record_, stitches_, count_, height_, bands_);
+            plan_ = &pool_.plan();
+        });
         return *plan_;
     }
 
@@ -554,7 +570,7 @@ private:
     int workers_;
     ThreadBarrier barrier_;
     std::once_flag planned_;
-    std::optional<BandPlan> plan_;
+    const BandPlan* plan_ = nullptr;  // the pool's, once made
     BandedDrawingPool& pool_;
     std::vector<std::unique_ptr<BandRenderer>> bandRenderers_;
     // Those kept from drawings before, one a band, started afresh when taken.

@@ -38,6 +38,9 @@ public:
     // At most `bands` bands (and no more than the rows) of a picture
     // `height` rows high in the record's view.
     BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands);
+    BandPlan() = default;
+    // The same in the memory held already.
+    void make(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands);
 
     int bands() const { return static_cast<int>(edges_.size()) - 1; }
     int firstRow(int band) const { return edges_[static_cast<std::size_t>(band)]; }
@@ -48,6 +51,7 @@ public:
 private:
     std::vector<int> edges_;  // bands + 1 rows: where each starts, then the height
     std::vector<std::uint32_t> bandOfRow_;
+    std::vector<double> weight_;  // each row's, while the plan is made
 };
 
 // A part of the stitch list run through an interpreter and a renderer of
@@ -131,8 +135,11 @@ public:
 
     std::size_t partsKept() const { return parts_.size(); }
     std::size_t bandsKept() const { return bands_.size(); }
+    // Where the bands lie, made again for each drawing.
+    BandPlan& plan() { return plan_; }
 
 private:
+    BandPlan plan_;
     std::vector<std::unique_ptr<NotedPart>> parts_;
     std::vector<std::unique_ptr<BandRenderer>> bands_;
 };

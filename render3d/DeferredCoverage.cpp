@@ -242,7 +242,8 @@ void DeferredCoverage::listByBand(const std::vector<std::uint32_t>& bandOfRow,
                                   std::vector<std::vector<std::uint32_t>>& lists) const
 {
     // Room for a band's share and a quarter more (for the notes that reach
-    // two bands), so that the lists seldom grow.
+    // two bands), so that the lists seldom grow; lists kept from a drawing
+    // before keep what they grew to.
     const std::size_t share = notes_.size() / std::max<std::size_t>(lists.size(), 1);
     for (std::vector<std::uint32_t>& list : lists) {
         list.clear();
