@@ -382,7 +382,12 @@ bool writePicture(Design& design, const RenderSettings& settings, PictureEncodin
         const Picture picture = renderDesign(design, settings);
         encoding.png.threads = settings.drawingThreads;
         encoding.png.crew = settings.crew;
-        writeOutput(output, encodePicture(picture, encoding));
+        if (output == kStandardStream) {
+            writeStandardOutput(encodePicture(picture, encoding));
+        } else {
+            // Each strip goes to the file as soon as it is compressed.
+            writeOutputFile(output, [&](const ByteSink& put) { encodePicture(picture, encoding, put); });
+        }
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " +
