@@ -1,12 +1,12 @@
-# Writes the manual page draw3d.1 from the README's "## draw3d(1)" section,
-# so that the page and the README say the same. Run as a script:
-#   cmake -DREADME=README.md -DOUTPUT=draw3d.1 -DVERSION=1.0 -P ManPage.cmake
+# Writes the manual page draw3d.1 from docs/command.md, its "# draw3d(1)"
+# heading on, so that the page and the documentation say the same. Run as a script:
+#   cmake -DSOURCE=docs/command.md -DOUTPUT=draw3d.1 -DVERSION=1.0 -P ManPage.cmake
 # It reads the Markdown the section uses: **HEADINGS** alone on a line,
 # paragraphs, code blocks indented by four spaces after a blank line, lists
 # of "- " items (nested by two spaces), tables of two columns, `code` and
 # **bold** within a line.
 
-file(READ ${README} text)
+file(READ ${SOURCE} text)
 # CMake lists are split at semicolons and balance square brackets: both stand
 # in for themselves until the page is written.
 string(REPLACE ";" "@SEMICOLON@" text "${text}")
@@ -40,11 +40,11 @@ set(inCode FALSE)
 set(inTable FALSE)
 set(previousBlank TRUE)
 foreach(line IN LISTS lines)
-    if(line MATCHES "^## ")
+    if(line MATCHES "^#+ ")
         if(inSection)
             break()
         endif()
-        if(line STREQUAL "## draw3d(1)")
+        if(line STREQUAL "# draw3d(1)")
             set(inSection TRUE)
         endif()
         continue()

@@ -1,8 +1,9 @@
 // The viewer page: a design file in, its picture on the canvas at the
-// canvas's device pixels; the wheel zooms and dragging pans, each drawn
-// again at screen resolution by the worker. The stitch player below it
-// shows the design sewn up to a stitch: a slider over the stitch order,
-// play and pause, steps by stitch and by colour block, and the keyboard.
+// canvas's device pixels; the wheel and the keys zoom, dragging and the keys
+// pan, each drawn again at screen resolution by the worker. Beside it, the
+// reader's warnings, the design's size and its colour blocks in sewing order.
+// The stitch player below it shows the design sewn up to a stitch: a slider
+// over the stitch order, play and pause, steps by stitch and by colour block.
 const worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
 const canvas = document.getElementById('picture');
 const stage = document.getElementById('stage');
@@ -14,8 +15,12 @@ const lookSelect = document.getElementById('look');
 const resetButton = document.getElementById('reset');
 const downloadButton = document.getElementById('download');
 const message = document.getElementById('message');
+const warningList = document.getElementById('warnings');
+const designSection = document.getElementById('design');
 const summary = document.getElementById('summary');
-const threadList = document.getElementById('threads');
+const sizeText = document.getElementById('size');
+const blockList = document.getElementById('blocks');
+const noThreads = document.getElementById('no-threads');
 const player = document.getElementById('player');
 const playButton = document.getElementById('play');
 const slider = document.getElementById('slider');
@@ -35,6 +40,7 @@ const waiting = new Map();
 let fileName = null;
 let view = null;       // the rectangle asked for; null: the design's own framing
 let shown = null;      // { width, height, view } of the picture on the canvas
+let whole = null;      // { width, height, view } of the design's own framing, drawn last
 let rendering = false;
 let renderAgain = false;
 let info = null;       // what the worker told of the open design
@@ -42,6 +48,13 @@ let blocks = null;     // its colour blocks: the stitch records each ends before
 let playing = false;
 // The whole design plays in about this many drawings.
 const PLAY_STEPS = 400;
+// The thread width drawn (the command's default), design units, and how many
+// threads the narrower side of the view spans at least.
+const THREAD_WIDTH = 5;
+const CLOSEST_THREADS = 4;
+// A zoom key scales the view by this; an arrow key moves it by this part of its width or height.
+const ZOOM_STEP = 1.25;
+const PAN_STEP = 0.1;
 
 worker.onmessage = ({ data }) => {
   const settle = waiting.get(data.id);
@@ -60,6 +73,59 @@ function ask(request, transfer = []) {
 function showError(text) {
   message.textContent = text;
   document.body.dataset.state = 'error';
+}
+
+// Design units a pixel of the design's own framing at width x height: as drawn
+// last at that size, else scaled from it as the design's fit to the shape.
+function wholeUnitsPerPixel(width, height) {
+  const perPixel = (whole.view[2] - whole.view[0]) / whole.width;
+  if (whole.width === width && whole.height === height) {
+    return perPixel;
+  }
+  const [x0, y0, x1, y1] = info.extent;
+  const fit = (w, h) => Math.max(Math.max(x1 - x0, 1) / w, Math.max(y1 - y0, 1) / h);
+  return (perPixel * fit(width, height)) / fit(whole.width, whole.height);
+}
+
+// A view held to the design for a picture of width x height: null (the
+// design's own framing) once it would show as much as that, else its centre
+// kept over the design so that panning never loses it.
+function heldView(candidate, width, height) {
+  const [x0, y0, x1, y1] = candidate;
+  if ((x1 - x0) / width >= wholeUnitsPerPixel(width, height) * (1 - 1e-9)) {
+    return null;
+  }
+  const [left, top, right, bottom] = info.extent;
+  const centreX = Math.max(left, Math.min(right, (x0 + x1) / 2));
+  const centreY = Math.max(top, Math.min(bottom, (y0 + y1) / 2));
+  const halfWidth = (x1 - x0) / 2;
+  const halfHeight = (y1 - y0) / 2;
+  return [centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight];
+}
+
+// Shows another view, or the design's own framing for null.
+function showView(next) {
+  if (next === null && view === null) {
+    return;
+  }
+  view = next;
+  shown = { ...shown, view: next ?? whole.view };
+  render();
+}
+
+// The view scaled by `factor` (below 1: closer) about the design point (x, y),
+// no closer than CLOSEST_THREADS threads across its narrower side.
+function zoomView(factor, x, y) {
+  const [x0, y0, x1, y1] = shown.view;
+  const closest = (CLOSEST_THREADS * THREAD_WIDTH) / Math.min(x1 - x0, y1 - y0);
+  const scale = Math.max(factor, Math.min(1, closest));
+  showView(heldView([x - (x - x0) * scale, y - (y - y0) * scale, x + (x1 - x) * scale, y + (y1 - y) * scale],
+    shown.width, shown.height));
+}
+
+function panView(dx, dy) {
+  const [x0, y0, x1, y1] = shown.view;
+  showView(heldView([x0 + dx, y0 + dy, x1 + dx, y1 + dy], shown.width, shown.height));
 }
 
 // The picture's size: the size inputs when both are set, else the canvas's device pixels.
@@ -85,7 +151,7 @@ function viewFor(width, height) {
   const centreY = (view[1] + view[3]) / 2;
   const halfWidth = (perPixel * width) / 2;
   const halfHeight = (perPixel * height) / 2;
-  return [centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight];
+  return heldView([centreX - halfWidth, centreY - halfHeight, centreX + halfWidth, centreY + halfHeight], width, height);
 }
 
 async function render() {
@@ -100,7 +166,7 @@ async function render() {
   document.body.dataset.state = 'rendering';
   const [width, height] = pictureSize();
   view = viewFor(width, height);
-  const options = { width, height, look: lookSelect.value, ...GROUNDS[backgroundSelect.value] };
+  const options = { width, height, threadWidth: THREAD_WIDTH, look: lookSelect.value, ...GROUNDS[backgroundSelect.value] };
   if (view !== null) {
     options.view = view;
   }
@@ -131,6 +197,9 @@ async function render() {
   }
   canvas.getContext('2d').putImageData(new ImageData(picture.data, picture.width, picture.height), 0, 0);
   shown = { width: picture.width, height: picture.height, view: picture.view };
+  if (!('view' in options)) {
+    whole = shown;
+  }
   message.textContent = '';
   // For tests and for anyone scripting the page: what is shown, and how often it was drawn.
   document.body.dataset.view = JSON.stringify(picture.view);
@@ -148,18 +217,26 @@ function blockAt(end) {
   return index < 0 ? blocks.length - 1 : index;
 }
 
+function threadText(colour) {
+  const thread = info.threads[colour];
+  return thread ? [thread.name, thread.code, thread.colour].filter((part) => part).join(' · ') : `colour ${colour + 1}`;
+}
+
 function showPosition() {
   if (info === null) {
     return;
   }
   const end = Number(slider.value);
   const block = blockAt(end);
-  const { colour } = blocks[block];
-  const thread = info.threads[colour];
-  const threadText = thread ? [thread.name, thread.code, thread.colour].filter((part) => part).join(' · ')
-    : `colour ${colour + 1}`;
   position.textContent = `stitch ${end.toLocaleString()} of ${info.records.toLocaleString()} · ` +
-    `block ${block + 1} of ${blocks.length} · ${threadText}`;
+    `block ${block + 1} of ${blocks.length} · ${threadText(blocks[block].colour)}`;
+  for (const [index, item] of [...blockList.children].entries()) {
+    if (index === block) {
+      item.setAttribute('aria-current', 'step');
+    } else {
+      item.removeAttribute('aria-current');
+    }
+  }
 }
 
 function sewTo(end) {
@@ -199,24 +276,48 @@ function blockEnd(end, forward) {
   return [...ends].reverse().find((at) => at < end) ?? 0;
 }
 
-function listThreads(info) {
-  summary.textContent = `${info.format}, ${info.stitches.toLocaleString()} stitches, ` +
-    `${info.colour_changes} colour change${info.colour_changes === 1 ? '' : 's'}`;
-  threadList.replaceChildren(...info.threads.map((thread) => {
+function span(className, text) {
+  const element = document.createElement('span');
+  element.className = className;
+  element.textContent = text;
+  return element;
+}
+
+function plural(count, one, many) {
+  return `${count.toLocaleString()} ${count === 1 ? one : many}`;
+}
+
+// The reader's warnings, the design's size and its colour blocks in sewing order.
+function describe(info) {
+  warningList.replaceChildren(...info.warnings.map((warning) => {
     const item = document.createElement('li');
-    const swatch = document.createElement('span');
-    swatch.className = 'swatch';
-    swatch.style.background = thread.colour;
-    const label = document.createElement('span');
-    label.textContent = [thread.name, thread.code, thread.colour].filter((part) => part).join(' · ');
-    item.append(swatch, label);
+    item.textContent = `Warning: ${warning}`;
     return item;
   }));
-  if (info.threads.every((thread) => thread.source === 'defaults')) {
-    const item = document.createElement('li');
-    item.textContent = 'The file names no threads: drawn in distinct colours.';
-    threadList.replaceChildren(item);
+  summary.textContent = `${info.format}, ${plural(info.stitches, 'stitch', 'stitches')}, ` +
+    plural(info.colour_changes, 'colour change', 'colour changes');
+  if (info.width_mm === null) {
+    sizeText.textContent = `${info.width.toLocaleString()} × ${info.height.toLocaleString()} design units ` +
+      '(the format gives no millimetres)';
+  } else {
+    const inches = (mm) => (mm / 25.4).toFixed(2);
+    sizeText.textContent = `${info.width_mm.toFixed(1)} × ${info.height_mm.toFixed(1)} mm · ` +
+      `${inches(info.width_mm)} × ${inches(info.height_mm)} in`;
   }
+  blockList.replaceChildren(...info.blocks.map((block, index) => {
+    const item = document.createElement('li');
+    const thread = info.threads[block.thread];
+    const swatch = span('swatch', '');
+    swatch.style.background = thread?.colour ?? 'transparent';
+    const name = thread ? [thread.name, thread.code].filter((part) => part).join(' ') || thread.colour
+      : `colour ${block.thread + 1}`;
+    const label = span('thread', name);
+    label.title = threadText(block.thread);
+    item.append(span('number', `${index + 1}.`), swatch, label, span('count', plural(block.stitches, 'stitch', 'stitches')));
+    return item;
+  }));
+  noThreads.hidden = !info.threads.every((thread) => thread.source === 'defaults');
+  designSection.hidden = false;
 }
 
 async function open(file) {
@@ -226,14 +327,15 @@ async function open(file) {
   if (!reply.ok) {
     fileName = null;
     shown = null;
+    whole = null;
     info = null;
     blocks = null;
     setPlaying(false);
     player.hidden = true;
     resetButton.disabled = true;
     downloadButton.disabled = true;
-    summary.textContent = '';
-    threadList.replaceChildren();
+    designSection.hidden = true;
+    warningList.replaceChildren();
     canvas.width = 1;
     canvas.height = 1;
     showError(reply.message);
@@ -242,6 +344,7 @@ async function open(file) {
   fileName = file.name;
   view = null;
   shown = null;
+  whole = null;
   resetButton.disabled = false;
   downloadButton.disabled = false;
   info = reply.info;
@@ -250,8 +353,8 @@ async function open(file) {
   slider.max = String(info.records);
   slider.value = String(info.records);
   player.hidden = false;
+  describe(info);
   showPosition();
-  listThreads(reply.info);
   render();
 }
 
@@ -268,11 +371,7 @@ stage.addEventListener('wheel', (event) => {
   event.preventDefault();
   const bounds = canvas.getBoundingClientRect();
   const [px, py] = designPoint(event.clientX - bounds.left, event.clientY - bounds.top);
-  const factor = Math.exp(Math.max(-1, Math.min(1, event.deltaY * 0.002)));
-  const [x0, y0, x1, y1] = shown.view;
-  view = [px - (px - x0) * factor, py - (py - y0) * factor, px + (x1 - px) * factor, py + (y1 - py) * factor];
-  shown = { ...shown, view };
-  render();
+  zoomView(Math.exp(Math.max(-1, Math.min(1, event.deltaY * 0.002))), px, py);
 }, { passive: false });
 
 let drag = null;
@@ -291,9 +390,7 @@ stage.addEventListener('pointermove', (event) => {
   const [x0, y0, x1, y1] = drag.view;
   const dx = ((event.clientX - drag.x) / canvas.clientWidth) * (x1 - x0);
   const dy = ((event.clientY - drag.y) / canvas.clientHeight) * (y1 - y0);
-  view = [x0 - dx, y0 - dy, x1 - dx, y1 - dy];
-  shown = { ...shown, view };
-  render();
+  showView(heldView([x0 - dx, y0 - dy, x1 - dx, y1 - dy], shown.width, shown.height));
 });
 for (const type of ['pointerup', 'pointercancel']) {
   stage.addEventListener(type, () => {
@@ -335,7 +432,6 @@ backgroundSelect.addEventListener('change', () => {
 stage.style.backgroundImage = 'none';
 resetButton.addEventListener('click', () => {
   view = null;
-  shown = null;
   render();
 });
 downloadButton.addEventListener('click', () => {
@@ -375,28 +471,57 @@ document.getElementById('block-on').addEventListener('click', () => {
   setPlaying(false);
   sewTo(blockEnd(Number(slider.value), true));
 });
+// Keys for the view and the player, except where they type or choose, space
+// on a button (which presses it), and never with Ctrl, Alt or Meta (the
+// browser's own zoom and shortcuts). On the slider the arrows step stitches
+// as a slider's do; elsewhere they pan.
+function ownsKey(target, key) {
+  return (target instanceof HTMLInputElement && target.type !== 'range') || target instanceof HTMLSelectElement ||
+    target instanceof HTMLTextAreaElement || (target instanceof HTMLElement && target.isContentEditable) ||
+    (key === ' ' && target instanceof HTMLButtonElement);
+}
+
 document.addEventListener('keydown', (event) => {
-  const target = event.target;
-  if (info === null || (target instanceof HTMLInputElement && target.type !== 'range') ||
-    target instanceof HTMLSelectElement) {
+  if (info === null || shown === null || event.ctrlKey || event.altKey || event.metaKey || ownsKey(event.target, event.key)) {
     return;
   }
   const end = Number(slider.value);
-  const keys = {
+  const [x0, y0, x1, y1] = shown.view;
+  const pan = PAN_STEP * (event.shiftKey ? 4 : 1);
+  const centre = [(x0 + x1) / 2, (y0 + y1) / 2];
+  const viewKeys = {
+    '+': () => zoomView(1 / ZOOM_STEP, ...centre),
+    '=': () => zoomView(1 / ZOOM_STEP, ...centre),
+    '-': () => zoomView(ZOOM_STEP, ...centre),
+    '_': () => zoomView(ZOOM_STEP, ...centre),
+    0: () => showView(null),
+    ArrowLeft: () => panView(-pan * (x1 - x0), 0),
+    ArrowRight: () => panView(pan * (x1 - x0), 0),
+    ArrowUp: () => panView(0, -pan * (y1 - y0)),
+    ArrowDown: () => panView(0, pan * (y1 - y0)),
+  };
+  const playerKeys = {
     ' ': () => setPlaying(!playing),
-    ArrowLeft: () => sewTo(event.shiftKey ? blockEnd(end, false) : end - 1),
-    ArrowRight: () => sewTo(event.shiftKey ? blockEnd(end, true) : end + 1),
+    ',': () => sewTo(end - 1),
+    '.': () => sewTo(end + 1),
     PageUp: () => sewTo(blockEnd(end, false)),
     PageDown: () => sewTo(blockEnd(end, true)),
     Home: () => sewTo(0),
     End: () => sewTo(info.records),
   };
-  const action = keys[event.key];
-  if (action) {
-    event.preventDefault();
-    if (event.key !== ' ') {
-      setPlaying(false);
-    }
-    action();
+  if (event.target === slider) {
+    playerKeys.ArrowLeft = () => sewTo(event.shiftKey ? blockEnd(end, false) : end - 1);
+    playerKeys.ArrowRight = () => sewTo(event.shiftKey ? blockEnd(end, true) : end + 1);
+    playerKeys.ArrowDown = playerKeys.ArrowLeft;
+    playerKeys.ArrowUp = playerKeys.ArrowRight;
   }
+  const action = playerKeys[event.key] ?? viewKeys[event.key];
+  if (!action) {
+    return;
+  }
+  event.preventDefault();
+  if (event.key in playerKeys && event.key !== ' ') {
+    setPlaying(false);
+  }
+  action();
 });

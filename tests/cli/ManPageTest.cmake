@@ -1,5 +1,5 @@
 # The manual page against the command: every option that `draw3d --help`
-# lists is described in the page (and so in the README it is made from), and
+# lists is described in the page (and so in docs/command.md it is made from), and
 # `cmake --install` puts the page and the bash completion where they belong.
 # Usage: cmake -DCOMMAND=draw3d -DBUILD=build-folder -DPAGE=draw3d.1 -P ManPageTest.cmake
 execute_process(COMMAND ${COMMAND} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
@@ -18,7 +18,7 @@ foreach(option IN LISTS options)
     endif()
 endforeach()
 if(missing)
-    message(FATAL_ERROR "options in --help but not in the README's draw3d(1) section: ${missing}")
+    message(FATAL_ERROR "options in --help but not in docs/command.md: ${missing}")
 endif()
 
 set(prefix ${CMAKE_CURRENT_BINARY_DIR}/man-page-install)

@@ -44,6 +44,11 @@ export function nativePicture(file, args) {
   }
 }
 
+// The command's facts of a file: the object of `draw3d info --json`.
+export function nativeInfo(file) {
+  return JSON.parse(execFileSync(command, ['info', '--json', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }));
+}
+
 // The command's one-line error for a file, without its "draw3d: " prefix.
 export function nativeError(file) {
   const folder = mkdtempSync(join(tmpdir(), 'draw3d-web-'));
