@@ -374,12 +374,16 @@ PictureEncoding pictureEncoding(const Options& options, std::size_t inputs)
     return encoding;
 }
 
-// The threads that draw the picture compress it too.
+// The threads that draw the picture compress it too; unless they draw
+// another soon, the drawing's pieces they keep are let go first.
 bool writePicture(Design& design, const RenderSettings& settings, PictureEncoding encoding, const std::string& name,
-                  const std::string& output, Reporter& reporter)
+                  const std::string& output, Reporter& reporter, bool crewDrawsAgain = false)
 {
     try {
         const Picture picture = renderDesign(design, settings);
+        if (settings.crew != nullptr && !crewDrawsAgain) {
+            settings.crew->releaseKept();
+        }
         encoding.png.threads = settings.drawingThreads;
         encoding.png.crew = settings.crew;
         if (output == kStandardStream) {
@@ -608,7 +612,9 @@ int runRender(const Options& options)
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
-        return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter);
+        // Fewer designs left than jobs: this job may draw no more.
+        const bool drawsAgain = i + static_cast<std::size_t>(jobs.jobs) < count;
+        return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter, drawsAgain);
     };
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();

@@ -35,6 +35,11 @@ DrawingThreads::DrawingThreads(int threads) : bandPool_(std::make_unique<BandedD
     }
 }
 
+void DrawingThreads::releaseKept()
+{
+    bandPool_ = std::make_unique<BandedDrawingPool>();
+}
+
 DrawingThreads::~DrawingThreads()
 {
     stopping_ = true;

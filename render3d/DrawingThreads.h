@@ -73,6 +73,9 @@ public:
     // The banded drawing's pieces kept from one picture to the next, used
     // between tasks only.
     BandedDrawingPool& bandPool() { return *bandPool_; }
+    // Lets the kept pieces go, when no picture will be drawn on the crew
+    // soon: their memory is not held while the picture is compressed.
+    void releaseKept();
 
 private:
     void serve(int index);

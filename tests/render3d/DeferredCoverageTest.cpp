@@ -239,7 +239,8 @@ int threadsOfThisProcess()
 // keeps it: a list long enough to be noted in several stretches, pictures of
 // other sizes and modes between, each the picture of one renderer; the
 // crew's threads and the pieces it keeps are as many after the last picture
-// as after the first, so nothing piles up from one picture to the next.
+// as after the first, so nothing piles up from one picture to the next; let
+// go, the pieces are made again.
 TEST(DrawnInBands, ManyPicturesOnOneCrewGiveThePicturesOfOneRendererAndKeepNoMore)
 {
     DrawingThreads kept(4);
@@ -306,6 +307,15 @@ TEST(DrawnInBands, ManyPicturesOnOneCrewGiveThePicturesOfOneRendererAndKeepNoMor
     // A part a thread and the one kept across stretches; a band a thread.
     EXPECT_LE(partsAfterFirst, 5u);
     EXPECT_LE(bandsAfterFirst, 4u);
+    // Let go, they are made afresh for the next picture.
+    kept.releaseKept();
+    EXPECT_EQ(kept.bandPool().partsKept(), 0u);
+    DrawBuffer afterRelease(small.setup.width, small.setup.height);
+    _DRAW3DPARAM param = small.setup.param(afterRelease);
+    EXPECT_EQ(drawStitchesInBands(&param, small.bandModes, longPointers.data(), static_cast<int>(longPointers.size()),
+                                  eightThreads(), 4, &kept),
+              0);
+    EXPECT_EQ(firstDifference(afterRelease, longExpected), -1) << "after the pieces were let go";
 }
 
 // Parts of the list drawn on other threads start from the state the
