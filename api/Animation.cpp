@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace draw3d {
+
 std::vector<SewingFrame> sewingFrames(const Design& design, const SewingPace& pace)
 {
     const long long count = static_cast<long long>(design.stitches.size());
@@ -73,3 +75,5 @@ void markNeedle(DrawBuffer& picture, const Frame& frame, double x, double y)
         }
     }
 }
+
+}  // namespace draw3d

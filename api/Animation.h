@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace draw3d {
+
 // One frame of an animation of the sewing: the design sewn up to `end`
 // stitch records, shown for `seconds`.
 struct SewingFrame {
@@ -31,3 +33,5 @@ bool needlePoint(const Design& design, int end, double& x, double& y);
 // A small ring around the needle's place, dark with a light rim so that it
 // shows on any thread or ground, at the design point (x, y) of the frame.
 void markNeedle(DrawBuffer& picture, const Frame& frame, double x, double y);
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+namespace draw3d {
+
 CancelTimer::CancelTimer(std::optional<double> seconds)
 {
     if (seconds) {
@@ -25,3 +27,5 @@ CancelTimer::~CancelTimer()
         watcher_.join();
     }
 }
+
+}  // namespace draw3d

@@ -6,6 +6,8 @@
 #include <optional>
 #include <thread>
 
+namespace draw3d {
+
 // A cancel flag for a drawing (RenderSettings::cancel) that sets itself once
 // a number of seconds have passed, unless the timer is gone by then.
 class CancelTimer {
@@ -27,3 +29,5 @@ private:
     bool done_ = false;
     std::thread watcher_;
 };
+
+}  // namespace draw3d

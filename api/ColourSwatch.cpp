@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kSide = 200.0;
@@ -70,3 +72,5 @@ LinearColour swatchMean(GColor thread, const RenderSettings& settings, double pi
     const double scale = 1.0 / (static_cast<double>(count) * LinearLight::kOne);
     return LinearColour{sum[0] * scale, sum[1] * scale, sum[2] * scale};
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 #include "io/Design.h"
 #include "look/ThreadColours.h"
 
+namespace draw3d {
+
 // A fill of one thread, for measuring the colour a look gives it: 20 x 20 mm,
 // rows 0.4 mm apart, stitches up to 3.5 mm with each row's needle points
 // shifted by a third of a stitch. Design units of 0.1 mm.
@@ -13,3 +15,5 @@ Design colourSwatch(GColor thread, double angleDegrees = 0.0);
 // with the settings (their view and size are set here, at `pixelsPerMillimetre`).
 LinearColour swatchMean(GColor thread, const RenderSettings& settings, double pixelsPerMillimetre = 10.0,
                         double angleDegrees = 0.0);
+
+}  // namespace draw3d

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <functional>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -209,3 +211,5 @@ Design demoDesign()
     b.stitch(b.at(), VStitch::EndRewind);
     return b.design;
 }
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace draw3d {
+
 namespace {
 
 constexpr unsigned kTrimKinds = VStitch::Trim | VStitch::JumpTrim | VStitch::UpperTrim;
@@ -261,3 +263,5 @@ std::string failureJson(const std::string& file, const std::string& message)
     }
     return out;
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // What a design is, as data for programs: the facts `draw3d info --json`
 // writes a line of, the C interface gives as text and the Python and npm
 // packages as a dictionary. docs/design-info.schema.json describes the JSON.
@@ -60,3 +62,5 @@ std::string factsJson(const DesignFacts& facts);
 
 // The line of a design that could not be read: its file and the message.
 std::string failureJson(const std::string& file, const std::string& message);
+
+}  // namespace draw3d

@@ -1,5 +1,7 @@
 #include "api/DesignLoading.h"
 
+namespace draw3d {
+
 namespace {
 
 // The error names the format the file was read as: the content or the
@@ -86,3 +88,5 @@ std::string threadFileErrorText(const DesignError& error)
     }
     return error.what();
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A design file that cannot be drawn. The message is one line that starts
 // with the file's name and, when a reader failed, the format it read the file
 // as: "FILE:LINE: read as TXT: ..." for a text line, "FILE: read as DST: ... (at
@@ -38,3 +40,5 @@ ThreadList readThreadFileBytes(const std::vector<unsigned char>& bytes, const st
 
 // A thread-colour file's error with its place: "... (at line N)" or "(at byte N)".
 std::string threadFileErrorText(const DesignError& error);
+
+}  // namespace draw3d

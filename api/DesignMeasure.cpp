@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace draw3d {
+
 namespace {
 
 // Grows a rectangle over the points that leave a mark: both ends of sewn
@@ -118,3 +120,5 @@ DesignMeasure measureDesign(std::vector<VStitch>& stitches, const _DRAW3DPARAM& 
     measure.sewn = callback.found;
     return measure;
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace draw3d {
+
 // What a pass of the stitch interpreter over a design finds: the rectangle
 // covered by sewn thread and sequin centres (every stitch point when nothing
 // is sewn), whether anything is sewn at all, and the largest sequin radii.
@@ -42,3 +44,5 @@ std::vector<SequinPlace> sequinPlaces(std::vector<VStitch>& stitches, const _DRA
 
 // The rectangle of every stitch point, whatever its kind (as the device-context entry takes it).
 DesignMeasure stitchPointExtent(const std::vector<VStitch>& stitches);
+
+}  // namespace draw3d

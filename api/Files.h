@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // Design files read and pictures written, by the command and the C interface
 // alike, behind one interface so that each platform has an implementation of its own.
 
@@ -66,3 +68,5 @@ void checkOutputFolder(const std::string& path);
 // changes the list of temporary files, so that no clean-up finds it half changed.
 sigset_t& signalsHeldOffByWrites();
 #endif
+
+}  // namespace draw3d

@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace draw3d {
+
 namespace {
 
 FileError systemError(const char* what, int cause = errno)
@@ -606,3 +608,5 @@ void removeTemporaryFilesAndExit(int status)
 {
     TemporaryFiles::instance().removeAllAndExit(status);
 }
+
+}  // namespace draw3d

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+namespace draw3d {
+
 namespace {
 
 // A stitch being drawn is a record and the pointer the renderer reads it through.
@@ -204,3 +206,5 @@ std::optional<std::uint64_t> parseMemorySize(const std::string& text)
     }
     return static_cast<std::uint64_t>(bytes);
 }
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+namespace draw3d {
+
 // The memory that the designs and pictures being worked on at once may take,
 // shared by the threads of a batch. Each design takes its share before it is
 // read (an upper bound from the file's size) and again, exactly, before it is
@@ -99,3 +101,5 @@ std::string memoryText(std::uint64_t bytes);
 // A size such as "4G", "512M", "1.5GiB", "200000000": bytes, or K, M, G, T
 // (powers of 1024, with or without "B" or "iB"). Nothing when it is not a size.
 std::optional<std::uint64_t> parseMemorySize(const std::string& text);
+
+}  // namespace draw3d

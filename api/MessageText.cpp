@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace draw3d {
+
 namespace {
 
 void appendEscaped(std::string& text, unsigned char byte)
@@ -79,3 +81,5 @@ std::string withThousands(unsigned long long value)
     }
     return digits;
 }
+
+}  // namespace draw3d

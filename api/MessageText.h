@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace draw3d {
+
 // Text as messages show it, alike from the command and the C interface.
 
 // The text as a line of a message may show it: control characters, and bytes
@@ -12,3 +14,5 @@ std::string printableText(std::string_view text);
 
 // A count as people read it: 268435456 gives "268,435,456".
 std::string withThousands(unsigned long long value);
+
+}  // namespace draw3d

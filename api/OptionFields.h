@@ -50,5 +50,9 @@
     FIELD(until_block, Int)                                                                                            \
     FIELD(light, Double)
 
+namespace draw3d {
+
 // The kinds of the fields, as the WebAssembly module's script numbers them.
 enum class OptionFieldKind { Int = 0, Double = 1, Unsigned = 2, Pointer = 3 };
+
+}  // namespace draw3d

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kMostInt = std::numeric_limits<int>::max();
@@ -412,3 +414,5 @@ std::string optionHelp(OptionSection section)
     }
     return text;
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The options of the command and of the C interface, one row each. The
 // command reads its arguments, writes its usage text and completes its words
 // from these rows; the C interface checks and applies the fields of
@@ -83,3 +85,5 @@ bool optionValueInRange(const OptionRow& row, double value);
 
 // The usage text's lines for one section's options.
 std::string optionHelp(OptionSection section);
+
+}  // namespace draw3d

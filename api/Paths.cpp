@@ -1,5 +1,7 @@
 #include "api/Paths.h"
 
+namespace draw3d {
+
 namespace {
 
 #if defined(_WIN32)
@@ -83,3 +85,5 @@ std::string extensionPart(const std::string& path)
     const std::size_t dot = extensionDot(path);
     return dot == std::string::npos ? std::string() : path.substr(dot);
 }
+
+}  // namespace draw3d

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace draw3d {
+
 // The parts of a path as the system separates them.
 
 // Whether the character separates folders: '/' everywhere, '\\' too on Windows.
@@ -19,3 +21,5 @@ std::string inFolder(const std::string& folder, const std::string& name);
 std::string directoryPart(const std::string& path);
 std::string stemPart(const std::string& path);
 std::string extensionPart(const std::string& path);
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace draw3d {
+
 std::optional<PictureFormat> pictureFormatNamed(const std::string& word)
 {
     std::string lower = word;
@@ -87,3 +89,5 @@ void encodePicture(const Picture& picture, const PictureEncoding& encoding, cons
     const std::vector<unsigned char> bytes = encodePicture(picture, encoding);
     put(bytes.data(), bytes.size());
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The picture files draw3d writes: PNG everywhere; WebP and JPEG, for the
 // web, where the build found their libraries.
 enum class PictureFormat { Png, Webp, Jpeg };
@@ -39,3 +41,5 @@ std::vector<unsigned char> encodePicture(const Picture& picture, const PictureEn
 // The same handed to `put` a piece at a time, in order: a PNG as its strips
 // are compressed (io/png/PngWriter.h), the other formats whole.
 void encodePicture(const Picture& picture, const PictureEncoding& encoding, const PngBytes& put);
+
+}  // namespace draw3d

@@ -19,6 +19,8 @@
 #include <new>
 #include <utility>
 
+namespace draw3d {
+
 namespace {
 
 // The runtime's rand is the one source of the non-repeatable variation: one
@@ -846,3 +848,5 @@ std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design
     }
     return PixelsPerMetre{static_cast<unsigned>(x), static_cast<unsigned>(y)};
 }
+
+}  // namespace draw3d

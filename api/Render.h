@@ -4,6 +4,7 @@
 #include "io/Design.h"
 #include "io/png/PngWriter.h"
 #include "platform/DrawBuffer.h"
+#include "platform/Export.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,8 +13,10 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A design that cannot be drawn with the settings given.
-class RenderError : public std::runtime_error {
+class DRAW3D_RENDER_API RenderError : public std::runtime_error {
 public:
     enum class Cause {
         Settings,  // the settings ask for what this design cannot give (a scale without units, say)
@@ -48,34 +51,35 @@ constexpr long long kMaxPicturePixels = 1LL << 28;
 
 // Where the settings put the design and how large they make the picture.
 // Throws RenderError. The stitches must not be empty.
-Frame frameFor(Design& design, const RenderSettings& settings);
+DRAW3D_RENDER_API Frame frameFor(Design& design, const RenderSettings& settings);
 
 // How many of the frame's pixels cover a metre of the design, written with
 // the picture; nothing when the design's units are not known or the numbers
 // do not fit a PNG's.
-std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design);
+DRAW3D_RENDER_API std::optional<PixelsPerMetre> densityOf(const Frame& frame, const Design& design);
 
 // How many times larger each side of the drawing is than the picture before
 // it is averaged down to it (1: drawn as it is).
-int supersampleFor(const RenderSettings& settings, const Frame& frame);
+DRAW3D_RENDER_API int supersampleFor(const RenderSettings& settings, const Frame& frame);
 
 // The bytes of the buffer the device-context entry opens over every stitch
 // point of the design, at the scale of the drawing `drawn`; it may be far
 // larger than the drawing when the view shows a little of the design.
-std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn);
+DRAW3D_RENDER_API std::uint64_t deviceContextBufferBytes(const Design& design, const Frame& drawn);
 
 // Draws the design in the settings' threads (or its own) through the chosen
-// entry. Throws RenderError. The stitches must not be empty.
-Picture renderDesign(Design& design, const RenderSettings& settings);
+// entry. Throws RenderError. The stitches must not be empty. With the
+// settings' defaults it is the picture `draw3d render` gives with no options.
+DRAW3D_RENDER_API Picture renderDesign(Design& design, const RenderSettings& settings = RenderSettings());
 
 // Where each colour block of the records ends: the index of each colour
 // change record, then the number of records. Block k (from 1) ends before
 // record ends[k - 1].
-std::vector<int> colourBlockEnds(const std::vector<VStitch>& stitches);
+DRAW3D_RENDER_API std::vector<int> colourBlockEnds(const std::vector<VStitch>& stitches);
 
 // How many of the design's stitch records the settings' range draws: all of
 // them without one. Throws RenderError for a range past the design's end.
-int stitchesDrawn(const Design& design, const RenderSettings& settings);
+DRAW3D_RENDER_API int stitchesDrawn(const Design& design, const RenderSettings& settings);
 
 // The pictures of the design as sewn up to one point after another, in the
 // frame and with the settings of the whole design's picture (their own
@@ -84,7 +88,7 @@ int stitchesDrawn(const Design& design, const RenderSettings& settings);
 // gives for the design drawn up to that stitch. The design must live as
 // long as this; with random lightness variation the runtime's rand is held
 // as long as it too.
-class SewingFrames {
+class DRAW3D_RENDER_API SewingFrames {
 public:
     // Throws RenderError as renderDesign does; the device-context entry
     // cannot be drawn a part at a time. With `placesMemory`, the drawing
@@ -115,3 +119,5 @@ private:
     RenderSettings settings_;
     std::unique_ptr<Drawing> drawing_;
 };
+
+}  // namespace draw3d

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // A rectangle of the design, in design units.
 struct View {
     double x0;
@@ -147,3 +149,5 @@ void useRealisticLook(RenderSettings& settings, const LookChoices& given);
 // The mask colour, unless one is given, is one that shows on the background:
 // black on a light one, white on a dark or see-through one. Settings only.
 void chooseMaskColour(RenderSettings& settings);
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace draw3d {
+
 namespace {
 
 // The shortest and the longest of the longer side of the picture nobody
@@ -177,3 +179,5 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
         throw ThumbnailError(name_ + ": not enough memory to draw it");
     }
 }
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // Thumbnails, as file managers, image viewers and file choosers ask for
 // them: the design fitted inside a box, on a transparent ground, in the
 // realistic look. They are drawn for files nobody has looked at yet, often
@@ -70,3 +72,5 @@ private:
     std::uint64_t memoryLimit_;
     double timeLimit_;
 };
+
+}  // namespace draw3d

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr int kFrames = 300;

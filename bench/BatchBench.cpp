@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace draw3d;
+
 BenchDesign::BenchDesign(SyntheticDesign design)
     : BenchDesign(std::move(design.stitches), std::move(design.palette))
 {

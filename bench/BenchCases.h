@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
 class DrawingThreads;
+}
 
 // A design ready to hand to the renderer: its stitches, the pointers the
 // renderer takes and its threads.
@@ -53,7 +55,7 @@ void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer
 // The same picture drawn by `threads` threads, each a band of its rows: on
 // the crew given, or on threads started for it.
 void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads,
-                   DrawingThreads* crew = nullptr);
+                   draw3d::DrawingThreads* crew = nullptr);
 
 // FNV-1a over every byte of every pixel: equal pictures give equal values.
 std::uint64_t pictureChecksum(const DrawBuffer& picture);

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 std::vector<GColor> greys()

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 struct LightCase {

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr _DRAWRGBAQUAD kWhite = {255, 255, 255, 255};

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr std::size_t kRecordBytes = sizeof(VStitch);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 void appendToVector(png_structp png, png_bytep data, png_size_t length)

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr int kSide = 1024;

@@ -42,6 +42,8 @@
 #include <thread>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 enum Method { Draw3d, Flat, Cairo, kMethods };

@@ -27,6 +27,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 extern char** environ;
 
 namespace {

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // The fastest of five runs of each command line, a run of each in turn;

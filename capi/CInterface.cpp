@@ -35,6 +35,8 @@
 #include <utility>
 #include <vector>
 
+using namespace draw3d;
+
 struct draw3d_design {
     draw3d_design(Design read, const char* format, std::string file, std::string colours)
         : design(std::move(read)), formatName(format), fileName(std::move(file)), coloursFrom(std::move(colours))
@@ -525,6 +527,44 @@ int guarded(Work work)
     }
 }
 
+// The start the picture entries share, each step with its code: the entry's
+// own arguments (false: a pointer is null or a number out of range), then the
+// caller's picture (`pictureCode`: what checkPicture or checkPictureSize
+// said of it); then the work, guarded.
+template <typename Work>
+int pictureEntry(bool arguments, int pictureCode, Work work)
+{
+    if (!arguments) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    if (pictureCode != DRAW3D_OK) {
+        return pictureCode;
+    }
+    return guarded(work);
+}
+
+// The same with the caller's options, read between the arguments and the
+// picture; the work is given the settings of the command's picture at
+// width x height.
+template <typename Work>
+int pictureEntry(bool arguments, const draw3d_options* options, int width, int height, int pictureCode, Work work)
+{
+    if (!arguments) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    draw3d_options known;
+    if (const int code = readOptions(options, known)) {
+        return code;
+    }
+    return pictureEntry(true, pictureCode, [&]() -> int {
+        RenderSettings settings;
+        if (const int code = pictureSettings(known, width, height, settings)) {
+            return code;
+        }
+        return work(settings);
+    });
+}
+
 #if defined(DRAW3D_WITH_PNG)
 // Writes the caller's pixels as a picture file, as the command writes its pictures.
 int writeFile(const char* path, const unsigned char* rgba, int width, int height, ptrdiff_t stride,
@@ -946,21 +986,8 @@ namespace {
 int renderOn(draw3d_crew* crew, const draw3d_design* design, const draw3d_options* options, int width, int height,
              unsigned char* rgba, ptrdiff_t stride)
 {
-    if (design == nullptr) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    draw3d_options known;
-    if (const int code = readOptions(options, known)) {
-        return code;
-    }
-    if (const int code = checkPicture(rgba, width, height, stride)) {
-        return code;
-    }
-    return guarded([&]() -> int {
-        RenderSettings settings;
-        if (const int code = pictureSettings(known, width, height, settings)) {
-            return code;
-        }
+    return pictureEntry(design != nullptr, options, width, height, checkPicture(rgba, width, height, stride),
+                        [&](RenderSettings& settings) -> int {
         const CancelFlag cancel(design);
         settings.cancel = cancel.get();
         std::unique_lock<std::mutex> turn;
@@ -1013,21 +1040,8 @@ int draw3d_frames_start(const draw3d_design* design, const draw3d_options* optio
     if (frames != nullptr) {
         *frames = nullptr;
     }
-    if (design == nullptr || frames == nullptr) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    draw3d_options known;
-    if (const int code = readOptions(options, known)) {
-        return code;
-    }
-    if (const int code = checkPictureSize(width, height)) {
-        return code;
-    }
-    return guarded([&]() -> int {
-        RenderSettings settings;
-        if (const int code = pictureSettings(known, width, height, settings)) {
-            return code;
-        }
+    return pictureEntry(design != nullptr && frames != nullptr, options, width, height,
+                        checkPictureSize(width, height), [&](RenderSettings& settings) -> int {
         // The runtime's rand would be held from one call to the next.
         if (!settings.param.repeatableVariation) {
             return DRAW3D_ERROR_OPTIONS;
@@ -1041,13 +1055,8 @@ int draw3d_frames_start(const draw3d_design* design, const draw3d_options* optio
 
 int draw3d_thumbnail_size(const draw3d_design* design, int box_width, int box_height, int* width, int* height)
 {
-    if (design == nullptr || width == nullptr || height == nullptr) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    if (const int code = checkPictureSize(box_width, box_height)) {
-        return code;
-    }
-    return guarded([&]() -> int {
+    return pictureEntry(design != nullptr && width != nullptr && height != nullptr,
+                        checkPictureSize(box_width, box_height), [&]() -> int {
         const Frame frame = frameFor(readOnly(design), thumbnailSettings(Box{box_width, box_height}));
         *width = frame.width;
         *height = frame.height;
@@ -1058,14 +1067,9 @@ int draw3d_thumbnail_size(const draw3d_design* design, int box_width, int box_he
 int draw3d_thumbnail(const draw3d_design* design, int box_width, int box_height, int threads, unsigned char* rgba,
                      ptrdiff_t stride, uint32_t* x_per_metre, uint32_t* y_per_metre)
 {
-    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr ||
-        !optionValueInRange(*optionRowOfField("threads"), threads)) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    if (const int code = checkPictureSize(box_width, box_height)) {
-        return code;
-    }
-    return guarded([&]() -> int {
+    const bool arguments = design != nullptr && x_per_metre != nullptr && y_per_metre != nullptr &&
+                           optionValueInRange(*optionRowOfField("threads"), threads);
+    return pictureEntry(arguments, checkPictureSize(box_width, box_height), [&]() -> int {
         RenderSettings settings = thumbnailSettings(Box{box_width, box_height});
         settings.drawingThreads = threads;
         const Frame frame = frameFor(readOnly(design), settings);
@@ -1124,23 +1128,8 @@ void draw3d_frames_free(draw3d_frames* frames)
 
 int draw3d_view(const draw3d_design* design, const draw3d_options* options, int width, int height, double view[4])
 {
-    if (design == nullptr || view == nullptr) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    draw3d_options known;
-    if (const int code = readOptions(options, known)) {
-        return code;
-    }
-    if (const int code = checkPictureSize(width, height)) {
-        return code;
-    }
-    return guarded([&]() -> int {
-        RenderSettings settings;
-        if (const int code = settingsFor(known, settings)) {
-            return code;
-        }
-        settings.width = width;
-        settings.height = height;
+    return pictureEntry(design != nullptr && view != nullptr, options, width, height, checkPictureSize(width, height),
+                        [&](RenderSettings& settings) -> int {
         const Frame frame = frameFor(readOnly(design), settings);
         copyView(frame, view);
         return DRAW3D_OK;
@@ -1182,21 +1171,10 @@ int draw3d_picture_size(const draw3d_design* design, const draw3d_options* optio
 int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* options, int width, int height,
                             uint32_t* x_per_metre, uint32_t* y_per_metre)
 {
-    if (design == nullptr || x_per_metre == nullptr || y_per_metre == nullptr || width < 1 || height < 1) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    draw3d_options known;
-    if (const int code = readOptions(options, known)) {
-        return code;
-    }
-    if (const int code = checkPictureSize(width, height)) {
-        return code;
-    }
-    return guarded([&]() -> int {
-        RenderSettings settings;
-        if (const int code = pictureSettings(known, width, height, settings)) {
-            return code;
-        }
+    const bool arguments =
+        design != nullptr && x_per_metre != nullptr && y_per_metre != nullptr && width >= 1 && height >= 1;
+    return pictureEntry(arguments, options, width, height, checkPictureSize(width, height),
+                        [&](RenderSettings& settings) -> int {
         const std::optional<PixelsPerMetre> density = densityOf(frameFor(readOnly(design), settings), design->design);
         if (!density) {
             return DRAW3D_ERROR_OPTIONS;
@@ -1211,21 +1189,9 @@ int draw3d_pixels_per_metre(const draw3d_design* design, const draw3d_options* o
 int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_options* options, int x, int y, int width,
                      int height, unsigned long rop)
 {
-    if (design == nullptr || dc == nullptr) {
-        return DRAW3D_ERROR_ARGUMENT;
-    }
-    draw3d_options known;
-    if (const int code = readOptions(options, known)) {
-        return code;
-    }
-    if (const int code = checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4)) {
-        return code;
-    }
-    return guarded([&]() -> int {
-        RenderSettings settings;
-        if (const int code = pictureSettings(known, width, height, settings)) {
-            return code;
-        }
+    return pictureEntry(design != nullptr && dc != nullptr, options, width, height,
+                        checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4),
+                        [&](RenderSettings& settings) -> int {
         const CancelFlag cancel(design);
         settings.cancel = cancel.get();
         const Picture picture = renderDesign(readOnly(design), settings);

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <unistd.h>
 
+using namespace draw3d;
+
 namespace {
 
 // The colour of a lossy WebP frame: high, as thread has fine detail.

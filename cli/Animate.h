@@ -13,5 +13,5 @@ AnimationFormat animationFormat(const std::string& output, const AnimationOption
 // The file of the design sewn frame by frame, with a progress bar on
 // standard error when it is a terminal. Throws RenderError, and
 // std::runtime_error when the encoder fails.
-std::vector<unsigned char> animationFile(Design& design, const RenderSettings& settings, const Options& options,
-                                         AnimationFormat format);
+std::vector<unsigned char> animationFile(draw3d::Design& design, const draw3d::RenderSettings& settings,
+                                         const Options& options, AnimationFormat format);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace draw3d;
+
 Reporter::Reporter(std::size_t total) : total_(total), showProgress_(total > 1 && ::isatty(STDERR_FILENO) == 1) {}
 
 void Reporter::line(const std::string& text)

@@ -3,6 +3,8 @@
 #include "api/MessageText.h"
 #include "api/Paths.h"
 
+using namespace draw3d;
+
 std::string lowerCaseExtension(const std::string& path)
 {
     std::string extension = extensionPart(path);

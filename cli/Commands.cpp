@@ -38,6 +38,8 @@
 #include <thread>
 #include <cstdlib>
 
+using namespace draw3d;
+
 namespace {
 
 // Reads one design file ("-": standard input). A failure is reported in one
@@ -206,9 +208,16 @@ std::string pictureExtensions()
     return text;
 }
 
-void checkPictureExtension(const std::string& output, PictureFormat format)
+// A new or regular file without an extension is taken only with --format, so
+// that a folder meant but not yet made is not written as a picture; links,
+// devices and pipes (/dev/stdout) are written through as they are.
+void checkPictureExtension(const std::string& output, PictureFormat format, bool formatGiven)
 {
     if (extensionPart(output).empty()) {
+        if (!formatGiven && !isLinkOrSpecialFile(output)) {
+            throw UsageError("-o " + shownPath(output) + ": name the picture " + pictureExtensions() +
+                             " (or give --format), or end a new folder's name in /");
+        }
         return;
     }
     const std::optional<PictureFormat> named = pictureFormatNamed(lowerCaseExtension(output));
@@ -230,7 +239,7 @@ void checkPictureExtension(const std::string& output, PictureFormat format)
 // line names, wildcard patterns that matched nothing too, as a shell would
 // have left them. Throws UsageError.
 std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, const std::optional<std::string>& output,
-                                      std::size_t designs, PictureFormat format)
+                                      std::size_t designs, PictureFormat format, bool formatGiven)
 {
     const std::size_t standardInputs = static_cast<std::size_t>(std::count(inputs.begin(), inputs.end(), kStandardStream));
     if (standardInputs > 1) {
@@ -250,7 +259,7 @@ std::vector<std::string> picturePaths(const std::vector<std::string>& inputs, co
         throw UsageError("a design from standard input needs -o naming its picture (or -o - for standard output)");
     }
     if (output && !toFolder) {
-        checkPictureExtension(*output, format);
+        checkPictureExtension(*output, format, formatGiven);
         return {*output};
     }
     if (output && designs > 1 && !endsWithSeparator(*output) && !isDirectory(*output) &&
@@ -555,7 +564,8 @@ int runRender(const Options& options)
     }
     const PictureEncoding encoding = pictureEncoding(options, count + expanded.unmatched.size());
     const std::vector<std::string> outputs =
-        picturePaths(inputs, options.output, count + expanded.unmatched.size(), encoding.format);
+        picturePaths(inputs, options.output, count + expanded.unmatched.size(), encoding.format,
+                     options.pictureFormat.has_value());
     // The budget decides how many designs are worked on at once, whatever
     // -j asks: no more jobs start than could each hold the least a design
     // takes, and a design whose share does not fit waits for room.
@@ -633,7 +643,8 @@ int runDemo(const Options& options)
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
     const PictureEncoding encoding = pictureEncoding(options, 1);
-    const std::string output = picturePaths({"demo"}, options.output, 1, encoding.format).front();
+    const std::string output =
+        picturePaths({"demo"}, options.output, 1, encoding.format, options.pictureFormat.has_value()).front();
     Reporter reporter(1);
     if (!outputFolderIsWritable(output, reporter)) {
         return 1;

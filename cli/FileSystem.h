@@ -31,6 +31,9 @@ std::string resolvedFolder(const std::string& folder);
 
 bool isDirectory(const std::string& path);
 bool isRegularFile(const std::string& path);
+// An existing entry that is itself neither a regular file nor a folder: a
+// link (to anything), a device, a pipe, a socket.
+bool isLinkOrSpecialFile(const std::string& path);
 
 // The regular file whose name is the path's last part with its ASCII letters
 // in any case, in the path's folder: the path itself when it is one, "" for

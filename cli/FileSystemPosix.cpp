@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace draw3d;
+
 std::string nameForComparison(const std::string& path)
 {
     return path;
@@ -49,6 +51,12 @@ bool isRegularFile(const std::string& path)
 {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool isLinkOrSpecialFile(const std::string& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
 }
 
 bool standardOutputIsTerminal()

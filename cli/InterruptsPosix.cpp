@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace draw3d;
+
 namespace {
 
 // Only when no thread can wait for the signals. The thread it interrupts holds

@@ -12,6 +12,8 @@
 #include <functional>
 #include <limits>
 
+using namespace draw3d;
+
 namespace {
 
 struct CommandName {

@@ -39,18 +39,18 @@ struct Options {
     std::optional<std::string> palette;
     std::optional<std::string> colours;  // a thread-colour file for the designs' colour blocks
     std::optional<std::string> format;  // an extension that names the input format
-    RenderSettings render;
+    draw3d::RenderSettings render;
     bool strict = false;
     bool json = false;  // info: a line of JSON a design
     int jobs = 0;  // 0: one per core, as many as the memory limit lets run at once
     std::optional<std::uint64_t> memoryLimit;  // --memory-limit; none: half of the machine's memory (thumbnail: its own)
     std::optional<double> timeLimit;           // --time-limit, seconds
-    PngCompression compression = PngCompression::Fast;
-    std::optional<PictureFormat> pictureFormat;  // --format png|webp|jpeg
+    draw3d::PngCompression compression = draw3d::PngCompression::Fast;
+    std::optional<draw3d::PictureFormat> pictureFormat;  // --format png|webp|jpeg
     std::optional<int> quality;                  // --quality, for WebP and JPEG
     // --look realistic, and which of what it sets the command line gave itself.
     bool realistic = false;
-    LookChoices lookGiven;
+    draw3d::LookChoices lookGiven;
     AnimationOptions animation;
 };
 

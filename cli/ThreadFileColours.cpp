@@ -6,6 +6,8 @@
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadFiles.h"
 
+using namespace draw3d;
+
 namespace {
 
 // The threads of a thread file; throws DesignError and FileError.

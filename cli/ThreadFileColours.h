@@ -12,5 +12,5 @@
 // gets thread b. Notes in the design which file it was. False (reported) when
 // the file --colours names cannot be read; a file found beside the design
 // that cannot be read is reported as a warning and passed over.
-bool giveThreadFileColours(LoadedDesign& loaded, const std::string& path, const Options& options,
+bool giveThreadFileColours(draw3d::LoadedDesign& loaded, const std::string& path, const Options& options,
                            Reporter& reporter);

@@ -19,6 +19,8 @@
 #include <shellapi.h>
 #endif
 
+using namespace draw3d;
+
 namespace {
 
 constexpr int kUsageStatus = 2;

@@ -5,8 +5,8 @@
  *
  * Without WIDTH the picture has the command's default size; the file is the
  * one "draw3d render IN --width WIDTH" writes. Build it
- * with: cc -std=c99 render_design.c $(pkg-config --cflags --libs draw3d) */
-#include <draw3d_c.h>
+ * with: cc -std=c99 render_design.c $(pkg-config --cflags --libs draw3d-c) */
+#include <draw3d/draw3d_c.h>
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -1,32 +1,28 @@
 // Reads an embroidery design file with the readers of draw3d::io, paints it
-// with a renderer of the core library and writes the picture as a PNG file:
-// the C++ way to what render_design.c does through the C interface.
+// as the draw3d command does through draw3d::renderDesign and writes the
+// picture as a PNG file: the C++ way to what render_design.c does through
+// the C interface.
 //
 //     render_design_cpp IN OUT.png [WIDTH]
 //
-// The view here is simply the extent of the stitch points with a thread's
-// width around it; WIDTH defaults to 512 pixels.
-#include <draw3d.h>
-#include <io/Design.h>
-#include <io/png/PngWriter.h>
-#include <io/threads/Palette.h>
+// Without WIDTH the picture has the command's default size; the file is the
+// one "draw3d render IN --width WIDTH" writes. The settings' defaults are the
+// command's (a thread 5 design units wide, white ground, the design's own
+// threads); those of the core library's own _DRAW3DPARAM differ (3 units).
+#include <draw3d/api/Render.h>
+#include <draw3d/io/Design.h>
+#include <draw3d/io/png/PngWriter.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
-
-struct RendererDeleter {
-    void operator()(Draw3D* renderer) const { Draw3D::Destroy(renderer); }
-};
 
 std::vector<unsigned char> readFile(const char* path)
 {
@@ -40,12 +36,12 @@ std::vector<unsigned char> readFile(const char* path)
 int render(const char* input, const char* output, int width)
 {
     const std::vector<unsigned char> bytes = readFile(input);
-    const DesignFormat* format = findDesignFormat(bytes, input);
+    const draw3d::DesignFormat* format = draw3d::findDesignFormat(bytes, input);
     if (format == nullptr) {
         std::fprintf(stderr, "render_design_cpp: %s: not a design format the readers know\n", input);
         return 1;
     }
-    Design design = format->read(bytes);  // throws DesignError
+    draw3d::Design design = format->read(bytes);  // throws DesignError
     if (design.stitches.empty()) {
         std::fprintf(stderr, "render_design_cpp: %s: no stitches\n", input);
         return 1;
@@ -54,51 +50,20 @@ int render(const char* input, const char* output, int width)
         std::fprintf(stderr, "render_design_cpp: %s: warning: %s\n", input, warning.c_str());
     }
 
-    _DRAW3DPARAM param;  // the defaults: 3-unit thread, 2 to 20 pixels wide
-    double x0 = design.stitches.front().xval();
-    double y0 = design.stitches.front().yval();
-    double x1 = x0;
-    double y1 = y0;
-    for (const VStitch& stitch : design.stitches) {
-        x0 = std::min<double>(x0, stitch.xval());
-        y0 = std::min<double>(y0, stitch.yval());
-        x1 = std::max<double>(x1, stitch.xval());
-        y1 = std::max<double>(y1, stitch.yval());
+    draw3d::RenderSettings settings;  // the command's defaults
+    if (width > 0) {
+        settings.width = width;
     }
-    x0 -= param.threadWidth;
-    y0 -= param.threadWidth;
-    x1 += param.threadWidth;
-    y1 += param.threadWidth;
-    const int height = std::max(1, static_cast<int>(width * (y1 - y0) / (x1 - x0) + 0.5));
+    const draw3d::Picture picture = draw3d::renderDesign(design, settings);  // throws RenderError
 
-    DrawBuffer picture(width, height);
-    picture.fill(_DRAWRGBAQUAD{255, 255, 255, 255});
-    param.buffer = &picture;
-    param.xMin = x0;
-    param.yMin = y0;
-    param.xMax = x1;
-    param.yMax = y1;
-    std::unique_ptr<Draw3D, RendererDeleter> renderer(Draw3D::Build(&param));
-    if (!renderer) {
-        std::fprintf(stderr, "render_design_cpp: not enough memory\n");
-        return 1;
-    }
-    // The file's own threads, or a default set, repeated over every colour index used.
-    ThreadPalette palette = paletteFor(design.stitches, design.threads);
-    std::vector<VStitch*> stitches;
-    for (VStitch& stitch : design.stitches) {
-        stitches.push_back(&stitch);
-    }
-    renderer->drawStitches(stitches.data(), static_cast<int>(stitches.size()), &palette, 0);
-
-    const std::vector<unsigned char> png = encodePng(picture, std::nullopt);
+    const std::vector<unsigned char> png = draw3d::encodePng(picture.pixels, picture.density);
     std::ofstream out(output, std::ios::binary);
     out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     if (!out.flush()) {
         std::fprintf(stderr, "render_design_cpp: cannot write %s\n", output);
         return 1;
     }
-    std::printf("%s: %dx%d\n", output, width, height);
+    std::printf("%s: %dx%d\n", output, picture.pixels.getWidth(), picture.pixels.getHeight());
     return 0;
 }
 
@@ -110,14 +75,14 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: render_design_cpp IN OUT.png [WIDTH]\n");
         return 2;
     }
-    const int width = argc > 3 ? std::atoi(argv[3]) : 512;
-    if (width < 1 || width > 16384) {
+    const int width = argc > 3 ? std::atoi(argv[3]) : 0;
+    if (argc > 3 && (width < 1 || width > 16384)) {
         std::fprintf(stderr, "render_design_cpp: WIDTH must be 1 to 16384\n");
         return 2;
     }
     try {
         return render(argv[1], argv[2], width);
-    } catch (const DesignError& error) {
+    } catch (const draw3d::DesignError& error) {
         std::fprintf(stderr, "render_design_cpp: %s: %s\n", argv[1], error.what());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "render_design_cpp: %s\n", error.what());

@@ -25,6 +25,8 @@
 
 #include "fuzz/FuzzInput.h"
 
+using namespace draw3d;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 namespace {
 
 // The entry opens a buffer over the stitches' whole extent at the device
-// context's scale (a caller's matter, see the README); the scale is held low
+// context's scale (a caller's matter, see docs/limits.md); the scale is held low
 // enough that the buffer stays a small picture.
 constexpr double kLargestBufferSide = 128.0;
 

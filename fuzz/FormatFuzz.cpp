@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr std::size_t kLongestTag = 8;

@@ -4,6 +4,8 @@
 #include "fuzz/FuzzInput.h"
 #include "io/records/HuffmanArchive.h"
 
+using namespace draw3d;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     // The first two bytes choose the limit, so that runs reach it and run past the data.

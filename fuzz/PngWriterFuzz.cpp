@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // The fuzzer's pictures stay small enough to be quick; their sides still

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 bool sameStitch(const VStitch& a, const VStitch& b)

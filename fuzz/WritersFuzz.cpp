@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 Design fuzzDesign(FuzzInput& in)

@@ -1,20 +1,22 @@
 # Completes the staging folder for the installer and writes the NSIS lines
 # that install each file and remove it again, folders last, so that the
 # uninstaller removes exactly what the installer put there. Run as a script:
-#   cmake -DSTAGE=stage -DGROFF=groff -DREADME=README.md -DOUTPUT=dir -P StageFiles.cmake
+#   cmake -DSTAGE=stage -DGROFF=groff -DREADME=README.md -DDOCS=docs -DOUTPUT=dir -P StageFiles.cmake
 
 cmake_minimum_required(VERSION 3.25)
 
 # Windows users get the manual page as text, and no bash completion.
 set(page ${STAGE}/share/man/man1/draw3d.1)
 set(ENV{GROFF_NO_SGR} 1)
-execute_process(COMMAND ${GROFF} -man -rHY=0 -Tutf8 -P-c -P-b -P-u ${page} OUTPUT_FILE ${STAGE}/share/doc/draw3d/draw3d.txt
+execute_process(COMMAND ${GROFF} -man -t -rHY=0 -Tutf8 -P-c -P-b -P-u ${page} OUTPUT_FILE ${STAGE}/share/doc/draw3d/draw3d.txt
     RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
     message(FATAL_ERROR "groff could not set the manual page as text")
 endif()
 file(REMOVE_RECURSE ${STAGE}/share/man ${STAGE}/share/bash-completion)
+# The README and the documents and pictures it links to, in their places beside it.
 file(COPY ${README} DESTINATION ${STAGE})
+file(COPY ${DOCS} DESTINATION ${STAGE} FILES_MATCHING PATTERN "*.md" PATTERN "*.png")
 # The thumbnail handler has a section of its own, which registers it.
 file(REMOVE ${STAGE}/bin/draw3d-shell.dll)
 

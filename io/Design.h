@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A design as read from a file: its stitches in the library's design units
 // (y running down the picture), its threads when the file names them, and the
 // warnings the reader had (a file cut short, say), each a complete sentence.
@@ -62,3 +64,5 @@ DRAW3D_IO_API const std::vector<DesignFormat>& designFormats();
 // otherwise by the path's extension; null when neither says. Where the
 // signatures of several formats match, or none does, the extension decides.
 DRAW3D_IO_API const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, const std::string& path);
+
+}  // namespace draw3d

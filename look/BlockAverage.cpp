@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+namespace draw3d {
+
 namespace {
 
 bool samePixel(_DRAWRGBAQUAD a, _DRAWRGBAQUAD b)
@@ -66,3 +68,5 @@ DrawBuffer averageBlocks(const DrawBuffer& picture, int n)
     }
     return result;
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace draw3d {
+
 namespace {
 
 // Threads across the tile at the default pitch; a tile's side is a power of
@@ -127,3 +129,5 @@ DrawBuffer fabricTile(const Fabric& fabric)
     }
     return tile;
 }
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 double linear(unsigned char c)
@@ -141,3 +143,5 @@ DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
     }
     return picture;
 }
+
+}  // namespace draw3d

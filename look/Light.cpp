@@ -9,6 +9,8 @@
 #include <mutex>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -188,3 +190,5 @@ void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& 
         p[i].red = lit(t, p[i].red, step);
     }
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 #include "platform/Export.h"
 #include "platform/PixelFormat.h"
 
+namespace draw3d {
+
 // Light from one side on the thread of a drawing, from the samples the
 // renderer stored beside its pixels (Draw3DModes::threadSamples): each
 // thread a fibre lit from the light's side and dark on the other, with a
@@ -28,3 +30,5 @@ struct Light {
 // afterwards in the same pass. Deterministic.
 DRAW3D_LOOK_API void lightThread(DrawBuffer& drawing, const ThreadSample* samples, const Light& light,
                                  const unsigned char* tones = nullptr);
+
+}  // namespace draw3d

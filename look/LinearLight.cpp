@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace draw3d {
+
 LinearLight::Tables::Tables()
 {
     for (int c = 0; c < 256; ++c) {
@@ -36,3 +38,5 @@ unsigned char LinearLight::toByte(double linear)
     }
     return toByte(static_cast<std::uint16_t>(linear * kOne + 0.5));
 }
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace draw3d {
+
 // sRGB bytes and linear light. Linear light is held in 16 bits (0 to 65535
 // for 0.0 to 1.0), fine enough that every byte keeps its own value: a byte
 // taken to linear light and back is the same byte.
@@ -26,3 +28,5 @@ private:
     };
     static const Tables& table();
 };
+
+}  // namespace draw3d

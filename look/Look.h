@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // What a picture looks like around the thread: its pixels as the renderer
 // drew them, made smooth by drawing larger and averaging, laid on a flat
 // colour or a woven fabric, with a soft shadow underneath. Everything here
@@ -82,3 +84,5 @@ DRAW3D_LOOK_API std::vector<std::uint8_t> shadowOpacity(const DrawBuffer& pictur
 // A square tile of the fabric that repeats without seams; pixel (x, y) of a
 // fabric ground is the tile's pixel (x mod side, y mod side).
 DRAW3D_LOOK_API DrawBuffer fabricTile(const Fabric& fabric);
+
+}  // namespace draw3d

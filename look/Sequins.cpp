@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -139,3 +141,5 @@ void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, d
         }
     }
 }
+
+}  // namespace draw3d

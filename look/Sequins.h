@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace draw3d {
+
 // Sequins that shine: the renderer draws a sequin as its outline in thread;
 // the realistic look fills it under that outline with a metal disc in the
 // thread's colour, lit from the light's side, darker toward its rim, with
@@ -30,3 +32,5 @@ struct SequinDisc {
 // `tones` (a byte for each byte), the metal's pixels are put through them.
 DRAW3D_LOOK_API void shineSequins(DrawBuffer& drawing, const std::vector<SequinDisc>& sequins, double lightAngle,
                                   const unsigned char* tones = nullptr);
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace draw3d {
+
 namespace {
 
 // The weights of three box blurs one after the other, whose radii add up to
@@ -97,3 +99,5 @@ std::vector<std::uint8_t> shadowOpacity(const DrawBuffer& picture, const Shadow&
     }
     return result;
 }
+
+}  // namespace draw3d

@@ -15,6 +15,8 @@
 #include <mutex>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -349,3 +351,5 @@ GColor realisticThreadColour(GColor thread, bool lit)
     const std::lock_guard<std::mutex> hold(lock);
     return chosen.emplace(key, colour).first->second;
 }
+
+}  // namespace draw3d

@@ -3,6 +3,8 @@
 #include "platform/Export.h"
 #include "platform/GColor.h"
 
+namespace draw3d {
+
 // The colours of the realistic look. The renderer's shading makes a fill
 // of a thread lighter or darker than the thread, the more so the darker or
 // the brighter it is; the realistic look draws each thread in the colour
@@ -47,3 +49,5 @@ struct LinearColour {
     double blue;
 };
 DRAW3D_LOOK_API LinearColour realisticFillMean(GColor drawnColour, bool lit);
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@ struct _DRAWRGBAQUAD {
     unsigned char alpha;
 };
 
+namespace draw3d {
+
 // What a light laid on afterwards needs of a thread pixel, written beside
 // its colour when a caller asks (Draw3DModes::threadSamples): the direction
 // of the stitch it belongs to, 0 to kNoDirection - 1 for 0 to 180 degrees
@@ -21,6 +23,8 @@ struct ThreadSample {
     signed char across;
 };
 constexpr unsigned char kNoDirection = 255;
+
+}  // namespace draw3d
 
 // The hue-lightness-saturation form of a pixel; lightness is the second byte.
 // Hue, lightness and saturation run on a 0..240 scale.

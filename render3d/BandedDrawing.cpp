@@ -10,6 +10,8 @@
 #include <system_error>
 #include <thread>
 
+namespace draw3d {
+
 namespace {
 
 void setModes(BufferDraw3D* renderer, const Draw3DModes& modes)
@@ -626,3 +628,5 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     }
     return 0;
 }
+
+}  // namespace draw3d

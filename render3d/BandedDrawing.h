@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // The pieces of drawStitchesInBands (render3d/Draw3D.h): the bands of rows
 // the picture is cut into, the parts the stitch list is cut into with the
 // state each starts from, and the threads that note the parts and draw the
@@ -232,3 +234,5 @@ private:
     std::atomic<unsigned> round_{0};
     WaitPoint met_;
 };
+
+}  // namespace draw3d

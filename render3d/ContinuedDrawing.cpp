@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+namespace draw3d {
+
 struct ContinuedDrawing::Parts {
     Parts(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count, const ThreadPalette& threads)
         : renderer(buildRenderer(param, modes)), palette(threads), adapter(renderer.get(), &palette),
@@ -123,3 +125,5 @@ void ContinuedDrawing::resume(const ContinuedDrawingMark& mark)
     p.interpreter->setCallBack(&p.adapter);
     p.drawn = mark.state_->drawn;
 }
+
+}  // namespace draw3d

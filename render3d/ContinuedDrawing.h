@@ -8,6 +8,8 @@
 class ThreadPalette;
 class VStitch;
 
+namespace draw3d {
+
 // Where a drawing stood between two stretches: the renderer's and the
 // interpreter's state and how far it had drawn, as ContinuedDrawing::mark
 // makes it. Empty until made.
@@ -71,3 +73,5 @@ private:
     struct Parts;
     std::unique_ptr<Parts> parts_;
 };
+
+}  // namespace draw3d

@@ -7,10 +7,13 @@
 #include <atomic>
 
 class CDC;
-class DrawingThreads;
 class ThreadPalette;
 class VGUIDWrapper;
 class VStitch;
+
+namespace draw3d {
+class DrawingThreads;
+}  // namespace draw3d
 
 // A renderer that paints embroidery thread into a pixel buffer, in design
 // units: every segment a rounded, lit length of thread, every sequin an
@@ -105,6 +108,8 @@ protected:
     virtual ~Draw3D() = default;
 };
 
+namespace draw3d {
+
 // The settings a caller makes on a renderer after Build, made in this order:
 // the mask and ghost colours (each only when its flag is on), then the modes.
 struct Draw3DModes {
@@ -151,6 +156,8 @@ DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes
 // started for this drawing alone.
 DRAW3D_API int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches, int count,
                                    const ThreadPalette& palette, int threads, DrawingThreads* crew);
+
+}  // namespace draw3d
 
 // Draws the stitches onto a buffer laid over the rectangle they cover on the
 // device context, then copies the buffer back with blitMode (0: every pixel).

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <system_error>
 
+namespace draw3d {
+
 void WaitPoint::wake()
 {
     std::atomic_thread_fence(std::memory_order_seq_cst);
@@ -97,3 +99,5 @@ void DrawingThreads::serve(int index)
         }
     }
 }
+
+}  // namespace draw3d

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace draw3d {
+
 // A thread's wait for a condition another thread makes true: a short spin
 // first, as the steps of one picture follow each other closely, and only
 // then the system's wait, so that most waits make no system call (under
@@ -95,3 +97,5 @@ private:
     std::exception_ptr failure_;
     std::mutex failureLock_;
 };
+
+}  // namespace draw3d

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;

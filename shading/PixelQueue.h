@@ -20,7 +20,7 @@ public:
     // a pixel that a covering drawn later has taken is left alone. With
     // samples (as many as the pixels), each stored pixel's sample is stored too.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims, ThreadSample* samples = nullptr);
+               TileClaims* claims, draw3d::ThreadSample* samples = nullptr);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -74,7 +74,7 @@ private:
     bool masked_;  // mask mode without ghost mode: every pixel in the mask colour
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
-    ThreadSample* samples_;
+    draw3d::ThreadSample* samples_;
     unsigned char direction_;
     double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across
     int count_ = 0;

@@ -41,7 +41,7 @@ public:
 
     // Each pixel's thread sample stored beside it (as many as the pixels);
     // null (the default): none.
-    void setSamples(ThreadSample* samples) { samples_ = samples; }
+    void setSamples(draw3d::ThreadSample* samples) { samples_ = samples; }
 
     // One queue for every run while it lives, made in the state as it is
     // now; for coverings that change nothing the shading reads (a segment's
@@ -74,6 +74,6 @@ private:
     const ShadingState& state_;
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
-    ThreadSample* samples_ = nullptr;
+    draw3d::ThreadSample* samples_ = nullptr;
     PixelQueue* held_ = nullptr;
 };

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 struct OptionField {

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 // A name for a temporary file no other writer in this or another process uses.
@@ -360,3 +362,5 @@ void removeTemporaryFilesAndExit(int status)
     TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
     ExitProcess(static_cast<UINT>(status));
 }
+
+}  // namespace draw3d

@@ -1,5 +1,7 @@
 #include "api/win32/SystemCalls.h"
 
+namespace draw3d {
+
 namespace {
 
 // The system's own sentence, without its closing full stop, for the rarer causes.
@@ -87,3 +89,5 @@ DWORD attributesOf(const std::string& path)
         return INVALID_FILE_ATTRIBUTES;
     }
 }
+
+}  // namespace draw3d

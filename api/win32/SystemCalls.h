@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace draw3d {
+
 // What every file call on Windows here needs: names in UTF-8 turned wide and
 // back, errors in the words the command uses everywhere, handles that close.
 
@@ -44,3 +46,5 @@ public:
 private:
     HANDLE handle_;
 };
+
+}  // namespace draw3d

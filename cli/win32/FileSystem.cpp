@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <utility>
 
+using namespace draw3d;
+
 namespace {
 
 // Upper case as file names are compared: the same in every language (no
@@ -158,6 +160,13 @@ bool isRegularFile(const std::string& path)
     const DWORD attributes = attributesOf(path);
     return attributes != INVALID_FILE_ATTRIBUTES &&
            (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) == 0;
+}
+
+bool isLinkOrSpecialFile(const std::string& path)
+{
+    const DWORD attributes = attributesOf(path);
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & (FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT)) != 0;
 }
 
 bool standardOutputIsTerminal()

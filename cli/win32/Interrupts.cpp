@@ -8,6 +8,8 @@
 #include <system_error>
 #include <thread>
 
+using namespace draw3d;
+
 namespace {
 
 // The class of the hidden window that hears of the end of the session.

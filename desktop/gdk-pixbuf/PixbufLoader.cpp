@@ -16,6 +16,8 @@
 #include <new>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 struct Load {

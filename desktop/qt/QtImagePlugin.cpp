@@ -17,6 +17,8 @@
 #include <optional>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // Formats named by an extension of the MIME package (Qt passes the file's

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 const wchar_t kClasses[] = L"Software\\Classes\\";

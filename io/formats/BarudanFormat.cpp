@@ -3,6 +3,8 @@
 #include "io/records/MachineRecords.h"
 #include "io/records/StitchRecords.h"
 
+namespace draw3d {
+
 // Barudan's U01 (a 256-byte header) and DSB (a 512-byte header like DST's):
 // 3-byte records of a control byte and the y and x distances in 0.1 mm. Bit
 // 0x40 of the control makes the y move negative (y runs up), bit 0x20 the x
@@ -126,3 +128,5 @@ DesignFormat dsbFormat()
 {
     return DesignFormat{"DSB", {"dsb"}, recognisesDsb, readDsb};
 }
+
+}  // namespace draw3d

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace draw3d {
+
 // The embroidery CSV that digitizing programs export: one row a line, its
 // first field saying what the row is: '#' a comment, '>' a variable, '$' a
 // thread (number, red, green, blue, description, catalogue code) and '*' a
@@ -406,3 +408,5 @@ DesignFormat csvFormat()
 {
     return DesignFormat{"CSV", {"csv"}, recognisesCsv, readCsv};
 }
+
+}  // namespace draw3d

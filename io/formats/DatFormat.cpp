@@ -2,6 +2,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // DAT, written by two makers' machines, neither with colours; y runs up.
 // Barudan's has no header and Barudan's records, whose control byte (the
 // first) always has its high bit set. Sunstar's has a 256-byte header, then
@@ -57,3 +59,5 @@ DesignFormat datFormat()
 {
     return DesignFormat{"DAT", {"dat"}, nullptr, readDat};
 }
+
+}  // namespace draw3d

@@ -1,26 +1,8 @@
 #include "io/Design.h"
 #include "io/formats/FormatReaders.h"
+#include "io/records/FileExtension.h"
 
-#include <cctype>
-
-namespace {
-
-// The extension of the last component of a path, lower case, without the dot.
-std::string lowerCaseExtension(const std::string& path)
-{
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
-        return std::string();
-    }
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return extension;
-}
-
-}  // namespace
+namespace draw3d {
 
 const std::vector<DesignFormat>& designFormats()
 {
@@ -113,3 +95,5 @@ const DesignFormat* findDesignFormat(const std::vector<unsigned char>& bytes, co
     }
     return recognised != nullptr ? recognised : named;
 }
+
+}  // namespace draw3d

@@ -1,8 +1,9 @@
 #include "io/formats/DesignWriters.h"
 
 #include "io/formats/TextFormat.h"
+#include "io/records/FileExtension.h"
 
-#include <cctype>
+namespace draw3d {
 
 DesignWriter dstWriter();
 DesignWriter expWriter();
@@ -29,14 +30,9 @@ const std::vector<DesignWriter>& designWriters()
 
 const DesignWriter* findDesignWriter(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of("/\\");
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    const std::string extension = lowerCaseExtension(path);
+    if (extension.empty()) {
         return nullptr;
-    }
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     for (const DesignWriter& writer : designWriters()) {
         if (extension == writer.extension) {
@@ -56,3 +52,5 @@ std::string designWriterExtensions()
     }
     return text;
 }
+
+}  // namespace draw3d

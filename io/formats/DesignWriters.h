@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A file format that designs can be written in: the stitch text and the
 // machine formats DST, EXP, JEF and PES.
 struct DesignWriter {
@@ -27,3 +29,5 @@ DRAW3D_IO_API const DesignWriter* findDesignWriter(const std::string& path);
 
 // The writers' extensions, for messages: ".txt, .dst, .exp, .jef or .pes".
 DRAW3D_IO_API std::string designWriterExtensions();
+
+}  // namespace draw3d

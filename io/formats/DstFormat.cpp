@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+namespace draw3d {
+
 // Tajima DST: a 512-byte text header, then 3-byte records in 0.1 mm whose
 // moves are sums of the weights 1, 3, 9, 27 and 81, each with its own bit.
 
@@ -213,3 +215,5 @@ DesignFormat dstFormat()
 {
     return DesignFormat{"DST", {"dst"}, recognisesDst, readDst};
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace draw3d {
+
 // The move each bit of a Tajima record stands for: bit `mask` of byte `byte`
 // moves by (dx, dy), y counted up as the file counts it.
 struct DstMoveBit {
@@ -25,3 +27,5 @@ inline constexpr DstMoveBit kDstMoveBits[] = {
 // writes them and the formats that took them over with a header of their own
 // (or none). Throws DesignError when no record moves the needle.
 Design readDstRecords(const std::vector<unsigned char>& bytes, std::size_t start);
+
+}  // namespace draw3d

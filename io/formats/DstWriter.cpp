@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace draw3d {
+
 // Tajima DST: the 512-byte text header with the extents from the start
 // point, then 3-byte records. DST has no trim: machines cut after a run of
 // jumps (three, as most are set), so a trim is three small jumps that come
@@ -203,3 +205,5 @@ DesignWriter dstWriter()
 {
     return DesignWriter{"DST", "dst", writeDst};
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace draw3d {
+
 // Formats of 2-byte stitches (signed dx, dy in 0.1 mm, y up) among records
 // that start with 0x80, none holding colours (EXP and STX are Melco's, with
 // the EXP reader):
@@ -134,3 +136,5 @@ DesignFormat broFormat()
 {
     return DesignFormat{"BRO", {"bro"}, nullptr, readBro};
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace draw3d {
+
 // Melco's records: a stitch is two signed bytes (dx, dy) in 0.1 mm, y up; the
 // byte 0x80 in the x place starts a four-byte command, 0x80, a code and a
 // move: 80 01 colour change, 80 02 stitch, 80 04 jump, 80 80 trim. There is no
@@ -84,3 +86,5 @@ DesignFormat stxFormat()
 {
     return DesignFormat{"STX", {"stx"}, recognisesStx, readStx};
 }
+
+}  // namespace draw3d

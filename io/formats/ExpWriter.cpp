@@ -1,6 +1,8 @@
 #include "io/formats/DesignWriters.h"
 #include "io/formats/MachineSteps.h"
 
+namespace draw3d {
+
 // Melco EXP: nothing but records, in 0.1 mm with y up: two signed bytes a
 // stitch, four-byte commands after the byte 0x80. It holds no threads and no
 // end record.
@@ -62,3 +64,5 @@ DesignWriter expWriter()
 {
     return DesignWriter{"EXP", "exp", writeExp};
 }
+
+}  // namespace draw3d

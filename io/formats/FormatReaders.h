@@ -2,6 +2,8 @@
 
 #include "io/Design.h"
 
+namespace draw3d {
+
 // The formats read by this library, one function each; the table of
 // DesignFormats.cpp lists them in the order recognition tries them.
 DesignFormat dstFormat();
@@ -52,3 +54,5 @@ DesignFormat zhsFormat();
 DesignFormat spxFormat();
 DesignFormat maxFormat();
 DesignFormat pmvFormat();
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace draw3d {
+
 // G-code as embroidery tools write it for machines driven like plotters: a
 // line of words, each a letter and a number (G00 X12.5 Y-3.0), comments in
 // parentheses or after ';'. G0 and G1 with X or Y put the needle in there;
@@ -195,3 +197,5 @@ DesignFormat gcodeFormat()
 {
     return DesignFormat{"GCODE", {"gcode", "g-code", "ngc", "nc", "g"}, nullptr, readGcode};
 }
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace draw3d {
+
 // HUS and VIP, little-endian: a header with the number of stitch records and
 // of colours, the design's extents, and the offsets of three compressed
 // streams of one byte a record: the commands, the x moves and the y moves
@@ -228,3 +230,5 @@ DesignFormat vipFormat()
 {
     return DesignFormat{"VIP", {"vip"}, recognisesVip, readVip};
 }
+
+}  // namespace draw3d

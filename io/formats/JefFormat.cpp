@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <optional>
 
+namespace draw3d {
+
 // Janome JEF, little-endian: a header with the offset of the stitch data, the
 // number of colour blocks and, from byte 116, each block's index into the JEF
 // thread chart; then the stitches, two signed bytes (dx, dy) in 0.1 mm with y
@@ -151,3 +153,5 @@ DesignFormat jefFormat()
 {
     return DesignFormat{"JEF", {"jef"}, recognisesJef, readJef};
 }
+
+}  // namespace draw3d

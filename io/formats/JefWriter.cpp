@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace draw3d {
+
 // Janome JEF, little-endian: a header with the stitch data's offset, the
 // colour blocks' entries in the JEF thread chart (an entry 0 is a stop), the
 // design's extents from the hoop's centre, where the machine starts, and how
@@ -156,3 +158,5 @@ DesignWriter jefWriter()
 {
     return DesignWriter{"JEF", "jef", writeJef};
 }
+
+}  // namespace draw3d

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace draw3d {
+
 // Janome JPX, little-endian: the offset of the stitch data at byte 0, the
 // number of colour blocks at 0x20 and, from 0x3C, each block's index into the
 // JEF thread chart, then a second table of as many entries; after them a
@@ -99,3 +101,5 @@ DesignFormat jpxFormat()
 {
     return DesignFormat{"JPX", {"jpx"}, nullptr, readJpx};
 }
+
+}  // namespace draw3d

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+namespace draw3d {
+
 // pyembroidery's JSON design: one object whose "threadlist" holds the threads
 // (objects with "color" as "#rrggbb", "description", "catalog_number" and
 // details that are not drawn), whose "stitches" holds the entries, each
@@ -277,3 +279,5 @@ DesignFormat jsonFormat()
 {
     return DesignFormat{"JSON", {"json"}, recognisesJson, readJson};
 }
+
+}  // namespace draw3d

@@ -1,6 +1,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Pfaff KSM: a 512-byte header, then 3-byte records of the y and x distances
 // in 0.1 mm and a control byte whose bit 0x40 makes the x move negative and
 // 0x20 the y move (y runs up). Its low five bits say what the record does.
@@ -101,3 +103,5 @@ DesignFormat ksmFormat()
 {
     return DesignFormat{"KSM", {"ksm"}, nullptr, readKsm};
 }
+
+}  // namespace draw3d

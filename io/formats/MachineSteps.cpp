@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 using Kind = MachineStep::Kind;
@@ -235,3 +237,5 @@ std::string sequinsAsStitches(const char* formatName)
 {
     return std::string(formatName) + " holds no sequins: each sequin is written as a stitch where it drops";
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // A design as the machine formats write it: one step a record the machine
 // obeys, at positions in 0.1 mm with y running down (each writer turns y to
 // its file's axis). A writer encodes the steps and nothing else, so that all
@@ -69,3 +71,5 @@ void appendText(std::vector<unsigned char>& bytes, const std::string& text);
 
 // The warning of a format without sequins.
 std::string sequinsAsStitches(const char* formatName);
+
+}  // namespace draw3d

@@ -1,6 +1,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Mitsubishi MIT: no header, no colours; 2-byte records. Each byte holds a
 // distance in 0.2 mm in its low five bits and its sign in bit 0x80 (x first,
 // y running up); bits 0x60 of the two bytes together name the record: as a
@@ -56,3 +58,5 @@ DesignFormat mitFormat()
 {
     return DesignFormat{"MIT", {"mit"}, nullptr, readMit};
 }
+
+}  // namespace draw3d

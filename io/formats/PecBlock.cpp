@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace draw3d {
+
 namespace {
 
 constexpr std::size_t kColourCountOffset = 48;
@@ -130,3 +132,5 @@ std::vector<ThreadProperty> pecChartThreads(const std::vector<unsigned>& colourT
     }
     return threads;
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace draw3d {
+
 // The PEC block, which a PEC file holds after its 8-byte signature and which
 // ends every PES file: a 512-byte header with the label and the colour table,
 // 16 more bytes of sizes, then the stitch data, in 0.1 mm with y running down.
@@ -23,3 +25,5 @@ void readPecStitches(const std::vector<unsigned char>& bytes, std::size_t start,
 
 // The thread of each colour block through the fixed PEC thread chart.
 std::vector<ThreadProperty> pecChartThreads(const std::vector<unsigned>& colourTable);
+
+}  // namespace draw3d

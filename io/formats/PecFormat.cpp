@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace draw3d {
+
 // A PEC file: "#PEC0001", then the PEC block that PES files carry too.
 
 namespace {
@@ -33,3 +35,5 @@ DesignFormat pecFormat()
 {
     return DesignFormat{"PEC", {"pec"}, recognisesPec, readPec};
 }
+
+}  // namespace draw3d

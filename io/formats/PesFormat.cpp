@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+namespace draw3d {
+
 // PES: "#PES" and a four-digit version, the offset of the PEC block, then the
 // design program's own description of the design, then the PEC block. The
 // stitches are read from the PEC block, which every version carries. From
@@ -213,3 +215,5 @@ DesignFormat pesFormat()
 {
     return DesignFormat{"PES", {"pes"}, recognisesPes, readPes};
 }
+
+}  // namespace draw3d

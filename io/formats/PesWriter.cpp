@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace draw3d {
+
 // PES version 1: "#PES0001", the PEC block's offset, the design program's
 // description of the design (a CEmbOne object holding its place in the hoop,
 // a CSewSeg object holding the stitches in runs, each run with its PEC chart
@@ -395,3 +397,5 @@ DesignWriter pesWriter()
 {
     return DesignWriter{"PES", "pes", writePes};
 }
+
+}  // namespace draw3d

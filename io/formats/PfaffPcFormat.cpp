@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace draw3d {
+
 // The Pfaff PC formats. PCS, PCQ and PCD, little-endian: a version byte, a
 // hoop byte, the number of colours and each colour as red, green, blue and a
 // byte unused; the number of records, then records of nine bytes: x and y
@@ -198,3 +200,5 @@ DesignFormat pcmFormat()
 {
     return DesignFormat{"PCM", {"pcm"}, nullptr, readPcm};
 }
+
+}  // namespace draw3d

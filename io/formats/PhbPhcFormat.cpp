@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+namespace draw3d {
+
 // Brother PHB and PHC, little-endian: "#PHB" or "#PHC" and a version, the
 // colour blocks' PEC chart indices, and sections whose lengths lead to PEC
 // stitch data (0.1 mm, y running down). PHB lists its colours at 0x71 and
@@ -107,3 +109,5 @@ DesignFormat phcFormat()
 {
     return DesignFormat{"PHC", {"phc"}, recognisesPhc, readPhc};
 }
+
+}  // namespace draw3d

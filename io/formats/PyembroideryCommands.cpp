@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace draw3d {
+
 namespace {
 
 // What a command does.
@@ -255,3 +257,5 @@ bool PyembroideryStitches::place(unsigned kind, long long x, long long y)
     cursor.add(0, 0, kind, 0);
     return kind != VStitch::EndRewind;
 }
+
+}  // namespace draw3d

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The stitch commands of pyembroidery's designs, as its CSV and JSON writers
 // name them: a name, perhaps followed by thread, needle and order arguments
 // ("NEEDLE_SET n2"), at a place in tenths of a millimetre. What each draws is
@@ -66,3 +68,5 @@ private:
     bool jumpToNextStitch_ = false;
     bool matrixIgnored_ = false;
 };
+
+}  // namespace draw3d

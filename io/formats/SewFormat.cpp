@@ -6,6 +6,8 @@
 #include "io/threads/ColourBlocks.h"
 #include "io/threads/ThreadCharts.h"
 
+namespace draw3d {
+
 // Janome SEW, little-endian: the number of colours and each colour block's
 // index into the SEW thread chart, then, from byte 0x1D78, stitches of two
 // signed bytes (dx, dy) in 0.1 mm with y running up; 0x80 in the x place
@@ -92,3 +94,5 @@ DesignFormat sewFormat()
 {
     return DesignFormat{"SEW", {"sew"}, nullptr, readSew};
 }
+
+}  // namespace draw3d

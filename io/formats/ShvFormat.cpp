@@ -7,6 +7,8 @@
 
 #include <limits>
 
+namespace draw3d {
+
 // Husqvarna Viking SHV, big-endian: 0x56 bytes, the design's name (a length
 // byte and the text), a width and a height and a picture of that size (half a
 // byte a pixel), four bytes, the number of colours, 18 bytes, then for each
@@ -119,3 +121,5 @@ DesignFormat shvFormat()
 {
     return DesignFormat{"SHV", {"shv"}, nullptr, readShv};
 }
+
+}  // namespace draw3d

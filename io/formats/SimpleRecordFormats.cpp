@@ -1,6 +1,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Machine formats of fixed 3-byte records after a header of fixed size,
 // none holding colours; y runs up in all of them.
 //
@@ -129,3 +131,5 @@ DesignFormat zxyFormat()
 {
     return DesignFormat{"ZXY", {"zxy"}, nullptr, readZxy};
 }
+
+}  // namespace draw3d

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace draw3d {
+
 // Formats that list stitches and nothing else, without colours, commands or
 // an end record:
 //
@@ -135,3 +137,5 @@ DesignFormat pmvFormat()
 {
     return DesignFormat{"PMV", {"pmv"}, recognisesPmv, readPmv};
 }
+
+}  // namespace draw3d

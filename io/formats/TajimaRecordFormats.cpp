@@ -2,6 +2,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Formats that carry Tajima's 3-byte records under another header: Happy's
 // TAP (none at all) and Eltac's EXY (256 bytes). Neither holds colours.
 
@@ -33,3 +35,5 @@ DesignFormat exyFormat()
 {
     return DesignFormat{"EXY", {"exy"}, nullptr, readExy};
 }
+
+}  // namespace draw3d

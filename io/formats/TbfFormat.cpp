@@ -1,6 +1,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Tajima TBF: a 1536-byte header of fields, among them "DO:" at byte 0x107
 // with the needle of each colour block in turn (one byte each, to 256) and
 // "DA:" at 0x20B with each needle's colour ('E', red, green, blue, a space);
@@ -94,3 +96,5 @@ DesignFormat tbfFormat()
 {
     return DesignFormat{"TBF", {"tbf"}, nullptr, readTbf};
 }
+
+}  // namespace draw3d

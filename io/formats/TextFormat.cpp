@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 namespace {
 
 
@@ -518,3 +520,5 @@ DesignFormat textFormat()
 {
     return DesignFormat{"TXT", {"txt"}, nullptr, readTextBytes};
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace draw3d {
+
 // The plain stitch text format: one stitch a line, "x y [kinds] [key=value ...]",
 // x and y integers in design units with y running down; '#' starts a comment.
 // A line "units=N" gives the design units per millimetre.
@@ -24,3 +26,5 @@ DRAW3D_IO_API Design readTextDesign(std::string_view text);
 
 // Writes every stitch so that reading the text back gives the same stitches.
 DRAW3D_IO_API std::string writeTextDesign(const Design& design);
+
+}  // namespace draw3d

@@ -1,6 +1,8 @@
 #include "io/formats/FormatReaders.h"
 #include "io/records/MachineRecords.h"
 
+namespace draw3d {
+
 // Toyota's two formats, neither with a header or colours; y runs up.
 //
 // 10O: 3-byte records of a control byte and the y and x distances in 0.1 mm.
@@ -97,3 +99,5 @@ DesignFormat toyota100Format()
 {
     return DesignFormat{"100", {"100"}, nullptr, read100};
 }
+
+}  // namespace draw3d

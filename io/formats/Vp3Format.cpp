@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace draw3d {
+
 // VP3, big-endian: "%vsm%", a file block and within it a design block with the
 // design's centre, then the colour blocks. Each colour block gives its start
 // (in micrometres from the centre, y running up), its thread (colour, code,
@@ -256,3 +258,5 @@ DesignFormat vp3Format()
 {
     return DesignFormat{"VP3", {"vp3"}, recognisesVp3, readVp3};
 }
+
+}  // namespace draw3d

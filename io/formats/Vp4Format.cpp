@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace draw3d {
+
 // VP4, little-endian, as the sample files show it: "%Vp4%" and tagged
 // sections of the design's settings, then the number of colour blocks and
 // the first block's start (two 16-bit numbers, 0.1 mm from the design's
@@ -164,3 +166,5 @@ DesignFormat vp4Format()
 {
     return DesignFormat{"VP4", {"vp4"}, recognisesVp4, readVp4};
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 
 #include <optional>
 
+namespace draw3d {
+
 // Singer XXX, little-endian: a 256-byte header holding the number of colours
 // at byte 0x27; then the stitches, two signed bytes (dx, dy) in 0.1 mm with y
 // running up. 0x7F starts a four-byte command (0x7F, a code, dx, dy), 0x7D and
@@ -120,3 +122,5 @@ DesignFormat xxxFormat()
 {
     return DesignFormat{"XXX", {"xxx"}, nullptr, readXxx};
 }
+
+}  // namespace draw3d

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string>
 
+namespace draw3d {
+
 // Zeng Hsing ZHS, little-endian: "HSING" near the start and, at byte 0x0F,
 // the offsets of the stitch data and of the thread list: a count, each
 // block's colour as red, green, blue, then a text (its length in 16 bits) of
@@ -122,3 +124,5 @@ DesignFormat zhsFormat()
 {
     return DesignFormat{"ZHS", {"zhs"}, recognisesZhs, readZhs};
 }
+
+}  // namespace draw3d

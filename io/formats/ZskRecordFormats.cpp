@@ -2,6 +2,8 @@
 #include "io/records/MachineRecords.h"
 #include "io/records/StitchRecords.h"
 
+namespace draw3d {
+
 // Formats whose 3-byte records are ZSK's: two distances in 0.1 mm and a
 // control byte whose bit 0x40 makes the x move negative and 0x20 the y move
 // (y runs up). Its low five bits say what the record is: 0x00 a stitch, 0x01
@@ -111,3 +113,5 @@ DesignFormat newFormat()
 {
     return DesignFormat{"NEW", {"new"}, nullptr, readNew};
 }
+
+}  // namespace draw3d

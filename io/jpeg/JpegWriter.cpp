@@ -14,6 +14,8 @@
 #include <new>
 #endif
 
+namespace draw3d {
+
 #if defined(DRAW3D_WITH_JPEG)
 
 namespace {
@@ -187,3 +189,5 @@ std::vector<unsigned char> encodeJpeg(const DrawBuffer&, std::optional<PixelsPer
 }
 
 #endif
+
+}  // namespace draw3d

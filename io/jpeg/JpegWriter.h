@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // Whether this build writes JPEG (libjpeg was found when it was configured).
 DRAW3D_IO_API bool jpegAvailable();
 
@@ -22,3 +24,5 @@ constexpr int kDefaultJpegQuality = 90;
 // available.
 DRAW3D_IO_API std::vector<unsigned char> encodeJpeg(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                                     int quality = kDefaultJpegQuality);
+
+}  // namespace draw3d

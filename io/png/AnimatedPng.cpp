@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace draw3d {
+
 namespace {
 
 constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -240,3 +242,5 @@ std::vector<unsigned char> AnimatedPngWriter::finish()
     putChunk(out, "IEND", nullptr, 0);
     return out;
 }
+
+}  // namespace draw3d

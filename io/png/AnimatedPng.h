@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // An animated PNG built a frame at a time from the PNG writer's own
 // pictures: the first frame is the file's still image, each later one only
 // the rectangle of the pixels that changed since the frame before (replacing
@@ -34,3 +36,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace draw3d

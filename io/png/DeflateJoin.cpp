@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+namespace draw3d {
+
 // The blocks are walked, not inflated: each code is looked up to learn how
 // many bits it and its extra bits take, and nothing is written out.
 
@@ -323,3 +325,5 @@ void makeJoinable(std::vector<unsigned char>& deflated)
     const unsigned char lengths[4] = {0x00, 0x00, 0xFF, 0xFF};
     deflated.insert(deflated.end(), lengths, lengths + 4);
 }
+
+}  // namespace draw3d

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace draw3d {
+
 // A whole raw deflate stream made to run on into the next: its last block is
 // marked as not the last, and after that block's end an empty stored block
 // brings the stream to a byte boundary, as a sync flush would have ended it.
@@ -19,3 +21,5 @@ struct LastBlock {
 };
 
 LastBlock findLastBlock(const unsigned char* data, std::size_t size);
+
+}  // namespace draw3d

@@ -18,6 +18,8 @@
 #include <stdexcept>
 #include <utility>
 
+namespace draw3d {
+
 // The rows are filtered and deflated here, in strips of rows that are each
 // compressed on their own into raw deflate data ended on a byte boundary,
 // then joined into one zlib stream whose Adler-32 is combined from the
@@ -512,3 +514,5 @@ void encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> dens
         std::rethrow_exception(error.cause);
     }
 }
+
+}  // namespace draw3d

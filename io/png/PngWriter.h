@@ -9,6 +9,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // How many picture pixels cover a metre of the design, along each axis.
 struct PixelsPerMetre {
     unsigned x;
@@ -54,3 +56,5 @@ using PngBytes = std::function<void(const unsigned char* bytes, std::size_t leng
 // a part of the file only.
 DRAW3D_IO_API void encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                              const PngOptions& options, const PngBytes& put);
+
+}  // namespace draw3d

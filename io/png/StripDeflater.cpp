@@ -11,6 +11,8 @@
 #include <new>
 #include <stdexcept>
 
+namespace draw3d {
+
 // An encoder of whole strips: the loop around it (the room for the most a
 // strip can take, the call, the check) is StripDeflater's, the same for both.
 class StripDeflater::Engine {
@@ -195,3 +197,5 @@ std::uint32_t crc32Of(const unsigned char* data, std::size_t length)
     return inPieces(crc32, data, length);
 #endif
 }
+
+}  // namespace draw3d

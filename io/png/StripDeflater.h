@@ -8,6 +8,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // The deflate encoders the PNG writer can use: zlib everywhere, libdeflate
 // (about twice as fast, files about as large) where the build found it.
 enum class DeflateEngine { Zlib, Libdeflate };
@@ -49,3 +51,5 @@ std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optiona
                                          const PngOptions& options, DeflateEngine engine);
 void encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density, const PngOptions& options,
                    DeflateEngine engine, const PngBytes& put);
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace draw3d {
+
 std::string unknownBytes(const char* what, std::initializer_list<unsigned> bytes)
 {
     std::string message = std::string("unknown ") + what;
@@ -47,3 +49,5 @@ void throwNothingRead(const std::optional<BadRecord>& fault, const DesignError& 
     }
     throw nothingRead;
 }
+
+}  // namespace draw3d

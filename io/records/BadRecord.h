@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+namespace draw3d {
+
 // A record that the reader cannot make sense of: an unknown control byte or
 // command, a bad line of a text format, or a move that takes the design past
 // the coordinate range. One such byte must not lose the whole design, so a
@@ -35,3 +37,5 @@ std::optional<BadRecord> readUpToBadRecord(Design& design, const std::function<v
 // The error of a file that gives nothing to draw: the fault that stopped its
 // reading when there was one (it says more), otherwise `nothingRead`.
 [[noreturn]] void throwNothingRead(const std::optional<BadRecord>& fault, const DesignError& nothingRead);
+
+}  // namespace draw3d

@@ -1,5 +1,7 @@
 #include "io/records/ByteReader.h"
 
+namespace draw3d {
+
 void ByteReader::seek(std::size_t position)
 {
     if (position > end_) {
@@ -69,3 +71,5 @@ std::string ByteReader::text(std::size_t count)
     const unsigned char* b = take(count);
     return std::string(reinterpret_cast<const char*>(b), count);
 }
+
+}  // namespace draw3d

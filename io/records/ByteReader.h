@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace draw3d {
+
 // The error of a field that runs past the end of the file (or of its part).
 class FileEndsError : public DesignError {
 public:
@@ -74,3 +76,5 @@ private:
     std::size_t position_;
     std::string part_;
 };
+
+}  // namespace draw3d

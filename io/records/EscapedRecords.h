@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace draw3d {
+
 // The records of the formats whose stitches are two signed bytes (dx, dy) and
 // whose other records begin with an escape byte: the walk that tells the two
 // apart and hands on only records that lie wholly inside the bytes.
@@ -46,3 +48,5 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
     }
     return offset;
 }
+
+}  // namespace draw3d

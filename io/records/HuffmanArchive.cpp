@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace draw3d {
+
 namespace {
 
 constexpr unsigned kLongestCode = 16;
@@ -286,3 +288,5 @@ ExpandedData expandHuffmanArchive(const unsigned char* data, std::size_t size, s
 {
     return Expander(data, size, limit).run();
 }
+
+}  // namespace draw3d

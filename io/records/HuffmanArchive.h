@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The compression of the stitch data of HUS and VIP files: LZ77 with Huffman
 // codes, in blocks. A block begins with the number of codes it holds (16
 // bits), then the code lengths of its three Huffman tables: the one that codes
@@ -24,3 +26,5 @@ struct ExpandedData {
 // Expands data[0, size) to at most `limit` bytes, which bounds the memory and
 // time whatever the data asks for.
 ExpandedData expandHuffmanArchive(const unsigned char* data, std::size_t size, std::size_t limit);
+
+}  // namespace draw3d

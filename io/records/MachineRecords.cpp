@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace draw3d {
+
 void MachineDesign::add(const MachineRecord& record, std::size_t offset)
 {
     if (record.remark != nullptr && std::find(remarked_.begin(), remarked_.end(), record.remark) == remarked_.end()) {
@@ -205,3 +207,5 @@ std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::siz
     // Reading stops at an unknown record, not after it.
     return unknownAt.value_or(end);
 }
+
+}  // namespace draw3d

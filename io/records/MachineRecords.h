@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // The common ground of the machine formats whose records each say one thing
 // (sew, travel, cut, change thread, stop): a reader decodes its records into
 // MachineRecords and MachineDesign turns them into stitches.
@@ -171,3 +173,5 @@ using EscapeDecoder = EscapedRecord (*)(const unsigned char* record, std::size_t
 // two bytes. Returns the offset where reading stopped.
 std::size_t readEscapedRecords(const std::vector<unsigned char>& bytes, std::size_t start, unsigned char escape,
                                EscapeDecoder decode, MachineDesign& design);
+
+}  // namespace draw3d

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+namespace draw3d {
+
 void StitchCursor::add(int dx, int dy, unsigned kinds, std::size_t offset)
 {
     const int nextX = x + dx;
@@ -23,3 +25,5 @@ std::string endsInsideRecord(std::size_t offset)
 {
     return "ends inside a record at byte " + std::to_string(offset) + "; the rest is ignored";
 }
+
+}  // namespace draw3d

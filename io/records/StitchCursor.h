@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // Turns the relative moves of a stitch file into stitches at absolute
 // positions, keeping the current thread colour. Files whose y axis runs up
 // (the machine formats) are turned to the library's downward y here, so that
@@ -33,3 +35,5 @@ public:
 
 // The warning of a file that stops part of the way through a record at `offset`.
 std::string endsInsideRecord(std::size_t offset);
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace draw3d {
+
 namespace {
 
 // True when the point, kinds and colours say all there is to the stitch.
@@ -85,3 +87,5 @@ std::vector<VStitch> StitchList::release()
     *this = StitchList();
     return stitches;
 }
+
+}  // namespace draw3d

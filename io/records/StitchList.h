@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace draw3d {
+
 // The stitches of a design as a reader collects them, compactly: a stitch
 // record takes 44 bytes, but while a file is read most stitches are a point,
 // kinds and a colour. Those take 8 bytes here, in blocks that are never moved
@@ -73,3 +75,5 @@ private:
     std::size_t recolouredUpTo_ = 0;
     unsigned char recolour_ = 0;
 };
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace draw3d {
+
 void addControl(StitchCursor& cursor, int dx, int dy, unsigned kinds, std::size_t offset)
 {
     if (dx != 0 || dy != 0) {
@@ -46,3 +48,5 @@ std::string unfinishedRecords(std::size_t offset, std::size_t fileSize)
     }
     return "no end record before the end of the file at byte " + std::to_string(offset);
 }
+
+}  // namespace draw3d

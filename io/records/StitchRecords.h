@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // Helpers shared by the readers of the machine formats, on top of StitchCursor.
 
 // A control record (stop, end) that also moves the frame: the frame travels
@@ -31,3 +33,5 @@ bool onlyPaddingFrom(const std::vector<unsigned char>& bytes, std::size_t after,
 // The warning of stitch data that stopped at `offset` without its end record:
 // inside a record when bytes are left there, otherwise at the end of the file.
 std::string unfinishedRecords(std::size_t offset, std::size_t fileSize);
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace draw3d {
+
 namespace {
 
 // The length of the UTF-8 sequence that starts with this byte, 0 when no sequence can.
@@ -58,3 +60,5 @@ std::string asUtf8(const std::string& text)
     }
     return converted;
 }
+
+}  // namespace draw3d

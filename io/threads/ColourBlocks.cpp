@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace draw3d {
+
 namespace {
 
 bool sameThread(const ThreadProperty& a, const ThreadProperty& b)
@@ -42,3 +44,5 @@ void assignBlockThreads(Design& design, const std::vector<ThreadProperty>& block
         stitch.setDisplayColor(colour);
     }
 }
+
+}  // namespace draw3d

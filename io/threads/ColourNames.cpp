@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iterator>
 
+namespace draw3d {
+
 namespace {
 
 struct NamedColour {
@@ -179,3 +181,5 @@ std::optional<GColor> namedColour(std::string_view name)
     return GColor(static_cast<unsigned char>(found->rgb >> 16), static_cast<unsigned char>(found->rgb >> 8),
                   static_cast<unsigned char>(found->rgb));
 }
+
+}  // namespace draw3d

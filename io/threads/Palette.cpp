@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace draw3d {
+
 namespace {
 
 int hexDigit(char c)
@@ -173,3 +175,5 @@ ThreadPalette paletteFor(const std::vector<VStitch>& stitches, const std::vector
     }
     return ThreadPalette(std::move(entries));
 }
+
+}  // namespace draw3d

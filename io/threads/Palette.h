@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace draw3d {
+
 // A palette text that cannot be read; the line counts from 1, 0 for a list.
 class DRAW3D_IO_API PaletteError : public std::runtime_error {
 public:
@@ -59,3 +61,5 @@ DRAW3D_IO_API std::vector<ThreadProperty> parseColourList(std::string_view text)
 // that every colour index the stitches use (colour and display colour) has an
 // entry; the default threads when none are given.
 DRAW3D_IO_API ThreadPalette paletteFor(const std::vector<VStitch>& stitches, const std::vector<ThreadProperty>& threads);
+
+}  // namespace draw3d

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace draw3d {
+
 // The thread charts of the formats that store a thread as an index into a
 // fixed chart instead of a colour. Entry i of a table is chart index i + 1.
 
@@ -376,3 +378,5 @@ ThreadProperty shvChartThread(long index)
 {
     return chartThread(kShvChart, index, "SHV", 0);
 }
+
+}  // namespace draw3d

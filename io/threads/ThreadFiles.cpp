@@ -1,12 +1,14 @@
 #include "io/threads/ThreadFiles.h"
 
 #include "io/records/ByteReader.h"
+#include "io/records/FileExtension.h"
 #include "io/records/StitchCursor.h"
 #include "io/records/TextEncoding.h"
 
-#include <cctype>
 #include <optional>
 #include <string_view>
+
+namespace draw3d {
 
 namespace {
 
@@ -159,14 +161,9 @@ const std::vector<ThreadFileFormat>& threadFileFormats()
 
 const ThreadFileFormat* findThreadFileFormat(const std::string& path)
 {
-    const std::size_t slash = path.find_last_of('/');
-    const std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+    const std::string extension = lowerCaseExtension(path);
+    if (extension.empty()) {
         return nullptr;
-    }
-    std::string extension = path.substr(dot + 1);
-    for (char& c : extension) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     for (const ThreadFileFormat& format : threadFileFormats()) {
         if (extension == format.extension) {
@@ -175,3 +172,5 @@ const ThreadFileFormat* findThreadFileFormat(const std::string& path)
     }
     return nullptr;
 }
+
+}  // namespace draw3d

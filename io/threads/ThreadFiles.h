@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+
 // Files of thread colours that go with a design file of the same name, for
 // the formats that carry no colours (DST, EXP): one thread a colour block.
 
@@ -25,3 +27,5 @@ DRAW3D_IO_API const std::vector<ThreadFileFormat>& threadFileFormats();
 
 // The format of a thread file by its path's extension; null when none has it.
 DRAW3D_IO_API const ThreadFileFormat* findThreadFileFormat(const std::string& path);
+
+}  // namespace draw3d

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace draw3d {
+
 struct AnimatedWebpWriter::State {
     int width = 0;
     int height = 0;
@@ -85,3 +87,5 @@ std::vector<unsigned char> AnimatedWebpWriter::finish()
     WebPDataClear(&data);
     return bytes;
 }
+
+}  // namespace draw3d

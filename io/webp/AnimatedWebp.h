@@ -5,6 +5,8 @@
 #include <memory>
 #include <vector>
 
+namespace draw3d {
+
 // An animated WebP through libwebp's animation encoder, which stores each
 // frame as what changed since the one before. Frames are lossy (colour at
 // the quality given, alpha kept exactly).
@@ -28,3 +30,5 @@ private:
     struct State;
     std::unique_ptr<State> state_;
 };
+
+}  // namespace draw3d

@@ -10,6 +10,8 @@
 #include <cstring>
 #endif
 
+namespace draw3d {
+
 #if defined(DRAW3D_WITH_WEBP)
 
 namespace {
@@ -104,3 +106,5 @@ std::vector<unsigned char> encodeWebp(const DrawBuffer&, std::optional<int>)
 }
 
 #endif
+
+}  // namespace draw3d

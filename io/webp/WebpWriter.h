@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+namespace draw3d {
+
 // Whether this build writes WebP (libwebp was found when it was configured).
 DRAW3D_IO_API bool webpAvailable();
 
@@ -17,3 +19,5 @@ DRAW3D_IO_API bool webpAvailable();
 // out of range, or the encoder fails (memory running out is one such failure),
 // and where WebP is not available.
 DRAW3D_IO_API std::vector<unsigned char> encodeWebp(const DrawBuffer& picture, std::optional<int> quality);
+
+}  // namespace draw3d

@@ -221,7 +221,7 @@ def scheduler_holds_address(path):
 
 
 def test_a_scheduler_and_two_workers_of_their_own(tmp_path):
-    """The deployment of the README: dask scheduler and dask worker as processes, here on 127.0.0.1."""
+    """The deployment of docs/catalogue.md: dask scheduler and dask worker as processes, here on 127.0.0.1."""
     dask = [sys.executable, "-m", "dask"]
     source, destination = tmp_path / "designs", tmp_path / "catalogue"
     paths = small_tree(source)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 bool samePixels(const DrawBuffer& a, const DrawBuffer& b)

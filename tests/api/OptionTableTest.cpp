@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 #define DRAW3D_FIELD_NAME(field, kind) #field,

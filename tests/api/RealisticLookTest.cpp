@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <optional>
 
+using namespace draw3d;
+
 namespace {
 
 RenderSettings realistic()

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+using namespace draw3d;
+
 int main(int argc, char** argv)
 {
     const std::set<std::string> walked(argv + 1, argv + argc);

@@ -12,7 +12,7 @@
  * printed otherwise. Only plain C99 and the library's C header are used.
  * On Windows, where no libpng is at hand, the files alone are compared: both
  * come from the system's encoder, so equal files mean equal pixels. */
-#include <draw3d_c.h>
+#include <draw3d/draw3d_c.h>
 
 #ifndef _WIN32
 #include <png.h>

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 std::vector<unsigned char> bytesOf(const std::string& text)
@@ -149,6 +151,22 @@ TEST(CommandFiles, EachCaseEndsWithItsStatusMessageAndFiles)
         {"a picture the command cannot write", withText({{"a.txt", kSquare}}), {"render", "a.txt", "-o", "a.gif"}, {},
          2, "draw3d: -o a.gif: draw3d writes " + writtenPictures() + " pictures; name the picture so\ntry 'draw3d --help'\n",
          {"a.txt"}},
+        {"a picture without an extension is refused: it may be meant for a folder", withText({{"a.txt", kSquare}}),
+         {"render", "a.txt", "-o", "pictures"}, {}, 2,
+         "draw3d: -o pictures: name the picture " + writtenPictures() +
+             " (or give --format), or end a new folder's name in /\ntry 'draw3d --help'\n",
+         {"a.txt"}},
+        {"a file without an extension is kept", withText({{"a.txt", kSquare}, {"notes", "old"}}),
+         {"render", "a.txt", "-o", "notes"}, {}, 2,
+         "draw3d: -o notes: name the picture " + writtenPictures() +
+             " (or give --format), or end a new folder's name in /\ntry 'draw3d --help'\n",
+         {"a.txt", "notes"}},
+        {"the built-in design to a name without an extension", {}, {"demo", "-o", "demo"}, {}, 2,
+         "draw3d: -o demo: name the picture " + writtenPictures() +
+             " (or give --format), or end a new folder's name in /\ntry 'draw3d --help'\n",
+         {}},
+        {"a name without an extension is written as --format says", withText({{"a.txt", kSquare}}),
+         {"render", "a.txt", "-o", "picture", "--format", "png"}, {}, 0, "", {"a.txt", "picture"}},
         {"a picture whose name says another format than --format", withText({{"a.txt", kSquare}}),
          {"render", "a.txt", "-o", "a.webp", "--format", "png"}, {}, 2,
          "draw3d: -o a.webp: --format png writes PNG; name the picture .png\ntry 'draw3d --help'\n", {"a.txt"}},

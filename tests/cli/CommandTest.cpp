@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+using namespace draw3d;
+
 namespace {
 
 using Record = DstBytes::Record;

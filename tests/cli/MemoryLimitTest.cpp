@@ -8,6 +8,8 @@
 #include <atomic>
 #include <thread>
 
+using namespace draw3d;
+
 namespace {
 
 TEST(MemoryLimit, SizesReadAsPeopleWriteThem)

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 const char* commandFor(const OptionRow& row)

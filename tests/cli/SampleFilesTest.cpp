@@ -12,6 +12,8 @@
 #include <map>
 #include <sstream>
 
+using namespace draw3d;
+
 // Real design files from the folders named by DRAW3D_SAMPLES and
 // DRAW3D_MORE_SAMPLES, each with a MANIFEST.tsv of what another reader counts
 // in each file: every file of a format the readers know must read and render,

@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+using namespace draw3d;
+
 namespace {
 
 double meanLinearLight(const DrawBuffer& picture)

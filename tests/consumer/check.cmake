@@ -1,6 +1,8 @@
 # Builds the consumer project twice: through add_subdirectory on the source
 # tree, and through find_package against a fresh install of the library with
-# its readers and its C interface. Against that install it also builds the
+# its readers, its C interface and the command's pictures; callers include
+# the headers as <draw3d/...> with nothing but the install's include folder
+# on their path. Against that install it also builds the
 # examples, and a C program with nothing but pkg-config's flags that renders
 # designs through the C interface and compares them, pixel for pixel, with
 # the pictures of the installed command.
@@ -33,6 +35,12 @@ run(${CMAKE_COMMAND} --build ${WORK_DIR}/installed)
 run(${WORK_DIR}/installed/consumer)
 run(${WORK_DIR}/installed/consumer_io)
 run(${WORK_DIR}/installed/consumer_look)
+# draw3d::renderDesign with its defaults draws what the command draws with none.
+foreach(design ${SOURCE_DIR}/tests/data/capi/sequins.txt ${SOURCE_DIR}/examples/designs/star.txt)
+    get_filename_component(name ${design} NAME_WE)
+    run(${WORK_DIR}/prefix/bin/draw3d render ${design} -o ${WORK_DIR}/command_default_${name}.png)
+    run(${WORK_DIR}/installed/consumer_render ${design} ${WORK_DIR}/command_default_${name}.png)
+endforeach()
 
 # The installed C library exports its C names alone.
 find_program(NM nm REQUIRED)
@@ -41,15 +49,24 @@ run(${CMAKE_COMMAND} -DNM=${NM} -DLIBRARY=${WORK_DIR}/prefix/lib/libdraw3d_c.so
 
 # No helper header of the library's insides is installed.
 set(include ${WORK_DIR}/prefix/include/draw3d)
-foreach(header draw3d.h draw3d_c.h io/Design.h io/png/PngWriter.h look/Look.h look/LinearLight.h)
+foreach(header draw3d.h draw3d_c.h io/Design.h io/png/PngWriter.h look/Look.h look/LinearLight.h api/Render.h)
     if(NOT EXISTS ${include}/${header})
         message(FATAL_ERROR "${header} is not installed")
     endif()
 endforeach()
 file(GLOB_RECURSE installed RELATIVE ${include} ${include}/*)
 foreach(header ${installed})
-    if(header MATCHES "Numeric|ByteReader|FormatReaders|StitchCursor|api/|cli/")
+    if(header MATCHES "Numeric|ByteReader|FormatReaders|StitchCursor|cli/"
+       OR (header MATCHES "^api/" AND NOT header MATCHES "^api/Render(Settings)?\\.h$"))
         message(FATAL_ERROR "an internal header is installed: ${header}")
+    endif()
+endforeach()
+# Each installed header compiles on its own with the install's include folder
+# alone on the path: what it includes is installed, under draw3d/.
+find_program(CXX_COMPILER NAMES c++ g++ clang++ REQUIRED)
+foreach(header ${installed})
+    if(header MATCHES "\\.h$")
+        run(${CXX_COMPILER} -std=c++17 -fsyntax-only -x c++ -I${WORK_DIR}/prefix/include ${include}/${header})
     endif()
 endforeach()
 
@@ -87,7 +104,6 @@ set(compare ${WORK_DIR}/render_compare)
 run(${C_COMPILER} -std=c99 -pedantic-errors -Wall -Wextra -Werror ${SOURCE_DIR}/tests/capi/RenderCompare.c
     -o ${compare} ${flags})
 pkg_config_flags(io_flags draw3d-io)
-find_program(CXX_COMPILER NAMES c++ g++ clang++ REQUIRED)
 set(io_program ${WORK_DIR}/pkg_config_io)
 run(${CXX_COMPILER} -std=c++17 ${consumer_src}/io_main.cpp -o ${io_program} ${io_flags})
 run(${io_program})
@@ -119,3 +135,4 @@ foreach(case ${cases})
     run(${compare} ${picture} ${input} ${options})
 endforeach()
 run(${compare} ${WORK_DIR}/example_c.png ${design} --width 200)
+run(${compare} ${WORK_DIR}/example_cpp.png ${design} --width 200)

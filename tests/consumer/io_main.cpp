@@ -1,14 +1,14 @@
 // Every public operation of the installed readers, called from outside the
 // shared library: each must be exported, and its exceptions must be caught
 // by type here.
-#include <draw3d.h>
-#include <io/Design.h>
-#include <io/formats/TextFormat.h>
-#include <io/png/PngWriter.h>
-#include <io/threads/ColourBlocks.h>
-#include <io/threads/Palette.h>
-#include <io/threads/ThreadCharts.h>
-#include <io/threads/ThreadFiles.h>
+#include <draw3d/draw3d.h>
+#include <draw3d/io/Design.h>
+#include <draw3d/io/formats/TextFormat.h>
+#include <draw3d/io/png/PngWriter.h>
+#include <draw3d/io/threads/ColourBlocks.h>
+#include <draw3d/io/threads/Palette.h>
+#include <draw3d/io/threads/ThreadCharts.h>
+#include <draw3d/io/threads/ThreadFiles.h>
 
 #include <cstdio>
 #include <string>
@@ -29,6 +29,7 @@ void check(bool condition, const char* what)
 
 int main()
 {
+    using namespace draw3d;
     const std::string text = "units=10\n0 0\n30 0\n30 30 jump\n30 30 color color=1\n0 30\n";
     Design design = readTextDesign(text);
     check(design.stitches.size() == 5 && design.unitsPerMillimetre == 10.0, "readTextDesign");

@@ -1,8 +1,8 @@
 // The finish of a drawn picture, called from outside the shared library:
 // each operation must be exported.
-#include <draw3d.h>
-#include <look/LinearLight.h>
-#include <look/Look.h>
+#include <draw3d/draw3d.h>
+#include <draw3d/look/LinearLight.h>
+#include <draw3d/look/Look.h>
 
 #include <cstdio>
 #include <utility>
@@ -30,17 +30,17 @@ int main()
     renderer->lineTo(35, 15);
     Draw3D::Destroy(renderer);
 
-    Finish finish;
+    draw3d::Finish finish;
     finish.supersample = 2;
-    finish.shadow = Shadow{};
-    finish.fabric = Fabric{Weave::Felt, defaultFabricColour(Weave::Felt)};
-    const DrawBuffer picture = finishPicture(std::move(drawing), finish);
+    finish.shadow = draw3d::Shadow{};
+    finish.fabric = draw3d::Fabric{draw3d::Weave::Felt, draw3d::defaultFabricColour(draw3d::Weave::Felt)};
+    const DrawBuffer picture = draw3d::finishPicture(std::move(drawing), finish);
     check(picture.getWidth() == 40 && picture.getHeight() == 30, "finishPicture");
     const _DRAWRGBAQUAD middle = picture.getPixels()[15 * 40 + 20];
     check(middle.alpha == 255 && middle.red > middle.blue, "the thread stays");
-    check(averageBlocks(picture, 2).getWidth() == 20, "averageBlocks");
-    check(shadowOpacity(picture, Shadow{}).size() == 1200, "shadowOpacity");
-    check(fabricTile(Fabric{}).getWidth() > 0, "fabricTile");
-    check(LinearLight::toByte(LinearLight::fromByte(77)) == 77, "LinearLight");
+    check(draw3d::averageBlocks(picture, 2).getWidth() == 20, "averageBlocks");
+    check(draw3d::shadowOpacity(picture, draw3d::Shadow{}).size() == 1200, "shadowOpacity");
+    check(draw3d::fabricTile(draw3d::Fabric{}).getWidth() > 0, "fabricTile");
+    check(draw3d::LinearLight::toByte(draw3d::LinearLight::fromByte(77)) == 77, "LinearLight");
     return failures == 0 ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include <draw3d.h>
+#include <draw3d/draw3d.h>
 
 #include <cstdio>
 

@@ -1,5 +1,7 @@
 #include "io/ReadFailure.h"
 
+using namespace draw3d;
+
 ::testing::AssertionResult failsWith(const std::function<Design()>& read, const std::string& message,
                                      DesignError::Where where, std::size_t position)
 {

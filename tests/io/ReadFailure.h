@@ -8,5 +8,5 @@
 #include <string>
 
 // Success when reading throws a DesignError with exactly this message and place.
-::testing::AssertionResult failsWith(const std::function<Design()>& read, const std::string& message,
-                                     DesignError::Where where, std::size_t position);
+::testing::AssertionResult failsWith(const std::function<draw3d::Design()>& read, const std::string& message,
+                                     draw3d::DesignError::Where where, std::size_t position);

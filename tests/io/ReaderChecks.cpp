@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 Design readAs(const std::vector<unsigned char>& bytes, const std::string& path, const char* formatName)
 {
     const DesignFormat* format = findDesignFormat(bytes, path);

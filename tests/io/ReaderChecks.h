@@ -10,7 +10,7 @@
 
 // Reads the bytes as the format that recognition finds for them under this
 // file name, which must be the one named.
-Design readAs(const std::vector<unsigned char>& bytes, const std::string& path, const char* formatName);
+draw3d::Design readAs(const std::vector<unsigned char>& bytes, const std::string& path, const char* formatName);
 
 struct ExpectedStitch {
     short x;
@@ -20,21 +20,21 @@ struct ExpectedStitch {
 };
 
 // Every stitch's place, kinds, colour and display colour.
-void expectStitches(const Design& design, const std::vector<ExpectedStitch>& expected);
+void expectStitches(const draw3d::Design& design, const std::vector<ExpectedStitch>& expected);
 
 // Every thread's colour, name and code.
-void expectThreads(const Design& design, const std::vector<ThreadProperty>& expected);
+void expectThreads(const draw3d::Design& design, const std::vector<ThreadProperty>& expected);
 
 // The error of reading the bytes as the format of this file name; nothing
 // (and a test failure) when they read.
-std::optional<DesignError> readError(const std::vector<unsigned char>& bytes, const std::string& path);
+std::optional<draw3d::DesignError> readError(const std::vector<unsigned char>& bytes, const std::string& path);
 
 // A file that cannot be read: the message and where it is.
 struct ExpectedError {
     const char* what;
     std::vector<unsigned char> bytes;
     const char* message;
-    DesignError::Where where;
+    draw3d::DesignError::Where where;
     std::size_t position;
 };
 void expectErrors(const std::vector<ExpectedError>& cases, const std::string& path);

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 std::array<int, 4> channels(_DRAWRGBAQUAD p)

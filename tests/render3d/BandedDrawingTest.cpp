@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 std::vector<VStitch*> pointersTo(std::vector<VStitch>& stitches)

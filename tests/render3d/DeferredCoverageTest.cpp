@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // A crowded design: a random walk of stitches over a small area, so that

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+using namespace draw3d;
+
 // Each task runs every index once, the first on the caller's thread and
 // each other on a thread of its own, the same threads from task to task.
 TEST(DrawingThreads, EveryIndexOnceOnTheSameKeptThreads)

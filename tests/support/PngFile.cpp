@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 struct FileCloser {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // As one digitizing program writes it: every field quoted, the row's marker a field of its own.

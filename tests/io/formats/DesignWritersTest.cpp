@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+using namespace draw3d;
+
 namespace {
 
 // A design made stitch by stitch, in 0.1 mm unless the units are set.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 using Record = DstBytes::Record;

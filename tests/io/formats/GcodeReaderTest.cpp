@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 // As pyembroidery writes it: statistics and threads in comments, each stitch

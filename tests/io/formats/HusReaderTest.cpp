@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 const std::vector<CompressedRecord> kEveryKind = {

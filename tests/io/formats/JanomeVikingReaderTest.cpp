@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace draw3d;
+
 // SEW and SHV, written byte by byte.
 
 namespace {

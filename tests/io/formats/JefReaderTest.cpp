@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 const ThreadProperty kBlack(GColor(0, 0, 0), "Black", "002");

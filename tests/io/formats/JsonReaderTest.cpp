@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 bool jsonIsRead()

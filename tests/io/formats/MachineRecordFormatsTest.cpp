@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 
+using namespace draw3d;
+
 // The machine formats of fixed-size records that hold no colours of their
 // own (or, for TBF, a needle's), each written record by record as its machines
 // lay it out; the same moves read back the same way from every one of them.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 constexpr std::size_t kPecStitches = 8 + 528;  // where a PEC file's stitch data starts

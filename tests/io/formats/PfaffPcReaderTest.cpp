@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace draw3d;
+
 namespace {
 
 // A PCS, PCQ or PCD file (little-endian) or a PCM file (big-endian): the

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+using namespace draw3d;
+
 namespace {
 
 void putLittle(std::vector<unsigned char>& bytes, std::size_t at, std::uint32_t value, int size)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 void expectSameStitches(const std::vector<VStitch>& actual, const std::vector<VStitch>& expected)

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstddef>
 
+using namespace draw3d;
+
 namespace {
 
 const std::vector<unsigned char> kFirstStitches = {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+using namespace draw3d;
+
 namespace {
 
 struct Vp4Block {

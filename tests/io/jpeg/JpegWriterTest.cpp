@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 DrawBuffer opaquePicture(int width, int height)

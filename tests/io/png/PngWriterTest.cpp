@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 PngChunks physicalChunk(const std::string& path)

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+using namespace draw3d;
+
 namespace {
 
 // A format of the shape: 80 01 and two bytes is a four-byte command, 80 02 the

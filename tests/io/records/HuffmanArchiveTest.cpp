@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 ExpandedData expand(const std::vector<unsigned char>& data, std::size_t limit = 1 << 20)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 bool sameStitch(const VStitch& a, const VStitch& b)

@@ -4,6 +4,8 @@
 
 #include <set>
 
+using namespace draw3d;
+
 namespace {
 
 TEST(Palette, ColoursAreHexDigitsOrNames)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 ThreadList readThreads(const std::vector<unsigned char>& bytes, const std::string& path)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace draw3d;
+
 namespace {
 
 // A picture with every kind of pixel a drawing has: opaque colours, a
