@@ -33,12 +33,12 @@ namespace draw3d {
 namespace {
 
 constexpr std::size_t kStripBytes = std::size_t{1} << 18;
+constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
 
 // What the receiver of the file's bytes threw, carried past the encoder's own failures.
 struct PngOutputError {
     std::exception_ptr cause;
 };
-constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
 
 enum FilterType : unsigned char { kFilterSub = 1, kFilterUp = 2, kFilterPaeth = 4 };
 
