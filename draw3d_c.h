@@ -232,7 +232,8 @@ typedef struct draw3d_options {
        background_opacity and transparent are at their defaults. */
     int look;
     /* Drawn this many times larger and averaged in linear light, 1 to 4, or
-       DRAW3D_SUPERSAMPLE_AUTO (--supersample); default 1. */
+       DRAW3D_SUPERSAMPLE_AUTO (--supersample, the default: as many times as
+       thread thinner than min_thread_px needs, 1 where none is). */
     int supersample;
     /* A woven ground instead of the background (--fabric): one of
        DRAW3D_FABRIC_, default DRAW3D_FABRIC_NONE; in fabric_color

@@ -124,9 +124,10 @@ std::uint64_t drawingThreadMemory(int width, int height)
     return 2 * 2 * 2 * side * sizeof(int) + kDrawingStackBytes;
 }
 
-std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame)
+namespace {
+
+std::uint64_t memoryAt(const Design& design, const RenderSettings& settings, const Frame& frame, int n)
 {
-    const int n = supersampleFor(settings, frame);
     const std::uint64_t stitches = design.stitches.size() * kBytesPerStitch;
     if (settings.entry != Entry::DeviceContext) {
         const int width = frame.width * std::max(n, 1);
@@ -150,6 +151,28 @@ std::uint64_t renderMemory(const Design& design, const RenderSettings& settings,
     const std::uint64_t entryNotes =
         std::clamp<std::uint64_t>(entryBuffer / 2, std::uint64_t(2) << 20, std::uint64_t(64) << 20);
     return stitches + finalBytes * scale * scale + entryBuffer + entryNotes + (finished ? 2 * finalBytes : 0);
+}
+
+}  // namespace
+
+int supersampleWithinLimit(const Design& design, const RenderSettings& settings, const Frame& frame)
+{
+    int n = supersampleFor(settings, frame);
+    if (settings.supersample != kAutoSupersample) {
+        return n;
+    }
+    // Smoothing is not worth refusing a picture for: with auto, fewer times
+    // larger until the drawing fits.
+    const std::uint64_t limit = settings.memoryLimit != 0 ? settings.memoryLimit : defaultMemoryLimit();
+    while (n > 1 && memoryAt(design, settings, frame, n) > limit) {
+        --n;
+    }
+    return n;
+}
+
+std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame)
+{
+    return memoryAt(design, settings, frame, supersampleWithinLimit(design, settings, frame));
 }
 
 std::string memoryText(std::uint64_t bytes)

@@ -95,6 +95,11 @@ std::uint64_t drawingThreadMemory(int width, int height);
 // buffer over the whole design), and the drawing threads of the settings.
 std::uint64_t renderMemory(const Design& design, const RenderSettings& settings, const Frame& frame);
 
+// How many times larger the drawing is than the picture: as the settings
+// ask, or with auto supersampling as many times as the thread needs but no
+// more than fit within the settings' memory limit (at least once).
+int supersampleWithinLimit(const Design& design, const RenderSettings& settings, const Frame& frame);
+
 // "1.5 GiB", "640 MiB", "900 bytes".
 std::string memoryText(std::uint64_t bytes);
 

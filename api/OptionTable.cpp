@@ -164,10 +164,10 @@ const std::vector<OptionRow>& optionTable()
             "2), thread at its true width, --shadow and a light linen",
             ForDrawing, kDrawing)
             .choice("exact|realistic", "exact or realistic"),
-        Row("supersample", 0, "supersample", "N|auto", "1",
+        Row("supersample", 0, "supersample", "N|auto", "auto",
             "draw N times larger (1 to 4) and average in linear\n"
-            "light; auto: as the thread needs for its true width\n"
-            "(default 1)",
+            "light; auto (default): as the thread needs for its\n"
+            "true width (1 where no thread is thickened)",
             ForDrawing, kDrawing)
             .whole(1, kMaxSupersample, "1 to 4 or auto",
                    [](RenderSettings& s, double v) { s.supersample = static_cast<int>(v); })

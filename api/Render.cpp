@@ -218,11 +218,12 @@ Draw3DModes modesFor(const RenderSettings& settings)
 }
 
 void drawThroughRenderer(Design& design, const ThreadPalette& palette, const RenderSettings& settings,
-                         const Frame& frame, DrawBuffer& buffer, int count, ThreadSample* samples)
+                         const Frame& frame, DrawBuffer& buffer, int count, ThreadSample* samples, int sampleBlock)
 {
     _DRAW3DPARAM param = recordFor(settings, frame, buffer);
     Draw3DModes modes = modesFor(settings);
     modes.threadSamples = samples;
+    modes.threadSampleBlock = sampleBlock;
     std::vector<VStitch*> stitches = stitchPointers(design);
     const int drawn = drawStitchesInBands(&param, modes, stitches.data(), count, palette,
                                           settings.drawingThreads, settings.crew);
@@ -476,7 +477,7 @@ private:
 DrawingPlan planFor(Design& design, const RenderSettings& settings)
 {
     DrawingPlan plan{frameFor(design, settings), 1, false, {}, settings};
-    plan.supersample = supersampleFor(settings, plan.frame);
+    plan.supersample = supersampleWithinLimit(design, settings, plan.frame);
     const int n = plan.supersample;
     if (n < 1 || n > kMaxSupersample) {
         throw RenderError("supersampling is 1 to " + std::to_string(kMaxSupersample) + " times",
@@ -507,15 +508,36 @@ DrawingPlan planFor(Design& design, const RenderSettings& settings)
     return plan;
 }
 
-// What the light needs of every pixel of the drawing, when the look lays a
-// light on the thread (only on a finished drawing: it is laid on the thread alone).
-std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const RenderSettings& settings,
-                                           const DrawBuffer& drawing)
+// The light's samples: one a pixel of the picture.
+std::size_t sampleCount(const DrawingPlan& plan)
+{
+    return static_cast<std::size_t>(plan.frame.width) * static_cast<std::size_t>(plan.frame.height);
+}
+
+// What the light needs of every pixel of the picture (of the drawing's
+// pixel in the middle of its block), when the look lays a light on the
+// thread (only on a finished drawing: it is laid on the thread alone), none
+// until thread is drawn there.
+std::unique_ptr<ThreadSample[]> samplesFor(const DrawingPlan& plan, const RenderSettings& settings)
 {
     if (!settings.light || !plan.finished) {
         return nullptr;
     }
-    return std::unique_ptr<ThreadSample[]>(new ThreadSample[drawing.pixelCount()]);
+    std::unique_ptr<ThreadSample[]> samples(new ThreadSample[sampleCount(plan)]);
+    std::fill(samples.get(), samples.get() + sampleCount(plan), ThreadSample{kNoDirection, 0});
+    return samples;
+}
+
+// The thread's width in the drawing's pixels, as the renderer holds it.
+double drawnThreadPixels(const DrawingPlan& plan)
+{
+    const Frame& drawn = plan.drawn;
+    const _DRAW3DPARAM& param = plan.drawing.param;
+    const double perUnit =
+        (drawn.width / (drawn.view.x1 - drawn.view.x0) + drawn.height / (drawn.view.y1 - drawn.view.y0)) * 0.5;
+    const double pixels = perUnit * param.threadWidth;
+    return std::max(1.0, std::min<double>(std::max(pixels, static_cast<double>(param.minThreadPixels)),
+                                          param.maxThreadPixels));
 }
 
 // The look laid on a drawing through the renderer (the light over its thread
@@ -527,21 +549,22 @@ DrawBuffer finished(DrawBuffer drawing, const ThreadSample* samples, const std::
     if (!plan.finished) {
         return drawing;
     }
-    bool toned = false;
-    if (samples != nullptr) {
-        lightThread(drawing, samples, *settings.light, settings.faithfulColours ? threadTones() : nullptr);
-        toned = settings.faithfulColours;
-    }
+    // The light is laid on after averaging, from the samples of the thread
+    // as drawn (a sequin is not lit, only toned with the thread).
     if (!discs.empty()) {
-        shineSequins(drawing, discs, settings.light ? settings.light->angle : kDefaultLightAngle,
-                     toned ? threadTones() : nullptr);
+        shineSequins(drawing, discs, settings.light ? settings.light->angle : kDefaultLightAngle);
     }
     Finish finish;
     finish.supersample = plan.supersample;
     finish.background = settings.background;
     finish.fabric = fabricFor(settings, plan.frame, design);
     finish.shadow = settings.shadowInMillimetres ? shadowFor(settings, plan.frame, design) : settings.shadow;
-    finish.threadTone = settings.faithfulColours && !toned;
+    finish.threadTone = settings.faithfulColours;
+    if (samples != nullptr) {
+        finish.light = settings.light;
+        finish.pictureSamples = samples;
+        finish.threadPixels = drawnThreadPixels(plan) / plan.supersample;
+    }
     return finishPicture(std::move(drawing), finish);
 }
 
@@ -632,8 +655,9 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
         }
         picture.pixels = DrawBuffer(plan.drawn.width, plan.drawn.height, DrawBuffer::Unset{});
         fillBackground(picture.pixels, backgroundPixel(plan.drawing), plan.drawing);
-        const std::unique_ptr<ThreadSample[]> samples = samplesFor(plan, settings, picture.pixels);
-        drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count, samples.get());
+        const std::unique_ptr<ThreadSample[]> samples = samplesFor(plan, settings);
+        drawThroughRenderer(design, palette, plan.drawing, plan.drawn, picture.pixels, count, samples.get(),
+                            plan.supersample);
         stopIfCancelled(settings);
         picture.pixels = finished(std::move(picture.pixels), samples.get(),
                                   SewnDiscs(design, palette, plan, settings).until(count), plan, settings, design);
@@ -652,13 +676,14 @@ struct SewingFrames::Drawing {
           palette(drawnPalette(paletteFor(design.stitches, settings.threads.empty() ? design.threads : settings.threads),
                                design.stitches, settings)),
           discs(design, palette, plan, settings), stitches(stitchPointers(design)),
-          buffer(plan.drawn.width, plan.drawn.height), samples(samplesFor(plan, settings, buffer))
+          buffer(plan.drawn.width, plan.drawn.height), samples(samplesFor(plan, settings))
     {
         buffer.fill(backgroundPixel(plan.drawing));
         param = recordFor(plan.drawing, plan.drawn, buffer);
         randomLock = randomVariationFor(settings);
         Draw3DModes modes = modesFor(plan.drawing);
         modes.threadSamples = samples.get();
+        modes.threadSampleBlock = plan.supersample;
         continued = std::make_unique<ContinuedDrawing>(&param, modes, stitches.data(),
                                                        static_cast<int>(stitches.size()), palette);
         if (!continued->ready()) {
@@ -699,8 +724,8 @@ struct SewingFrames::Drawing {
         place.pixels = DrawBuffer(buffer.getWidth(), buffer.getHeight());
         std::copy(buffer.getPixels(), buffer.getPixels() + buffer.pixelCount(), place.pixels.getPixels());
         if (samples) {
-            place.samples.reset(new ThreadSample[buffer.pixelCount()]);
-            std::copy(samples.get(), samples.get() + buffer.pixelCount(), place.samples.get());
+            place.samples.reset(new ThreadSample[sampleCount(plan)]);
+            std::copy(samples.get(), samples.get() + sampleCount(plan), place.samples.get());
         }
         continued->mark(place.mark);
     }
@@ -726,7 +751,7 @@ struct SewingFrames::Drawing {
         std::copy(place.pixels.getPixels(), place.pixels.getPixels() + place.pixels.pixelCount(),
                   buffer.getPixels());
         if (samples) {
-            std::copy(place.samples.get(), place.samples.get() + buffer.pixelCount(), samples.get());
+            std::copy(place.samples.get(), place.samples.get() + sampleCount(plan), samples.get());
         }
         continued->resume(place.mark);
     }
@@ -745,8 +770,8 @@ SewingFrames::SewingFrames(Design& design, const RenderSettings& settings, std::
     const DrawingPlan plan = planFor(design, settings);
     try {
         drawing_ = std::make_unique<Drawing>(design, settings);
-        const std::size_t placeBytes =
-            drawing_->buffer.pixelCount() * (sizeof(_DRAWRGBAQUAD) + (drawing_->samples ? sizeof(ThreadSample) : 0));
+        const std::size_t placeBytes = drawing_->buffer.pixelCount() * sizeof(_DRAWRGBAQUAD) +
+                                       (drawing_->samples ? sampleCount(drawing_->plan) * sizeof(ThreadSample) : 0);
         const std::size_t places = std::min<std::size_t>(kMostPlaces, placesMemory / placeBytes);
         if (places > 0) {
             drawing_->places.resize(places);

@@ -73,8 +73,9 @@ struct RenderSettings {
     int margin = kAutoMargin;
     // The finish (look/): drawn this many times larger (1 to 4, or
     // kAutoSupersample) and averaged down; a fabric instead of the
-    // background; a shadow under the thread.
-    int supersample = 1;
+    // background; a shadow under the thread. By default only a picture whose
+    // thread would be thickened to the least width is drawn larger.
+    int supersample = kAutoSupersample;
     // With kAutoSupersample: at least 2 times, so that edges are smooth even
     // where the thread needs no more for its width (the realistic look).
     bool smoothEdges = false;

@@ -158,13 +158,13 @@ Frame DesignThumbnail::frameOf(const RenderSettings& settings)
 Picture DesignThumbnail::drawWith(const RenderSettings& settings)
 {
     try {
-        const std::uint64_t needed = renderMemory(design_, settings, frameFor(design_, settings));
+        RenderSettings bounded = settings;
+        bounded.memoryLimit = memoryLimit_;
+        const std::uint64_t needed = renderMemory(design_, bounded, frameFor(design_, bounded));
         if (needed > memoryLimit_) {
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
         }
-        RenderSettings bounded = settings;
-        bounded.memoryLimit = memoryLimit_;
         const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt);
         bounded.cancel = timeLimit_ > 0.0 ? deadline.flag() : nullptr;
         return renderDesign(design_, bounded);

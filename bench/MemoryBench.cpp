@@ -62,6 +62,8 @@ void measure(benchmark::State& state, const std::vector<unsigned char>& file, co
     RenderSettings settings;
     settings.width = 256;
     settings.height = 256;
+    // The renderer's own picture, though its thread is thickened at this size.
+    settings.supersample = 1;
     std::size_t stitches = 0;
     std::size_t peak = 0;
     for (auto _ : state) {

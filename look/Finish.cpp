@@ -90,7 +90,8 @@ DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
     if (finish.supersample < 1 || finish.supersample > kMaxSupersample) {
         throw std::invalid_argument("supersampling is 1 to 4");
     }
-    if (finish.threadTone) {
+    const bool lit = finish.light && finish.pictureSamples != nullptr;
+    if (finish.threadTone && !lit) {
         const unsigned char* const tones = threadTones();
         _DRAWRGBAQUAD* p = drawing.getPixels();
         for (std::size_t i = 0, n = drawing.pixelCount(); i < n; ++i) {
@@ -102,6 +103,11 @@ DrawBuffer finishPicture(DrawBuffer drawing, const Finish& finish)
         }
     }
     DrawBuffer picture = finish.supersample > 1 ? averageBlocks(drawing, finish.supersample) : std::move(drawing);
+    if (lit) {
+        const Contact contact{finish.threadPixels};
+        lightThread(picture, finish.pictureSamples, *finish.light, finish.threadTone ? threadTones() : nullptr,
+                    &contact);
+    }
     const std::vector<std::uint8_t> shadow =
         finish.shadow ? shadowOpacity(picture, *finish.shadow) : std::vector<std::uint8_t>();
     const Ground ground(finish);

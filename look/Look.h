@@ -1,5 +1,6 @@
 #pragma once
 
+#include "look/Light.h"
 #include "platform/DrawBuffer.h"
 #include "platform/Export.h"
 #include "platform/GColor.h"
@@ -58,6 +59,14 @@ struct Finish {
     // The thread's pixels put through threadTone (look/ThreadColours.h)
     // before anything else: the realistic look's colours.
     bool threadTone = false;
+    // With a light and a sample for each pixel of the picture (of the
+    // drawing's pixel in the middle of its block, Draw3DModes::threadSamples),
+    // the thread lit after averaging, with the contact
+    // shadow where stitches meet (the thread `threadPixels` of the
+    // picture's pixels wide), and then toned.
+    std::optional<Light> light;
+    const ThreadSample* pictureSamples = nullptr;
+    double threadPixels = 0.0;
 };
 
 // The largest supersampling factor.

@@ -111,7 +111,9 @@ LinearColour swatchMean(GColor drawn, bool lit)
         return LinearColour{linear(drawn.red()), linear(drawn.green()), linear(drawn.blue())};
     }
     if (lit) {
-        lightThread(buffer, samples.data(), Light{});
+        // Where its rows meet, in the contact shadow as the realistic look's drawings have it.
+        const Contact contact{kThreadWidth * kPixelsPerUnit};
+        lightThread(buffer, samples.data(), Light{}, nullptr, &contact);
     }
     const ToneTable& tones = toneTable();
     double sum[3] = {0.0, 0.0, 0.0};

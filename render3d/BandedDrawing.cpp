@@ -24,7 +24,7 @@ void setModes(BufferDraw3D* renderer, const Draw3DModes& modes)
     }
     renderer->setMaskMode(modes.maskMode);
     renderer->setGhostMode(modes.ghostMode);
-    renderer->direct.writer.setSamples(modes.threadSamples);
+    renderer->direct.writer.setSamples(modes.threadSamples, modes.threadSampleBlock);
 }
 
 }  // namespace

@@ -120,11 +120,14 @@ struct Draw3DModes {
     bool maskMode = false;
     bool ghostMode = false;
     // Where each thread pixel's sample (the stitch's direction and the
-    // pixel's place across the thread) is stored beside its colour, one per
-    // pixel of the buffer, for a light laid on afterwards; samples where no
-    // thread is drawn are left as they are. Null (the default): none. The
-    // pixels are the same either way.
+    // pixel's place across the thread) is stored beside its colour, for a
+    // light laid on afterwards: one for every threadSampleBlock x
+    // threadSampleBlock square of the buffer (whose sides it divides), that
+    // of the pixel in its middle, row by row; samples where no thread is
+    // drawn are left as they are. Null (the default): none. The pixels are
+    // the same either way.
     ThreadSample* threadSamples = nullptr;
+    int threadSampleBlock = 1;
     // When not null, looked at between the parts and the bands of the
     // drawing: once it is set, drawStitchesInBands stops and returns 2,
     // leaving what was drawn so far.

@@ -6,6 +6,9 @@
 #include "shading/ShadingState.h"
 #include "shading/TileClaims.h"
 
+#include <cstddef>
+#include <cstdint>
+
 // The pixels of the runs handed to the writers, shaded a few at a time
 // (several at once with vector instructions) instead of one by one, and
 // stored: every store into the picture is made here. It shades them when it
@@ -14,13 +17,36 @@
 // is made for one state (a copy of it is taken) and lives only while that
 // state is the one to draw in: over the coverage of one segment, one circle,
 // one run.
+// Where the sample of a pixel goes: one for each block x block square of
+// pixels, from the pixel in its middle.
+struct SampleBlocks {
+    SampleBlocks(int width, int block);
+
+    // The sample's index, or -1 for a pixel not in the middle of its square.
+    std::ptrdiff_t at(int x, int y) const
+    {
+        const std::uint64_t bx = (static_cast<std::uint64_t>(x) * inverse) >> 32;
+        const std::uint64_t by = (static_cast<std::uint64_t>(y) * inverse) >> 32;
+        if (static_cast<int>(x - bx * block) != middle || static_cast<int>(y - by * block) != middle) {
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(by * stride + bx);
+    }
+
+    std::uint64_t block;
+    std::uint64_t inverse;  // 2^32 / block, rounded up: exact quotients for any pixel index
+    int middle;
+    std::uint64_t stride;
+};
+
 class PixelQueue {
 public:
     // The picture's pixels start at `pixels`, `width` to a row. With claims,
     // a pixel that a covering drawn later has taken is left alone. With
-    // samples (as many as the pixels), each stored pixel's sample is stored too.
+    // samples (one for each block x block square of pixels), the sample of
+    // each stored pixel in the middle of its square is stored too.
     PixelQueue(_DRAWRGBAQUAD* pixels, int width, const ShadingState& state, ShadeTables& tables,
-               TileClaims* claims, draw3d::ThreadSample* samples = nullptr);
+               TileClaims* claims, draw3d::ThreadSample* samples = nullptr, int sampleBlock = 1);
     ~PixelQueue();
 
     PixelQueue(const PixelQueue&) = delete;
@@ -75,6 +101,7 @@ private:
     _DRAWRGBAQUAD maskColor_;
     const _DRAWRGBAQUAD* colors_;
     draw3d::ThreadSample* samples_;
+    SampleBlocks blocks_;
     unsigned char direction_;
     double toAcross_;  // from the across line's value (a dot: pixels from it) to a sample's across
     int count_ = 0;

@@ -11,7 +11,8 @@ PixelWriter::PixelWriter(_DRAWRGBAQUAD* pixels, int width, int height, const Sha
 PixelWriter::HeldQueue::HeldQueue(PixelWriter& writer)
     : writer_(writer),
       outer_(writer.held_),
-      queue_(writer.pixels_, writer.width_, writer.state_, writer.tables_, writer.claims_, writer.samples_)
+      queue_(writer.pixels_, writer.width_, writer.state_, writer.tables_, writer.claims_, writer.samples_,
+             writer.sampleBlock_)
 {
     writer_.held_ = &queue_;
 }
@@ -23,12 +24,12 @@ PixelWriter::HeldQueue::~HeldQueue()
 
 void PixelWriter::rowOfItsOwn(int x0, int x1, int y)
 {
-    PixelQueue(pixels_, width_, state_, tables_, claims_, samples_).addRow(x0, x1, y);
+    PixelQueue(pixels_, width_, state_, tables_, claims_, samples_, sampleBlock_).addRow(x0, x1, y);
 }
 
 void PixelWriter::columnOfItsOwn(int x, int y0, int y1)
 {
-    PixelQueue(pixels_, width_, state_, tables_, claims_, samples_).addColumn(x, y0, y1);
+    PixelQueue(pixels_, width_, state_, tables_, claims_, samples_, sampleBlock_).addColumn(x, y0, y1);
 }
 
 inline void PixelWriter::rowInside(int x0, int x1, int y)

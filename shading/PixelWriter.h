@@ -39,9 +39,13 @@ public:
     // left alone; null otherwise.
     void setClaims(TileClaims* claims) { claims_ = claims; }
 
-    // Each pixel's thread sample stored beside it (as many as the pixels);
-    // null (the default): none.
-    void setSamples(draw3d::ThreadSample* samples) { samples_ = samples; }
+    // The thread sample of the middle pixel of each block x block square
+    // stored (Draw3DModes::threadSamples); null (the default): none.
+    void setSamples(draw3d::ThreadSample* samples, int block)
+    {
+        samples_ = samples;
+        sampleBlock_ = block;
+    }
 
     // One queue for every run while it lives, made in the state as it is
     // now; for coverings that change nothing the shading reads (a segment's
@@ -75,5 +79,6 @@ private:
     ShadeTables& tables_;
     TileClaims* claims_ = nullptr;
     draw3d::ThreadSample* samples_ = nullptr;
+    int sampleBlock_ = 1;
     PixelQueue* held_ = nullptr;
 };

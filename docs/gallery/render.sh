@@ -16,8 +16,8 @@ colours='#1d3557,#e9b949,#f1faee'
 "$draw3d" render "$badge" --palette "$colours" --width 480 -o "$here/badge-exact.png"
 "$draw3d" render "$badge" --palette "$colours" --width 480 --look realistic --fabric twill -o "$here/badge-realistic.png"
 
-# Thumbnails: the least thread width on screen makes thin thread heavy;
-# supersampling draws it at its true width.
+# Thumbnails: where the least thread width on screen would make thin thread
+# heavy, both looks supersample by default and draw it at its true width.
 "$draw3d" demo --width 128 -o "$here/demo-thumb-exact.png"
 "$draw3d" demo --width 128 --look realistic -o "$here/demo-thumb-realistic.png"
 

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace draw3d;
 
@@ -121,4 +123,53 @@ TEST(RealisticLook, TheSheenFollowsTheStitch)
     const double unlit = rowsLighterBy(std::nullopt);
     EXPECT_GT(rowsLighterBy(Light{90.0}) - unlit, 2.0);
     EXPECT_LT(rowsLighterBy(Light{0.0}) - unlit, -2.0);
+}
+
+// Where a stitch meets the next row sewn over its edge, the light falls off
+// on it toward that edge (the contact shadow); its middle, away from the
+// meeting, is lit as the stitch alone is, and without light the stitch
+// alone and beside its neighbour are the same where both show it.
+TEST(RealisticLook, TheContactShadowFallsWhereAStitchMeetsItsNeighbour)
+{
+    // Stitch one along y = 0 and the next row 0.4 mm below, over its lower
+    // edge: at 40 px/mm stitch one shows on rows 30 to 45 of the picture.
+    const auto column = [](bool neighbour, bool lit) {
+        Design design;
+        design.threads.emplace_back(GColor(40, 90, 200));
+        design.unitsPerMillimetre = 10.0;
+        for (const auto& p : {std::pair<short, short>{0, 0}, {100, 0}, {100, 4}, {0, 4}}) {
+            if (neighbour || p.second == 0) {
+                design.stitches.emplace_back(p.first, p.second);
+            }
+        }
+        RenderSettings settings = realistic();
+        if (!lit) {
+            settings.light.reset();
+        }
+        settings.view = View{20, -10, 80, 14};
+        settings.pixelsPerMillimetre = 40.0;
+        const Picture picture = renderDesign(design, settings);
+        std::vector<int> lightness;
+        for (int y = 0; y < picture.pixels.getHeight(); ++y) {
+            const _DRAWRGBAQUAD p =
+                picture.pixels.getPixels()[static_cast<std::size_t>(y) * picture.pixels.getWidth() + 120];
+            lightness.push_back(p.red + p.green + p.blue);
+        }
+        return lightness;
+    };
+    for (const bool lit : {false, true}) {
+        const std::vector<int> alone = column(false, lit);
+        const std::vector<int> beside = column(true, lit);
+        ASSERT_EQ(alone.size(), 96u);
+        for (int y = 31; y <= 40; ++y) {
+            EXPECT_EQ(beside[y], alone[y]) << y;
+        }
+        if (lit) {
+            EXPECT_LT(beside[42], alone[42]);
+            EXPECT_LT(beside[44], alone[44] - 15);
+        } else {
+            EXPECT_EQ(beside[42], alone[42]);
+            EXPECT_EQ(beside[44], alone[44]);
+        }
+    }
 }

@@ -104,7 +104,8 @@ static void testDefaults(void)
     draw3d_default_options(&options);
     CHECK(options.struct_size == (int)sizeof options);
     CHECK(options.thread_width == 5.0 && options.min_thread_px == 2 && options.max_thread_px == 20);
-    CHECK(options.margin == DRAW3D_MARGIN_AUTO && options.look == DRAW3D_LOOK_EXACT && options.supersample == 1);
+    CHECK(options.margin == DRAW3D_MARGIN_AUTO && options.look == DRAW3D_LOOK_EXACT &&
+          options.supersample == DRAW3D_SUPERSAMPLE_AUTO);
     CHECK(options.fabric == DRAW3D_FABRIC_NONE && !options.has_fabric_color && !options.shadow);
     CHECK(options.shadow_offset_x == 2 && options.shadow_offset_y == 3 && options.shadow_blur == 4 &&
           options.shadow_opacity == 0.35);
@@ -398,7 +399,12 @@ static void testRender(void)
     options.background = 0x000000;
     CHECK_CODE(draw3d_render(design, &options, SIDE, SIDE, pixels, STRIDE), DRAW3D_OK);
     CHECK(memcmp(pixels, reference, sizeof pixels) != 0);
-    CHECK(pixels[0] == 0 && pixels[1] == 0 && pixels[2] == 0 && pixels[3] == 255);
+    /* Inside the square, away from its thread (which, thinner than the least
+       width, is supersampled and covers the corner pixels in part). */
+    {
+        const unsigned char *middle = pixels + (SIDE / 2) * STRIDE + (SIDE / 2) * 4;
+        CHECK(middle[0] == 0 && middle[1] == 0 && middle[2] == 0 && middle[3] == 255);
+    }
 
     draw3d_free(line);
     draw3d_free(design);

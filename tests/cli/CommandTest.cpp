@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace draw3d;
@@ -123,10 +124,12 @@ TEST(Command, DrawsEachInputFormatAsTheReviewedPicture)
     }
 }
 
+// The renderer's own pixels: at this width the demo's thread is thickened,
+// which by default would be supersampled.
 TEST(Command, TheDemoIsTheReviewedPicture)
 {
     ScratchFolder scratch;
-    const CommandResult result = runDraw3d({"demo", "--width", "320"}, scratch.folder());
+    const CommandResult result = runDraw3d({"demo", "--width", "320", "--supersample", "1"}, scratch.folder());
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{"demo.png"});
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path("demo.png")), "command_demo"));
@@ -155,6 +158,47 @@ TEST(Command, RealisticLookSmoothsEdgesWhereAutoNeedsNoSupersampling)
             partial += alpha != 0 && alpha != 255;
         }
         EXPECT_EQ(partial > 1000, c.partlyCovered) << partial;
+    }
+}
+
+// By default a picture is supersampled exactly when its thread, thinner on
+// screen than --min-thread-px, would be thickened; otherwise it is the
+// renderer's own picture, as with --supersample 1. At 10 px/mm a unit is a
+// pixel, so the thread width is its width on screen.
+TEST(Command, AutoSupersamplingIsTheDefaultExactlyWhereThreadIsThickened)
+{
+    const struct {
+        std::vector<std::string> options;
+        bool thickened;
+    } cases[] = {
+        {{"--thread-width", "1.9"}, true},
+        {{"--thread-width", "2.1"}, false},
+        {{"--thread-width", "1.9", "--min-thread-px", "1"}, false},
+        {{"--thread-width", "2.9", "--min-thread-px", "3"}, true},
+        {{"--thread-width", "5"}, false},
+        {{"--thread-width", "1.9", "--entry", "cdc"}, true},
+    };
+    for (const auto& c : cases) {
+        ScratchFolder scratch;
+        scratch.write("z.txt", std::string("units=10\n0 0\n300 0\n300 120\n0 120\n0 10\n290 20\n10 110\n"));
+        DrawBuffer pictures[2] = {DrawBuffer(0, 0), DrawBuffer(0, 0)};
+        for (int own = 0; own < 2; ++own) {
+            std::vector<std::string> arguments = {"render", "z.txt", "-o", "z.png", "--scale", "10"};
+            arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+            if (own == 1) {
+                arguments.insert(arguments.end(), {"--supersample", "1"});
+            }
+            const CommandResult result = runDraw3d(arguments, scratch.folder());
+            ASSERT_EQ(result.status, 0) << result.err;
+            pictures[own] = readPngForTest(scratch.path("z.png"));
+        }
+        ASSERT_EQ(pictures[0].pixelCount(), pictures[1].pixelCount());
+        const bool same = std::equal(pictures[0].getPixels(), pictures[0].getPixels() + pictures[0].pixelCount(),
+                                     pictures[1].getPixels(), [](const _DRAWRGBAQUAD& a, const _DRAWRGBAQUAD& b) {
+                                         return a.blue == b.blue && a.green == b.green && a.red == b.red &&
+                                                a.alpha == b.alpha;
+                                     });
+        EXPECT_EQ(same, !c.thickened) << c.options[1];
     }
 }
 

@@ -161,10 +161,15 @@ TEST(MemoryLimit, ThePeakStaysUnderTheLimitOnTheDeviceContextPathAndUnderAnExpli
          {"render", "large.txt", "--entry", "cdc", "--size", "48x48", "--view", "0,0,100,100", "--memory-limit", "64M"},
          1,
          "draw3d: large.txt: not rendered: drawing it needs 855 MiB, more than the memory limit of 64 MiB"},
-        {"the same design less zoomed, its buffer within the limit",
+        {"the same design less zoomed, its buffer within the limit once it is drawn no larger than the picture",
          {"render", "large.txt", "--entry", "cdc", "--size", "48x48", "--view", "0,0,1000,1000", "--memory-limit", "64M"},
          0,
          ""},
+        {"the same asked to be drawn four times larger",
+         {"render", "large.txt", "--entry", "cdc", "--size", "48x48", "--view", "0,0,1000,1000", "--supersample", "4",
+          "--memory-limit", "64M"},
+         1,
+         "draw3d: large.txt: not rendered: drawing it needs "},
         {"twenty designs at -j 64", many, 0, "draw3d: warning: -j 64: at most "},
     };
     for (const Case& c : cases) {

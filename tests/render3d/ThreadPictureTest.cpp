@@ -8,10 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 // Whole small designs drawn as thread, compared with reviewed pictures.
+
+using namespace draw3d;
 
 namespace {
 
@@ -146,5 +149,53 @@ TEST(ThreadPicture, SampleDesignThroughTheDeviceContext)
             picture.getPixels()[i] = dc.getPixels()[i];
         }
         EXPECT_TRUE(matchesGolden(picture, "thread_cdc"));
+    }
+}
+
+// The samples a light is laid on from are the same on every shading path,
+// and sampled by blocks they are those of the blocks' middle pixels.
+TEST(ThreadPicture, SamplesAreAlikeOnEveryPathAndByBlocks)
+{
+    const auto samplesOf = [](const ShadingPath& path, int block) {
+        const ShadingPathInUse use(path);
+        std::vector<VStitch> stitches = sampleDesign();
+        std::vector<VStitch*> list = pointers(stitches);
+        ThreadPalette palette(kThreads);
+        DrawBuffer buffer(600, 450);
+        buffer.fill(_DRAWRGBAQUAD{0, 0, 0, 0});
+        _DRAW3DPARAM param;
+        param.buffer = &buffer;
+        param.xMax = 200.0;
+        param.yMax = 150.0;
+        param.threadWidth = 5.0;
+        std::vector<ThreadSample> samples(buffer.pixelCount() / static_cast<std::size_t>(block * block),
+                                          ThreadSample{kNoDirection, 0});
+        Draw3DModes modes;
+        modes.threadSamples = samples.data();
+        modes.threadSampleBlock = block;
+        EXPECT_EQ(drawStitchesInBands(&param, modes, list.data(), static_cast<int>(list.size()), palette, 1), 0);
+        return samples;
+    };
+    const auto same = [](const ThreadSample& a, const ThreadSample& b) {
+        return a.direction == b.direction && a.across == b.across;
+    };
+    const std::vector<ShadingPath> paths = shadingPaths();
+    const std::vector<ThreadSample> every = samplesOf(paths.front(), 1);
+    std::size_t drawn = 0;
+    for (const ThreadSample& s : every) {
+        drawn += s.direction != kNoDirection;
+    }
+    EXPECT_GT(drawn, every.size() / 10);
+    for (const ShadingPath& path : paths) {
+        EXPECT_TRUE(std::equal(every.begin(), every.end(), samplesOf(path, 1).begin(), same)) << path.name;
+        const std::vector<ThreadSample> blocks = samplesOf(path, 3);
+        bool middles = true;
+        for (int y = 0; y < 150; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                middles = middles && same(blocks[static_cast<std::size_t>(y) * 200 + x],
+                                          every[static_cast<std::size_t>(3 * y + 1) * 600 + (3 * x + 1)]);
+            }
+        }
+        EXPECT_TRUE(middles) << path.name;
     }
 }

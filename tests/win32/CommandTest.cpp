@@ -200,7 +200,9 @@ const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 TEST(CommandOnWindows, TheDemoIsTheReviewedPictureUnderANameInAnyScript)
 {
     ScratchFolder scratch;
-    const Result result = runDraw3d({"demo", "--width", "320", "-o", u8"\u82b1-\u00fc.png"}, scratch);
+    // The renderer's own pixels, as the reviewed picture has them.
+    const Result result =
+        runDraw3d({"demo", "--width", "320", "--supersample", "1", "-o", u8"\u82b1-\u00fc.png"}, scratch);
     ASSERT_EQ(result.status, 0u) << result.err;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{u8"\u82b1-\u00fc.png"});
     EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path(u8"\u82b1-\u00fc.png").u8string()), "command_demo"));
