@@ -82,7 +82,8 @@ enum {
     /* This build does not write the picture format asked for (see
        draw3d_picture_format_available). */
     DRAW3D_ERROR_UNAVAILABLE = 10,
-    /* draw3d_cancel stopped the call; it wrote no pixels. */
+    /* draw3d_cancel or draw3d_frames_cancel stopped the call; it wrote no
+       pixels. */
     DRAW3D_ERROR_CANCELLED = 11
 };
 
@@ -489,9 +490,10 @@ DRAW3D_C_API int draw3d_render_with(draw3d_crew *crew, const draw3d_design *desi
                                     int width, int height, unsigned char *rgba, ptrdiff_t stride);
 
 /* From any thread: stops the calls that are drawing the design
-   (draw3d_render, draw3d_paint_hdc) at their next pause between parts and
-   bands of the drawing; each returns DRAW3D_ERROR_CANCELLED soon after,
-   writing no pixels. Calls made afterwards draw as usual. With
+   (draw3d_render, draw3d_thumbnail, draw3d_paint_hdc and draw3d_frames_render
+   of its sequences) at their next pause between parts and bands of the
+   drawing, or stretches of its stitches; each returns DRAW3D_ERROR_CANCELLED
+   soon after, writing no pixels. Calls made afterwards draw as usual. With
    random_variation on, a drawing stops only between its steps. The design
    must stay valid until the call returns; NULL is ignored. */
 DRAW3D_C_API void draw3d_cancel(const draw3d_design *design);
@@ -517,14 +519,20 @@ DRAW3D_C_API void draw3d_cancel(const draw3d_design *design);
  * as copies of the drawing fit in 64 MiB (a picture too large for one is
  * drawn from the start again). An end past the stitch count is
  * DRAW3D_ERROR_ARGUMENT. A
- * sequence is used by one thread at a time; after DRAW3D_ERROR_MEMORY or
- * DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
+ * sequence is used by one thread at a time (but for draw3d_frames_cancel);
+ * after DRAW3D_ERROR_MEMORY or DRAW3D_ERROR_INTERNAL it cannot go on. Returns 0 or a DRAW3D_ERROR_ code.
  */
 typedef struct draw3d_frames draw3d_frames;
 DRAW3D_C_API int draw3d_frames_start(const draw3d_design *design, const draw3d_options *options, int width,
                                      int height, draw3d_frames **frames);
 DRAW3D_C_API int draw3d_frames_render(draw3d_frames *frames, size_t end, unsigned char *rgba, ptrdiff_t stride);
 DRAW3D_C_API size_t draw3d_frames_drawn(const draw3d_frames *frames);
+/* From any thread: stops the draw3d_frames_render of this sequence under way,
+   and no other drawing of its design, as draw3d_cancel stops a call; the
+   next draw3d_frames_render goes on from the stitch the cancelled one had
+   reached. The sequence must stay valid until the call returns; NULL is
+   ignored. */
+DRAW3D_C_API void draw3d_frames_cancel(const draw3d_frames *frames);
 /* Releases a sequence; NULL is allowed. */
 DRAW3D_C_API void draw3d_frames_free(draw3d_frames *frames);
 

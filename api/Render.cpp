@@ -669,6 +669,9 @@ Picture renderDesign(Design& design, const RenderSettings& settings)
 
 // Places to go back to, at most: an eighth of the stitches is drawn again at most.
 constexpr std::size_t kMostPlaces = 8;
+// Stitch records a sequence of frames draws between looks at the cancel flag:
+// a few milliseconds of drawing.
+constexpr int kStitchesBetweenChecks = 4096;
 
 struct SewingFrames::Drawing {
     Drawing(Design& design, const RenderSettings& settings)
@@ -729,16 +732,26 @@ struct SewingFrames::Drawing {
         }
         continued->mark(place.mark);
     }
+    // Draws on to `end` a stretch at a time, stopping between stretches when
+    // the settings' flag is set: the drawing then goes on from there.
+    void drawUntil(int end, const RenderSettings& settings)
+    {
+        while (continued->drawn() < end) {
+            stopIfCancelled(settings);
+            continued->drawUntil(std::min(end, continued->drawn() + kStitchesBetweenChecks));
+        }
+    }
     // Draws on to `end`, keeping the places passed on the way.
-    void drawOn(int end)
+    void drawOn(int end, const RenderSettings& settings)
     {
         for (std::size_t k = 1; k < places.size() && placeAt(k) <= end; ++k) {
             if (!places[k].mark.made() && placeAt(k) >= continued->drawn()) {
-                continued->drawUntil(placeAt(k));
+                drawUntil(placeAt(k), settings);
                 keepPlace(k);
             }
         }
-        continued->drawUntil(end);
+        drawUntil(end, settings);
+        stopIfCancelled(settings);
     }
     // Back to the last place at or before `end`.
     void goBack(int end)
@@ -814,7 +827,7 @@ Picture SewingFrames::pictureUntil(int end)
         if (end < d.continued->drawn() && !d.places.empty()) {
             d.goBack(end);
         }
-        d.drawOn(end);
+        d.drawOn(end, settings_);
         DrawBuffer copy(d.buffer.getWidth(), d.buffer.getHeight());
         std::copy(d.buffer.getPixels(), d.buffer.getPixels() + d.buffer.pixelCount(), copy.getPixels());
         return Picture{finished(std::move(copy), d.samples.get(), d.discs.until(end), d.plan, settings_, d.design),

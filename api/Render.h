@@ -95,7 +95,8 @@ public:
     // keeps as many places to go back to as copies of its pixels fit in
     // those bytes (at most 8, evenly over the stitches, the start among
     // them); then a picture may be asked for at any stitch, one before the
-    // last drawn from the place before it.
+    // last drawn from the place before it. The settings' cancel flag, when
+    // set while a picture is drawn, stops it between stretches of stitches.
     SewingFrames(Design& design, const RenderSettings& settings, std::size_t placesMemory = 0);
     ~SewingFrames();
 
@@ -111,7 +112,8 @@ public:
     int drawn() const;
     // The picture of the first `end` records (at most all of them; without
     // places, at least those drawn already). Throws RenderError when memory
-    // runs out.
+    // runs out, or when cancelled: the next picture goes on from where that
+    // one stopped.
     Picture pictureUntil(int end);
 
 private:

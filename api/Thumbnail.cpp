@@ -157,6 +157,7 @@ Frame DesignThumbnail::frameOf(const RenderSettings& settings)
 
 Picture DesignThumbnail::drawWith(const RenderSettings& settings)
 {
+    const std::string stopped = name_ + ": not drawn: the program stopped it";
     try {
         RenderSettings bounded = settings;
         bounded.memoryLimit = memoryLimit_;
@@ -165,9 +166,19 @@ Picture DesignThumbnail::drawWith(const RenderSettings& settings)
             throw ThumbnailError(name_ + ": not drawn: it needs " + memoryText(needed) +
                                  ", more than the memory limit of " + memoryText(memoryLimit_));
         }
-        const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt);
-        bounded.cancel = timeLimit_ > 0.0 ? deadline.flag() : nullptr;
-        return renderDesign(design_, bounded);
+        if (stopAsked_ && stopAsked_()) {
+            throw ThumbnailStopped(stopped);
+        }
+        const CancelTimer deadline(timeLimit_ > 0.0 ? std::optional<double>(timeLimit_) : std::nullopt, stopAsked_);
+        bounded.cancel = timeLimit_ > 0.0 || stopAsked_ ? deadline.flag() : nullptr;
+        try {
+            return renderDesign(design_, bounded);
+        } catch (const RenderError& error) {
+            if (error.cause() == RenderError::Cause::Cancelled && deadline.stopWasAsked()) {
+                throw ThumbnailStopped(stopped);
+            }
+            throw;
+        }
     } catch (const RenderError& error) {
         if (error.cause() == RenderError::Cause::Cancelled) {
             char seconds[32];

@@ -4,8 +4,10 @@
 #include "api/RenderSettings.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace draw3d {
@@ -30,6 +32,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A thumbnail the host program asked to stop while it was drawn.
+class ThumbnailStopped : public ThumbnailError {
+public:
+    using ThumbnailError::ThumbnailError;
+};
+
 // The settings of a thumbnail inside the box.
 RenderSettings thumbnailSettings(Box box);
 
@@ -52,6 +60,12 @@ public:
 
     std::size_t stitchCount() const { return design_.stitches.size(); }
 
+    // The host program's own way to ask for a stop (a thread's interruption,
+    // a cancellable), asked from another thread every few milliseconds while
+    // a thumbnail is drawn; when it answers yes, the drawing throws
+    // ThumbnailStopped.
+    void stopWhen(std::function<bool()> asked) { stopAsked_ = std::move(asked); }
+
     // The picture fitted inside the box, drawn on `drawingThreads` threads.
     // Throws ThumbnailError.
     Picture draw(Box box, int drawingThreads = 1);
@@ -71,6 +85,7 @@ private:
     std::string name_;
     std::uint64_t memoryLimit_;
     double timeLimit_;
+    std::function<bool()> stopAsked_;
 };
 
 }  // namespace draw3d

@@ -65,6 +65,8 @@ struct draw3d_frames {
     std::unique_ptr<SewingFrames> frames;
     int width;
     int height;
+    // The settings' cancel flag, for draw3d_frames_cancel from any thread.
+    mutable std::atomic<bool> cancelled{false};
 };
 
 // The last field of every version of the options ends the struct, with no
@@ -608,27 +610,26 @@ int writePng(const char* path, const unsigned char* rgba, int width, int height,
 }
 #endif
 
-// A call's cancel flag, listed with its design while the call draws.
-class CancelFlag {
+// A call's cancel flag, listed with its design while the call draws, so
+// that draw3d_cancel reaches it.
+class CancelListing {
 public:
-    explicit CancelFlag(const draw3d_design* design) : design_(design)
+    CancelListing(const draw3d_design* design, std::atomic<bool>& flag) : design_(design), flag_(&flag)
     {
         const std::lock_guard<std::mutex> lock(design_->drawingLock);
-        design_->drawing.push_back(&flag_);
+        design_->drawing.push_back(flag_);
     }
-    ~CancelFlag()
+    ~CancelListing()
     {
         const std::lock_guard<std::mutex> lock(design_->drawingLock);
-        design_->drawing.erase(std::find(design_->drawing.begin(), design_->drawing.end(), &flag_));
+        design_->drawing.erase(std::find(design_->drawing.begin(), design_->drawing.end(), flag_));
     }
-    CancelFlag(const CancelFlag&) = delete;
-    CancelFlag& operator=(const CancelFlag&) = delete;
-
-    const std::atomic<bool>* get() const { return &flag_; }
+    CancelListing(const CancelListing&) = delete;
+    CancelListing& operator=(const CancelListing&) = delete;
 
 private:
     const draw3d_design* design_;
-    std::atomic<bool> flag_{false};
+    std::atomic<bool>* flag_;
 };
 
 // A picture's pixels as the caller's RGBA rows.
@@ -988,8 +989,9 @@ int renderOn(draw3d_crew* crew, const draw3d_design* design, const draw3d_option
 {
     return pictureEntry(design != nullptr, options, width, height, checkPicture(rgba, width, height, stride),
                         [&](RenderSettings& settings) -> int {
-        const CancelFlag cancel(design);
-        settings.cancel = cancel.get();
+        std::atomic<bool> cancelled{false};
+        const CancelListing listing(design, cancelled);
+        settings.cancel = &cancelled;
         std::unique_lock<std::mutex> turn;
         if (crew != nullptr) {
             turn = std::unique_lock<std::mutex>(crew->turn);
@@ -1047,7 +1049,8 @@ int draw3d_frames_start(const draw3d_design* design, const draw3d_options* optio
             return DRAW3D_ERROR_OPTIONS;
         }
         std::unique_ptr<draw3d_frames> made(new draw3d_frames{design, settings, nullptr, width, height});
-        made->frames = std::make_unique<SewingFrames>(readOnly(design), settings, kFramesPlacesMemory);
+        made->settings.cancel = &made->cancelled;
+        made->frames = std::make_unique<SewingFrames>(readOnly(design), made->settings, kFramesPlacesMemory);
         *frames = made.release();
         return DRAW3D_OK;
     });
@@ -1076,6 +1079,9 @@ int draw3d_thumbnail(const draw3d_design* design, int box_width, int box_height,
         if (const int code = checkPicture(rgba, frame.width, frame.height, stride)) {
             return code;
         }
+        std::atomic<bool> cancelled{false};
+        const CancelListing listing(design, cancelled);
+        settings.cancel = &cancelled;
         const Picture picture = renderDesign(readOnly(design), settings);
         const _DRAWRGBAQUAD* pixel = picture.pixels.getPixels();
         for (int y = 0; y < frame.height; ++y) {
@@ -1105,6 +1111,8 @@ int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba,
         return DRAW3D_ERROR_ARGUMENT;
     }
     return guarded([&]() -> int {
+        frames->cancelled.store(false);
+        const CancelListing listing(frames->design, frames->cancelled);
         if (end < static_cast<size_t>(frames->frames->drawn()) && !frames->frames->goesBack()) {
             // A picture too large to keep a place: from the start again.
             frames->frames.reset();
@@ -1114,6 +1122,13 @@ int draw3d_frames_render(draw3d_frames* frames, size_t end, unsigned char* rgba,
         copyPixels(frames->frames->pictureUntil(static_cast<int>(end)), rgba, stride);
         return DRAW3D_OK;
     });
+}
+
+void draw3d_frames_cancel(const draw3d_frames* frames)
+{
+    if (frames != nullptr) {
+        frames->cancelled.store(true);
+    }
 }
 
 size_t draw3d_frames_drawn(const draw3d_frames* frames)
@@ -1192,8 +1207,9 @@ int draw3d_paint_hdc(HDC__* dc, const draw3d_design* design, const draw3d_option
     return pictureEntry(design != nullptr && dc != nullptr, options, width, height,
                         checkPicture(dc, width, height, static_cast<ptrdiff_t>(width) * 4),
                         [&](RenderSettings& settings) -> int {
-        const CancelFlag cancel(design);
-        settings.cancel = cancel.get();
+        std::atomic<bool> cancelled{false};
+        const CancelListing listing(design, cancelled);
+        settings.cancel = &cancelled;
         const Picture picture = renderDesign(readOnly(design), settings);
         try {
             // The DC's device pixels one for one, whatever its own mapping.

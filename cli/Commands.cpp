@@ -868,6 +868,8 @@ int runAnimate(const Options& options)
     const AnimationFormat format = animationFormat(output == kStandardStream ? "-.webp" : output, options.animation);
     RenderSettings settings = options.render;
     settings.threads = paletteOption(options.palette);
+    const TimeLimit timeLimit(options.timeLimit);
+    settings.cancel = timeLimit.flag();
     const std::string name = shownPath(input);
     Reporter reporter(1);
     if (inputAt(output, {input})) {
@@ -885,7 +887,9 @@ int runAnimate(const Options& options)
         writeOutput(output, animationFile(loaded->design, settings, options, format));
         return 0;
     } catch (const RenderError& error) {
-        reporter.line(name + ": " + error.what());
+        reporter.line(name + ": " +
+                      (error.cause() == RenderError::Cause::Cancelled ? "not animated within the time limit (see --time-limit)"
+                                                                      : error.what()));
     } catch (const FileError& error) {
         reporter.line(shownPath(output, true) + ": " + error.what());
     } catch (const std::runtime_error& error) {

@@ -2,10 +2,14 @@
 // pixbuf thumbnailer) open a design as a picture at the size they ask for.
 // It runs inside the host program: every failure is a GError, never an
 // exception or an abort, and memory is bounded before anything is drawn.
+// Loaders are handed no GCancellable; a host that pushes one as the thread's
+// current cancellable (g_cancellable_push_current) stops the drawing with it,
+// and the thumbnails' time limit stops it otherwise.
 
 #define GDK_PIXBUF_ENABLE_BACKEND
 #include <gdk-pixbuf/gdk-pixbuf-io.h>
 #undef GDK_PIXBUF_ENABLE_BACKEND
+#include <gio/gio.h>
 
 #include "api/Files.h"
 #include "api/Thumbnail.h"
@@ -87,6 +91,11 @@ gboolean stopLoad(gpointer context, GError** error)
     try {
         // The loader is not told the file's name: the content says the format.
         DesignThumbnail thumbnail(load->bytes, std::string(), "the design", kThumbnailMemoryLimit);
+        // g_cancellable_is_cancelled may be asked from any thread.
+        GCancellable* cancellable = g_cancellable_get_current();
+        if (cancellable != nullptr) {
+            thumbnail.stopWhen([cancellable] { return g_cancellable_is_cancelled(cancellable) != FALSE; });
+        }
         const Box natural = thumbnail.naturalSize();
         int width = natural.width;
         int height = natural.height;
@@ -111,6 +120,8 @@ gboolean stopLoad(gpointer context, GError** error)
         }
         g_object_unref(pixbuf);
         return TRUE;
+    } catch (const ThumbnailStopped& failure) {
+        g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_CANCELLED, failure.what());
     } catch (const ThumbnailError& failure) {
         setError(error, GDK_PIXBUF_ERROR_CORRUPT_IMAGE, failure.what());
     } catch (const std::bad_alloc&) {

@@ -1,6 +1,8 @@
 // The Qt image format plugin: Qt and KDE programs read a design as a picture,
 // at the scaled size they ask for. It runs inside the host program: failures
-// are a false read(), never an exception, and memory is bounded first.
+// are a false read(), never an exception, and memory is bounded first; a
+// reading stops when its thread is asked to (QThread::requestInterruption),
+// else after the thumbnails' time limit.
 
 #include "api/Files.h"
 #include "api/Thumbnail.h"
@@ -11,6 +13,7 @@
 #include <QImageIOHandler>
 #include <QImageIOPlugin>
 #include <QSize>
+#include <QThread>
 #include <QVariant>
 
 #include <memory>
@@ -65,6 +68,10 @@ public:
     {
         try {
             DesignThumbnail& thumbnail = design();
+            // Qt's one way to ask a reading to stop: the interruption of the
+            // thread it runs on, which is safe to ask from another thread.
+            const QThread* reading = QThread::currentThread();
+            thumbnail.stopWhen([reading] { return reading->isInterruptionRequested(); });
             const Box size = scaledSize_.isValid() && !scaledSize_.isEmpty()
                                  ? Box{scaledSize_.width(), scaledSize_.height()}
                                  : thumbnail.naturalSize();

@@ -1,18 +1,26 @@
 // Reads a design through QImageReader at a scaled size, as Qt programs do,
-// and saves the picture: qt_reader DESIGN SIZE OUT.png. Status 2 when the
-// reader cannot read it.
+// and saves the picture: qt_reader [--interrupted] DESIGN SIZE OUT.png.
+// Status 2 when the reader cannot read it. With --interrupted the reading
+// runs on a thread that has been asked to stop (QThread::requestInterruption).
 
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
+    const bool interrupted = argc == 5 && std::strcmp(argv[1], "--interrupted") == 0;
+    if (interrupted) {
+        --argc;
+        ++argv;
+    }
     if (argc != 4) {
-        std::fprintf(stderr, "usage: qt_reader DESIGN SIZE OUT.png\n");
+        std::fprintf(stderr, "usage: qt_reader [--interrupted] DESIGN SIZE OUT.png\n");
         return 1;
     }
     QImageReader reader(QString::fromLocal8Bit(argv[1]));
@@ -27,7 +35,18 @@ int main(int argc, char** argv)
     const int shorter = qRound(double(side) * (wide ? natural.height() : natural.width()) /
                                (wide ? natural.width() : natural.height()));
     reader.setScaledSize(wide ? QSize(side, shorter) : QSize(shorter, side));
-    const QImage image = reader.read();
+    QImage image;
+    if (interrupted) {
+        QThread* thread = QThread::create([&] {
+            QThread::currentThread()->requestInterruption();
+            image = reader.read();
+        });
+        thread->start();
+        thread->wait();
+        delete thread;
+    } else {
+        image = reader.read();
+    }
     if (image.isNull()) {
         std::fprintf(stderr, "not read: %s\n", qPrintable(reader.errorString()));
         return 2;

@@ -337,21 +337,34 @@ def check_pixbuf(args):
                                 capture_output=True, text=True)
         if result.returncode != 2 or "read as PES" not in result.stderr:
             fail("a bad file: status %d, %s" % (result.returncode, result.stderr.strip()))
-        print("%d designs through GdkPixbuf and gdk-pixbuf-thumbnailer; a bad file a GError" % len(files))
+        result = subprocess.run([sys.executable, script, files[0], "256", os.path.join(scratch, "stop.png"),
+                                 "cancelled"], env=env, capture_output=True, text=True)
+        if result.returncode != 3 or "the program stopped it" not in result.stderr:
+            fail("an opening with its cancellable cancelled: status %d, %s" % (result.returncode,
+                                                                               result.stderr.strip()))
+        print("%d designs through GdkPixbuf and gdk-pixbuf-thumbnailer; a bad file a GError, "
+              "a cancelled opening G_IO_ERROR_CANCELLED" % len(files))
 
 
 # Opens a design at a size through GdkPixbuf and saves what it got; a GError
-# is printed and ends the program with status 2.
+# is printed and ends the program with status 2, or 3 for G_IO_ERROR_CANCELLED.
+# With "cancelled" after the arguments, it opens the design with a cancelled
+# GCancellable pushed as the thread's current one.
 PIXBUF_CLIENT = """
 import sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
-from gi.repository import GdkPixbuf, GLib
+gi.require_version("Gio", "2.0")
+from gi.repository import GdkPixbuf, Gio, GLib
+if sys.argv[4:] == ["cancelled"]:
+    cancellable = Gio.Cancellable()
+    cancellable.cancel()
+    cancellable.push_current()
 try:
     pixbuf = GdkPixbuf.Pixbuf.new_from_file_at_size(sys.argv[1], int(sys.argv[2]), int(sys.argv[2]))
 except GLib.Error as error:
     print(error.message, file=sys.stderr)
-    sys.exit(2)
+    sys.exit(3 if error.matches(Gio.io_error_quark(), Gio.IOErrorEnum.CANCELLED) else 2)
 pixbuf.savev(sys.argv[3], "png", [], [])
 """
 
@@ -381,7 +394,12 @@ def check_qt(args):
                                 capture_output=True, text=True)
         if result.returncode != 2:
             fail("a bad file: status %d, %s" % (result.returncode, result.stderr.strip()))
-        print("%d reads through QImageReader; a bad file an error" % checked)
+        design = designs(scratch, types)[0]
+        result = subprocess.run([args.qt_reader, "--interrupted", design, "256", os.path.join(scratch, "stop.png")],
+                                env=env, capture_output=True, text=True)
+        if result.returncode != 2 or "the program stopped it" not in result.stderr:
+            fail("a reading on a thread asked to stop: status %d, %s" % (result.returncode, result.stderr.strip()))
+        print("%d reads through QImageReader; a bad file an error, a reading asked to stop stopped" % checked)
 
 
 def list_designs(args):

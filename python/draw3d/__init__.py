@@ -18,6 +18,7 @@ import math
 import numbers
 import operator
 import os
+import signal
 import stat
 import threading
 import weakref
@@ -697,32 +698,66 @@ def render(design: Design, width: Optional[int] = None, height: Optional[int] = 
             picture = Pixels(width, height)
             pixels = (ctypes.c_char * len(picture)).from_buffer(picture)
             address = ctypes.addressof(pixels)
-        _check_drawing(_interruptible(handle, lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height,
-                                                                         address, width * 4)), struct)
+        _check_drawing(_interruptible(lambda: _lib.draw3d_cancel(handle),
+                                      lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height, address,
+                                                                 width * 4)), struct)
     return picture
 
 
-def _interruptible(handle, call):
-    """The result of a drawing call on the design, which Ctrl-C stops.
+def _interruptible(cancel, call):
+    """The result of a drawing call, which Ctrl-C stops.
 
     On the main thread the call runs on a thread of its own while this one
     waits, so that KeyboardInterrupt comes at once: the call is cancelled
-    (draw3d_cancel), waited for, and the interrupt raised. Elsewhere it is
-    made directly, as signals go to the main thread alone.
+    (cancel, which calls draw3d_cancel or draw3d_frames_cancel), waited for,
+    and the interrupt raised. Elsewhere it is made directly, as signals go to
+    the main thread alone.
     """
     if threading.current_thread() is not threading.main_thread():
         return call()
-    result = []
-    worker = threading.Thread(target=lambda: result.append(call()), name="draw3d render", daemon=True)
-    worker.start()
+    outcome = []
+    finished = threading.Event()
+
+    def run():
+        try:
+            outcome.append((True, call()))
+        except BaseException as error:
+            outcome.append((False, error))
+        finally:
+            finished.set()
+
+    worker = threading.Thread(target=run, name="draw3d render", daemon=True)
+    # An interrupt while the worker starts is held until the wait below, where
+    # it cancels the call: raised before, it would leave the call drawing into
+    # memory freed behind it.
+    held = []
+    previous = signal.signal(signal.SIGINT, lambda number, frame: held.append(number))
     try:
-        while worker.is_alive():
-            worker.join(0.05)
+        worker.start()
     except BaseException:
-        _lib.draw3d_cancel(handle)
-        worker.join()
+        signal.signal(signal.SIGINT, previous)
         raise
-    return result[0]
+    try:
+        signal.signal(signal.SIGINT, previous)
+        if held and callable(previous):
+            previous(signal.SIGINT, None)
+        while not finished.wait(0.05):
+            pass
+    except BaseException:
+        # The call writes into the caller's memory: it is waited for however
+        # often the wait is interrupted (and not by Thread.join, which an
+        # interrupt leaves taking a running thread for ended).
+        cancel()
+        while not finished.is_set():
+            try:
+                finished.wait()
+            except BaseException:
+                cancel()
+        raise
+    returned, value = outcome[0]
+    if not returned:
+        raise value
+    return value
 
 
 def _empty_picture(width, height):
@@ -764,7 +799,9 @@ def frames(design, count, width=None, height=None, scale=None, **options):
             struct.until_stitch = stitches * i // count
             with design._use() as handle:
                 picture, address, _pixels = _empty_picture(width, height)
-                _check(_lib.draw3d_render(handle, ctypes.byref(struct), width, height, address, width * 4))
+                _check(_interruptible(lambda: _lib.draw3d_cancel(handle),
+                                      lambda: _lib.draw3d_render(handle, ctypes.byref(struct), width, height, address,
+                                                                 width * 4)))
             yield picture
         return
     # The design is kept for the sequence, which holds its stitches, until the last frame or the generator's end.
@@ -774,7 +811,9 @@ def frames(design, count, width=None, height=None, scale=None, **options):
         try:
             for i in range(1, count + 1):
                 picture, address, _pixels = _empty_picture(width, height)
-                _check(_lib.draw3d_frames_render(sequence, stitches * i // count, address, width * 4))
+                end = stitches * i // count
+                _check(_interruptible(lambda: _lib.draw3d_frames_cancel(sequence),
+                                      lambda: _lib.draw3d_frames_render(sequence, end, address, width * 4)))
                 yield picture
         finally:
             _lib.draw3d_frames_free(sequence)
@@ -814,8 +853,10 @@ def _thumbnail_pixels(design, size, threads):
             picture = Pixels(width.value, height.value)
             address = ctypes.addressof((ctypes.c_char * len(picture)).from_buffer(picture))
         x_per_metre, y_per_metre = ctypes.c_uint32(), ctypes.c_uint32()
-        _check(_lib.draw3d_thumbnail(handle, box_width, box_height, threads, address, width.value * 4,
-                                     ctypes.byref(x_per_metre), ctypes.byref(y_per_metre)))
+        _check(_interruptible(lambda: _lib.draw3d_cancel(handle),
+                              lambda: _lib.draw3d_thumbnail(handle, box_width, box_height, threads, address,
+                                                            width.value * 4, ctypes.byref(x_per_metre),
+                                                            ctypes.byref(y_per_metre))))
     return picture, (x_per_metre.value, y_per_metre.value)
 
 

@@ -88,6 +88,7 @@ def _declare(lib):
         "draw3d_frames_start": (c_int, [c_void_p, options, c_int, c_int, ctypes.POINTER(c_void_p)]),
         "draw3d_frames_render": (c_int, [c_void_p, c_size_t, c_void_p, ctypes.c_ssize_t]),
         "draw3d_frames_free": (None, [c_void_p]),
+        "draw3d_frames_cancel": (None, [c_void_p]),
         "draw3d_write_picture": (c_int, [c_char_p, c_void_p, c_int, c_int, ctypes.c_ssize_t, ctypes.c_uint32,
                                          ctypes.c_uint32, c_int, c_int]),
         "draw3d_picture_format_available": (c_int, [c_int]),

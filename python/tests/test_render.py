@@ -204,29 +204,48 @@ def test_save_png_refuses(tmp_path):
     assert not (tmp_path / "no-such-folder").exists()
 
 
-def test_ctrl_c_cancels_a_render_at_once(monkeypatch):
+@pytest.mark.parametrize("draw, cancel, delay", [
+    (lambda design: draw3d.render(design, width=2048, height=2048), "draw3d_cancel", 0.05),
+    # As soon as the drawing starts.
+    (lambda design: draw3d.render(design, width=1024, height=1024), "draw3d_cancel", 0.0),
+    (lambda design: draw3d.thumbnail(design, 2048), "draw3d_cancel", 0.05),
+    (lambda design: list(draw3d.frames(design, 1, width=2048, height=2048)), "draw3d_frames_cancel", 0.05),
+], ids=["render", "render-at-its-start", "thumbnail", "frames"])
+def test_ctrl_c_cancels_a_drawing_at_once(monkeypatch, draw, cancel, delay):
     # A fill drawn over and over: long enough that the interrupt comes while it is drawn.
     rows = "\n".join(f"{(i % 25) * 40 if (i // 25) % 2 == 0 else 1000 - (i % 25) * 40} {(i // 25) % 500 * 2}"
                      for i in range(600000))
     design = draw3d.read(f"units=10\n{rows}\n".encode(), name="long.txt")
     cancels = []
+    returned = []
+    # The interrupt comes after the drawing starts, whatever came before it.
+    timer = threading.Timer(delay, _thread.interrupt_main)
 
     class Library:
         def __getattr__(self, name):
+            if name in ("draw3d_cancel", "draw3d_frames_cancel"):
+                def counted(handle):
+                    cancels.append(name)
+                    getattr(library, name)(handle)
+                return counted
+            if name in ("draw3d_render", "draw3d_thumbnail", "draw3d_frames_render"):
+                def timed(*arguments):
+                    timer.start()
+                    code = getattr(library, name)(*arguments)
+                    returned.append(code)
+                    return code
+                return timed
             return getattr(library, name)
-
-        def draw3d_cancel(self, handle):
-            cancels.append(handle)
-            library.draw3d_cancel(handle)
 
     library = draw3d._lib
     monkeypatch.setattr(draw3d, "_lib", Library())
-    timer = threading.Timer(0.05, _thread.interrupt_main)
-    timer.start()
     with pytest.raises(KeyboardInterrupt):
-        draw3d.render(design, width=2048, height=2048)
+        draw(design)
     timer.cancel()
-    assert len(cancels) == 1
+    monkeypatch.undo()
+    assert cancels == [cancel]
+    # The interrupt is raised once the call has returned, which writes into the picture's memory until then.
+    assert len(returned) == 1
     # The design is free again and draws as usual.
     assert draw3d.render(design, width=32, height=32).shape == (32, 32, 4)
     design.close()

@@ -8,25 +8,16 @@
 #include "api/Render.h"
 #include "io/Design.h"
 
+#include "SampleDesigns.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 using namespace draw3d;
 
 namespace {
-
-bool samePixels(const DrawBuffer& a, const DrawBuffer& b)
-{
-    return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() &&
-           std::memcmp(a.getPixels(), b.getPixels(), a.pixelCount() * sizeof(_DRAWRGBAQUAD)) == 0;
-}
 
 // Rows of satin, back and forth, in three colours: dense enough that the
 // notes of a back-to-front drawing fill their budget and are carried out
@@ -203,35 +194,16 @@ TEST(SewingFrames, AnimationFramesSpreadAndPause)
 
 TEST(SewingFrames, EverySampleDesign)
 {
-    const char* folder = std::getenv("DRAW3D_SAMPLES");
-    if (folder == nullptr || *folder == '\0') {
+    const std::string folder = sampleFolder();
+    if (folder.empty()) {
         GTEST_SKIP() << "DRAW3D_SAMPLES names no folder of sample designs";
     }
-    int drawn = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        const std::string path = entry.path().string();
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)),
-                                               std::istreambuf_iterator<char>());
-        const DesignFormat* format = findDesignFormat(bytes, path);
-        if (format == nullptr) {
-            continue;
-        }
-        Design design;
-        try {
-            design = format->read(bytes);
-        } catch (const DesignError&) {
-            continue;
-        }
-        if (design.stitches.empty()) {
-            continue;
-        }
+    const int drawn = forEachSampleDesign(folder, [](const std::string& path, Design& design) {
         RenderSettings settings;
         settings.width = 256;
         const std::vector<int> ends = spread(design, 4);
         expectFramesAsFreshRenders(design, settings, {ends[0], ends[2]}, path);
-        ++drawn;
-    }
+    });
     EXPECT_GT(drawn, 0) << "no design read in " << folder;
 }
 

@@ -1,7 +1,7 @@
 /* The C interface on several threads at once: designs read and rendered
  * side by side, one design rendered by several threads, and seeded random
  * variation among them, each picture the same as when drawn alone; a crew
- * kept by the caller; and a long drawing cancelled from another thread. */
+ * kept by the caller; and long drawings cancelled from another thread. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <draw3d_c.h>
@@ -159,11 +159,26 @@ static draw3d_design *longDesign(void)
     return design;
 }
 
+enum { LONG_SIDE = 1024, LONG_BYTES = LONG_SIDE * LONG_SIDE * 4 };
+
+/* A drawing of the long design under way, and what cancels it. */
 struct Canceller {
     const draw3d_design *design;
+    draw3d_frames *frames;
+    void (*cancel)(const struct Canceller *);
     pthread_mutex_t lock;
     int drawingDone;
 };
+
+static void cancelDesign(const struct Canceller *canceller)
+{
+    draw3d_cancel(canceller->design);
+}
+
+static void cancelFrames(const struct Canceller *canceller)
+{
+    draw3d_frames_cancel(canceller->frames);
+}
 
 static void *cancelUntilDone(void *argument)
 {
@@ -177,59 +192,123 @@ static void *cancelUntilDone(void *argument)
         if (done) {
             return NULL;
         }
-        draw3d_cancel(canceller->design);
+        canceller->cancel(canceller);
         nanosleep(&pause, NULL);
     }
 }
 
-/* draw3d_cancel from a second thread: the drawing under way stops with its
-   code and writes no pixel; the next call draws as usual. */
+static int drawRender(const struct Canceller *canceller, unsigned char *rgba)
+{
+    draw3d_options options;
+    draw3d_default_options(&options);
+    return draw3d_render(canceller->design, &options, LONG_SIDE, LONG_SIDE, rgba, LONG_SIDE * 4);
+}
+
+static int drawThumbnail(const struct Canceller *canceller, unsigned char *rgba)
+{
+    uint32_t xPerMetre;
+    uint32_t yPerMetre;
+    return draw3d_thumbnail(canceller->design, LONG_SIDE, LONG_SIDE, 1, rgba, LONG_SIDE * 4, &xPerMetre, &yPerMetre);
+}
+
+static int drawFrames(const struct Canceller *canceller, unsigned char *rgba)
+{
+    return draw3d_frames_render(canceller->frames, draw3d_stitch_count(canceller->design), rgba, LONG_SIDE * 4);
+}
+
+/* The drawing's code while a second thread cancels it all along; *untouched
+   says whether the pixels were left as they were. */
+static int drawCancelled(struct Canceller *canceller, int (*draw)(const struct Canceller *, unsigned char *),
+                         unsigned char *rgba, int *untouched)
+{
+    pthread_t thread;
+    int code;
+    size_t i;
+    memset(rgba, 0x5A, LONG_BYTES);
+    pthread_mutex_init(&canceller->lock, NULL);
+    canceller->drawingDone = 0;
+    if (pthread_create(&thread, NULL, cancelUntilDone, canceller) != 0) {
+        fprintf(stderr, "ThreadsTest: cannot start a thread\n");
+        exit(1);
+    }
+    code = draw(canceller, rgba);
+    pthread_mutex_lock(&canceller->lock);
+    canceller->drawingDone = 1;
+    pthread_mutex_unlock(&canceller->lock);
+    pthread_join(thread, NULL);
+    pthread_mutex_destroy(&canceller->lock);
+    *untouched = 1;
+    for (i = 0; i < LONG_BYTES; ++i) {
+        *untouched = *untouched && rgba[i] == 0x5A;
+    }
+    return code;
+}
+
+/* draw3d_cancel and draw3d_frames_cancel from a second thread: the drawing
+   under way stops with its code and writes no pixel; the next call draws as
+   usual, a sequence of frames on from where it stopped. */
 static int testCancel(void)
 {
-    enum { LONG_SIDE = 1024 };
+    static const struct {
+        const char *name;
+        int (*draw)(const struct Canceller *, unsigned char *);
+        void (*cancel)(const struct Canceller *);
+    } cases[] = {
+        {"draw3d_render by draw3d_cancel", drawRender, cancelDesign},
+        {"draw3d_thumbnail by draw3d_cancel", drawThumbnail, cancelDesign},
+        {"draw3d_frames_render by draw3d_cancel", drawFrames, cancelDesign},
+        {"draw3d_frames_render by draw3d_frames_cancel", drawFrames, cancelFrames},
+    };
     struct Canceller canceller;
-    pthread_t thread;
     draw3d_options options;
-    unsigned char *rgba = (unsigned char *)malloc((size_t)LONG_SIDE * LONG_SIDE * 4);
-    int code;
-    int untouched = 1;
-    size_t i;
+    unsigned char *rgba = (unsigned char *)malloc(LONG_BYTES);
+    unsigned char *whole = (unsigned char *)malloc(LONG_BYTES);
+    int failures = 0;
+    size_t c;
     canceller.design = longDesign();
-    if (rgba == NULL || canceller.design == NULL) {
+    if (rgba == NULL || whole == NULL || canceller.design == NULL) {
         fprintf(stderr, "ThreadsTest: no long design to cancel\n");
         return 1;
     }
     draw3d_cancel(NULL);
-    memset(rgba, 0x5A, (size_t)LONG_SIDE * LONG_SIDE * 4);
-    pthread_mutex_init(&canceller.lock, NULL);
-    canceller.drawingDone = 0;
-    if (pthread_create(&thread, NULL, cancelUntilDone, &canceller) != 0) {
-        fprintf(stderr, "ThreadsTest: cannot start a thread\n");
-        return 1;
-    }
+    draw3d_frames_cancel(NULL);
     draw3d_default_options(&options);
-    code = draw3d_render(canceller.design, &options, LONG_SIDE, LONG_SIDE, rgba, LONG_SIDE * 4);
-    pthread_mutex_lock(&canceller.lock);
-    canceller.drawingDone = 1;
-    pthread_mutex_unlock(&canceller.lock);
-    pthread_join(thread, NULL);
-    pthread_mutex_destroy(&canceller.lock);
-    for (i = 0; i < (size_t)LONG_SIDE * LONG_SIDE * 4; ++i) {
-        untouched = untouched && rgba[i] == 0x5A;
-    }
-    if (code != DRAW3D_ERROR_CANCELLED || !untouched) {
-        fprintf(stderr, "ThreadsTest: the cancelled drawing gave %d (%s), pixels %s\n", code, draw3d_error_text(code),
-                untouched ? "untouched" : "written");
+    if (draw3d_render(canceller.design, &options, LONG_SIDE, LONG_SIDE, whole, LONG_SIDE * 4) != DRAW3D_OK) {
+        fprintf(stderr, "ThreadsTest: the long design is not drawn\n");
         return 1;
     }
-    code = draw3d_render(canceller.design, &options, 64, 64, rgba, 64 * 4);
-    if (code != DRAW3D_OK) {
-        fprintf(stderr, "ThreadsTest: the drawing after the cancel gave %d\n", code);
-        return 1;
+    for (c = 0; c < sizeof cases / sizeof cases[0]; ++c) {
+        int untouched;
+        int code;
+        canceller.frames = NULL;
+        canceller.cancel = cases[c].cancel;
+        if (cases[c].draw == drawFrames &&
+            draw3d_frames_start(canceller.design, &options, LONG_SIDE, LONG_SIDE, &canceller.frames) != DRAW3D_OK) {
+            fprintf(stderr, "ThreadsTest: %s: no sequence of frames\n", cases[c].name);
+            ++failures;
+            continue;
+        }
+        code = drawCancelled(&canceller, cases[c].draw, rgba, &untouched);
+        if (code != DRAW3D_ERROR_CANCELLED || !untouched) {
+            fprintf(stderr, "ThreadsTest: %s: the cancelled drawing gave %d (%s), pixels %s\n", cases[c].name, code,
+                    draw3d_error_text(code), untouched ? "untouched" : "written");
+            ++failures;
+        }
+        code = cases[c].draw(&canceller, rgba);
+        if (code != DRAW3D_OK) {
+            fprintf(stderr, "ThreadsTest: %s: the drawing after the cancel gave %d\n", cases[c].name, code);
+            ++failures;
+        } else if (cases[c].draw != drawThumbnail && memcmp(rgba, whole, LONG_BYTES) != 0) {
+            fprintf(stderr, "ThreadsTest: %s: the drawing after the cancel is not the whole design's\n",
+                    cases[c].name);
+            ++failures;
+        }
+        draw3d_frames_free(canceller.frames);
     }
     draw3d_free((draw3d_design *)canceller.design);
+    free(whole);
     free(rgba);
-    return 0;
+    return failures;
 }
 
 int main(void)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -234,9 +235,36 @@ TEST(ThumbnailCommand, ADrawingPastItsTimeLimitIsStopped)
     EXPECT_EQ(quick.draw(Box{64, 64}).pixels.getWidth(), 64);
 }
 
-// render and demo take the time limit too: the designs not drawn by then
+// A host's own way to ask for a stop (a Qt thread's interruption, a GLib
+// cancellable) stops a thumbnail asked before it is drawn and one asked while
+// it is drawn, with its own line; a host that never asks gets its picture.
+TEST(ThumbnailCommand, ADrawingTheHostAsksToStopIsStopped)
+{
+    const std::string large = zigzagText(3000, 3000, 200000);
+    DesignThumbnail thumbnail(std::vector<unsigned char>(large.begin(), large.end()), "large.txt", "large.txt",
+                              kThumbnailMemoryLimit, 0.0);
+    // Yes from the first question, or only from the second on, which the
+    // timer's thread asks while the drawing is under way.
+    for (const int noes : {0, 1}) {
+        std::atomic<int> asked{0};
+        thumbnail.stopWhen([&asked, noes] { return asked++ >= noes; });
+        try {
+            thumbnail.draw(Box{2048, 2048});
+            ADD_FAILURE() << "drawn although the host asked it to stop (" << noes << " noes)";
+        } catch (const ThumbnailStopped& error) {
+            EXPECT_STREQ(error.what(), "large.txt: not drawn: the program stopped it");
+        }
+    }
+    const std::string small = zigzagText(30, 30, 4);
+    DesignThumbnail quick(std::vector<unsigned char>(small.begin(), small.end()), "small.txt", "small.txt",
+                          kThumbnailMemoryLimit);
+    quick.stopWhen([] { return false; });
+    EXPECT_EQ(quick.draw(Box{64, 64}).pixels.getWidth(), 64);
+}
+
+// render, demo and animate take the time limit too: the designs not drawn by then
 // fail, each with its line, and leave no picture; within it they are drawn.
-TEST(ThumbnailCommand, RenderAndDemoStopAtTheTimeLimit)
+TEST(ThumbnailCommand, RenderDemoAndAnimateStopAtTheTimeLimit)
 {
     ScratchFolder scratch;
     scratch.write("large.txt", zigzagText(3000, 3000, 200000));
@@ -255,6 +283,12 @@ TEST(ThumbnailCommand, RenderAndDemoStopAtTheTimeLimit)
     EXPECT_EQ(demo.status, 1);
     EXPECT_EQ(demo.err, "draw3d: demo: not drawn within the time limit (see --time-limit)\n");
     EXPECT_FALSE(fileExists(scratch.path("demo.png")));
+    const CommandResult animated =
+        runDraw3d({"animate", "--time-limit", "0.001", "-s", "1024x1024", "large.txt", "-o", "large.apng"},
+                  scratch.folder());
+    EXPECT_EQ(animated.status, 1);
+    EXPECT_EQ(animated.err, "draw3d: large.txt: not animated within the time limit (see --time-limit)\n");
+    EXPECT_FALSE(fileExists(scratch.path("large.apng")));
     const CommandResult drawn = runDraw3d({"render", "--time-limit", "60", "small.txt"}, scratch.folder());
     EXPECT_EQ(drawn.status, 0) << drawn.err;
     EXPECT_TRUE(fileExists(scratch.path("small.png")));

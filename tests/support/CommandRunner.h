@@ -6,7 +6,8 @@
 // A fresh folder for one test, removed with everything in it afterwards.
 class ScratchFolder {
 public:
-    ScratchFolder();
+    // Its name begins with `stem`, UTF-8 in any script.
+    explicit ScratchFolder(const std::string& stem = "draw3d-test");
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
     ~ScratchFolder();
@@ -59,7 +60,8 @@ std::string whyOneProcessCannotRun(const std::string& folder);
 CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
                         const CommandSetting& setting = CommandSetting());
 
-// A run of the command that the test may interrupt.
+// A run of the command that the test may interrupt (on Windows, with the
+// settings runDraw3d takes there).
 class RunningCommand {
 public:
     RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
@@ -68,12 +70,22 @@ public:
     RunningCommand& operator=(const RunningCommand&) = delete;
     ~RunningCommand();
 
+#if defined(_WIN32)
+    // The process's id, to find the windows it makes.
+    unsigned long processId() const { return processId_; }
+#else
     void signal(int number) const;
+#endif
     CommandResult wait();
 
 private:
     ScratchFolder capture_;
+#if defined(_WIN32)
+    void* process_ = nullptr;  // its HANDLE
+    unsigned long processId_ = 0;
+#else
     int pid_ = -1;
     bool reaped_ = false;
     int terminal_ = -1;  // kept open while the command runs
+#endif
 };

@@ -2,6 +2,7 @@
 // and wildcards as Windows users type them, pictures that replace older ones
 // whole or not at all, keeping their security, and runs that end cleanly
 // with the session.
+#include "support/CommandRunner.h"
 #include "support/GoldenImage.h"
 
 #include <windows.h>
@@ -12,184 +13,56 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh folder whose own name is not ASCII, removed afterwards.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        static int count = 0;
-        path_ = fs::temp_directory_path() /
-                fs::u8path(u8"draw3d-\u00e9t\u00e9-" + std::to_string(GetCurrentProcessId()) + "-" +
-                           std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
+// A scratch folder whose own name is not ASCII.
+const std::string kScratchStem = u8"draw3d-\u00e9t\u00e9";
 
-    fs::path path(const std::string& utf8Name) const { return path_ / fs::u8path(utf8Name); }
-    const fs::path& folder() const { return path_; }
-
-    std::vector<std::string> names() const
-    {
-        std::vector<std::string> names;
-        for (const fs::directory_entry& entry : fs::directory_iterator(path_)) {
-            names.push_back(entry.path().filename().u8string());
-        }
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
-
-void writeFile(const fs::path& path, const std::string& bytes)
+fs::path pathIn(const ScratchFolder& scratch, const std::string& utf8Name)
 {
-    std::ofstream out(path, std::ios::binary);
-    out << bytes;
+    return fs::u8path(scratch.path(utf8Name));
 }
 
-std::string readFile(const fs::path& path)
+std::string readText(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::vector<unsigned char> bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// An argument as the C runtime's parser reads it back: quoted, with the
-// backslashes before a quote doubled.
-std::wstring quoted(const std::wstring& argument)
+// The command's hidden window that hears of the end of the session, once it has made it.
+HWND sessionWindowOf(const RunningCommand& command)
 {
-    std::wstring out = L"\"";
-    std::size_t backslashes = 0;
-    for (wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        out.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        out += c;
-    }
-    out.append(backslashes * 2, L'\\');
-    return out + L"\"";
-}
-
-struct Result {
-    DWORD status;
-    std::string err;
-};
-
-// The command started in the folder with UTF-8 arguments, as a Windows
-// program would start it: through the wide command line.
-class StartedCommand {
-public:
-    StartedCommand(const std::vector<std::string>& arguments, const ScratchFolder& scratch)
-        : errPath_(fs::temp_directory_path() /
-                   ("draw3d-err-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(count_++)))
-    {
-        std::wstring commandLine = quoted(fs::u8path(DRAW3D_COMMAND).wstring());
-        for (const std::string& argument : arguments) {
-            commandLine += L" " + quoted(fs::u8path(argument).wstring());
-        }
-        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        err_ = CreateFileW(errPath_.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = err_;
-        startup.hStdError = err_;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                            scratch.folder().c_str(), &startup, &process_)) {
-            CloseHandle(err_);
-            throw std::runtime_error("cannot start the command");
+    struct Search {
+        DWORD process;
+        HWND found;
+    } search{command.processId(), nullptr};
+    for (int tries = 0; tries < 500 && search.found == nullptr; ++tries) {
+        EnumWindows(
+            [](HWND window, LPARAM parameter) -> BOOL {
+                auto* wanted = reinterpret_cast<Search*>(parameter);
+                DWORD owner = 0;
+                GetWindowThreadProcessId(window, &owner);
+                // The system gives the thread windows of its own (for input methods) too.
+                wchar_t name[64] = L"";
+                GetClassNameW(window, name, 64);
+                if (owner == wanted->process && std::wstring(name) == L"draw3d end of session") {
+                    wanted->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        if (search.found == nullptr) {
+            Sleep(10);
         }
     }
-    StartedCommand(const StartedCommand&) = delete;
-    StartedCommand& operator=(const StartedCommand&) = delete;
-    ~StartedCommand()
-    {
-        if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT) {
-            TerminateProcess(process_.hProcess, 1);
-        }
-        CloseHandle(process_.hThread);
-        CloseHandle(process_.hProcess);
-        CloseHandle(err_);
-        std::error_code ignored;
-        fs::remove(errPath_, ignored);
-    }
-
-    // The command's hidden window that hears of the end of the session, once it has made it.
-    HWND sessionWindow() const
-    {
-        struct Search {
-            DWORD process;
-            HWND found;
-        } search{process_.dwProcessId, nullptr};
-        for (int tries = 0; tries < 500 && search.found == nullptr; ++tries) {
-            EnumWindows(
-                [](HWND window, LPARAM parameter) -> BOOL {
-                    auto* wanted = reinterpret_cast<Search*>(parameter);
-                    DWORD owner = 0;
-                    GetWindowThreadProcessId(window, &owner);
-                    // The system gives the thread windows of its own (for input methods) too.
-                    wchar_t name[64] = L"";
-                    GetClassNameW(window, name, 64);
-                    if (owner == wanted->process && std::wstring(name) == L"draw3d end of session") {
-                        wanted->found = window;
-                        return FALSE;
-                    }
-                    return TRUE;
-                },
-                reinterpret_cast<LPARAM>(&search));
-            if (search.found == nullptr) {
-                Sleep(10);
-            }
-        }
-        return search.found;
-    }
-
-    Result wait()
-    {
-        WaitForSingleObject(process_.hProcess, 60000);
-        DWORD status = 0;
-        GetExitCodeProcess(process_.hProcess, &status);
-        CloseHandle(err_);
-        err_ = INVALID_HANDLE_VALUE;
-        return Result{status, readFile(errPath_)};
-    }
-
-private:
-    static inline int count_ = 0;
-    fs::path errPath_;
-    HANDLE err_ = INVALID_HANDLE_VALUE;
-    PROCESS_INFORMATION process_{};
-};
-
-Result runDraw3d(const std::vector<std::string>& arguments, const ScratchFolder& scratch)
-{
-    StartedCommand command(arguments, scratch);
-    return command.wait();
+    return search.found;
 }
 
 const std::string kSquare = "0 0\n100 0\n100 100\n0 100\n0 0\n";
@@ -199,51 +72,50 @@ const std::string kPngSignature = "\x89PNG\r\n\x1a\n";
 
 TEST(CommandOnWindows, TheDemoIsTheReviewedPictureUnderANameInAnyScript)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch(kScratchStem);
     // The renderer's own pixels, as the reviewed picture has them.
-    const Result result =
-        runDraw3d({"demo", "--width", "320", "--supersample", "1", "-o", u8"\u82b1-\u00fc.png"}, scratch);
-    ASSERT_EQ(result.status, 0u) << result.err;
+    const CommandResult result = runDraw3d(
+        {"demo", "--width", "320", "--supersample", "1", "-o", u8"\u82b1-\u00fc.png"}, scratch.folder());
+    ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(scratch.names(), std::vector<std::string>{u8"\u82b1-\u00fc.png"});
-    EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path(u8"\u82b1-\u00fc.png").u8string()), "command_demo"));
+    EXPECT_TRUE(matchesGolden(readPngForTest(scratch.path(u8"\u82b1-\u00fc.png")), "command_demo"));
 }
 
 TEST(CommandOnWindows, ADesignNamedInAnyScriptGivesThePictureBesideIt)
 {
-    ScratchFolder scratch;
-    writeFile(scratch.path(u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.txt"), kSquare);
-    const Result result = runDraw3d({"render", u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.txt", "--size",
-                                     "40x40"},
-                                    scratch);
-    ASSERT_EQ(result.status, 0u) << result.err;
+    ScratchFolder scratch(kScratchStem);
+    scratch.write(u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.txt", kSquare);
+    const CommandResult result = runDraw3d(
+        {"render", u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.txt", "--size", "40x40"}, scratch.folder());
+    ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.png",
                                                          u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.txt"}));
-    EXPECT_EQ(readFile(scratch.path(u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.png")).substr(0, 8),
+    EXPECT_EQ(readText(scratch.path(u8"\u00f1and\u00fa \u0434\u0438\u0437\u0430\u0439\u043d.png")).substr(0, 8),
               kPngSignature);
 }
 
 TEST(CommandOnWindows, APictureReplacesTheOlderOneWholeOrNotAtAll)
 {
-    ScratchFolder scratch;
-    writeFile(scratch.path("square.txt"), kSquare);
-    writeFile(scratch.path("broken.pes"), "not a design");
-    writeFile(scratch.path("out.png"), "an older picture");
+    ScratchFolder scratch(kScratchStem);
+    scratch.write("square.txt", kSquare);
+    scratch.write("broken.pes", "not a design");
+    scratch.write("out.png", "an older picture");
 
     // A design that cannot be read leaves the older picture and no temporary file.
-    Result result = runDraw3d({"render", "broken.pes", "-o", "out.png"}, scratch);
-    EXPECT_EQ(result.status, 1u);
-    EXPECT_TRUE(readFile(scratch.path("out.png")) == "an older picture");
+    CommandResult result = runDraw3d({"render", "broken.pes", "-o", "out.png"}, scratch.folder());
+    EXPECT_EQ(result.status, 1);
+    EXPECT_TRUE(readText(scratch.path("out.png")) == "an older picture");
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"broken.pes", "out.png", "square.txt"}));
 
     // A good one replaces it.
-    result = runDraw3d({"render", "square.txt", "-o", "out.png", "--size", "32x32"}, scratch);
-    ASSERT_EQ(result.status, 0u) << result.err;
-    EXPECT_EQ(readFile(scratch.path("out.png")).substr(0, 8), kPngSignature);
+    result = runDraw3d({"render", "square.txt", "-o", "out.png", "--size", "32x32"}, scratch.folder());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readText(scratch.path("out.png")).substr(0, 8), kPngSignature);
     EXPECT_EQ(scratch.names(), (std::vector<std::string>{"broken.pes", "out.png", "square.txt"}));
 
     // A folder that is not there is named as the system names it.
-    result = runDraw3d({"render", "square.txt", "-o", "no such/out.png"}, scratch);
-    EXPECT_EQ(result.status, 1u);
+    result = runDraw3d({"render", "square.txt", "-o", "no such/out.png"}, scratch.folder());
+    EXPECT_EQ(result.status, 1);
     EXPECT_NE(result.err.find("cannot create a file in the folder"), std::string::npos) << result.err;
 }
 
@@ -265,7 +137,7 @@ std::vector<std::string> filesUnder(const fs::path& folder)
 // The scratch folder as an absolute path with its drive letter, and in the long-path (\\?\) form.
 std::string withDrive(const ScratchFolder& scratch)
 {
-    return fs::absolute(scratch.folder()).u8string();
+    return fs::absolute(fs::u8path(scratch.folder())).u8string();
 }
 
 std::string longForm(const ScratchFolder& scratch)
@@ -285,7 +157,7 @@ TEST(CommandOnWindows, PathsAndWildcardsAsWindowsUsersTypeThem)
     struct Case {
         const char* what;
         std::vector<std::string> arguments;  // "@" stands for the scratch folder with its drive, "@@" in long form
-        DWORD status;
+        int status;
         std::vector<std::string> pictures;  // every PNG afterwards
         std::string message;                // in standard error, when not empty
     };
@@ -373,10 +245,10 @@ TEST(CommandOnWindows, PathsAndWildcardsAsWindowsUsersTypeThem)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ScratchFolder scratch;
+        ScratchFolder scratch(kScratchStem);
         for (const std::string& name : fixture) {
-            fs::create_directories(scratch.path(name).parent_path());
-            writeFile(scratch.path(name), kSquare);
+            fs::create_directories(pathIn(scratch, name).parent_path());
+            scratch.write(name, kSquare);
         }
         std::vector<std::string> arguments;
         for (std::string argument : c.arguments) {
@@ -391,10 +263,10 @@ TEST(CommandOnWindows, PathsAndWildcardsAsWindowsUsersTypeThem)
         if (c.arguments[0] != "render") {
             arguments.resize(arguments.size() - 2);
         }
-        const Result result = runDraw3d(arguments, scratch);
+        const CommandResult result = runDraw3d(arguments, scratch.folder());
         EXPECT_EQ(result.status, c.status) << result.err;
         std::vector<std::string> pictures;
-        for (const std::string& name : filesUnder(scratch.folder())) {
+        for (const std::string& name : filesUnder(fs::u8path(scratch.folder()))) {
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".png") == 0) {
                 pictures.push_back(name);
             }
@@ -407,10 +279,10 @@ TEST(CommandOnWindows, PathsAndWildcardsAsWindowsUsersTypeThem)
 
 TEST(CommandOnWindows, AReplacedPictureKeepsTheOlderFilesSecurityAndAttributes)
 {
-    ScratchFolder scratch;
-    writeFile(scratch.path("square.txt"), kSquare);
-    const fs::path older = scratch.path("out.png");
-    writeFile(older, "an older picture");
+    ScratchFolder scratch(kScratchStem);
+    scratch.write("square.txt", kSquare);
+    scratch.write("out.png", "an older picture");
+    const fs::path older = pathIn(scratch, "out.png");
     // Only the owner and the administrators may touch it, inherited rights cut off.
     PSECURITY_DESCRIPTOR wanted = nullptr;
     ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:P(A;;FA;;;OW)(A;;FR;;;BA)", SDDL_REVISION_1,
@@ -435,9 +307,10 @@ TEST(CommandOnWindows, AReplacedPictureKeepsTheOlderFilesSecurityAndAttributes)
     };
     const std::wstring before = accessOf(older);
 
-    const Result result = runDraw3d({"render", "square.txt", "-o", "out.png", "--size", "32x32"}, scratch);
-    ASSERT_EQ(result.status, 0u) << result.err;
-    EXPECT_EQ(readFile(older).substr(0, 8), kPngSignature);
+    const CommandResult result =
+        runDraw3d({"render", "square.txt", "-o", "out.png", "--size", "32x32"}, scratch.folder());
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readText(scratch.path("out.png")).substr(0, 8), kPngSignature);
     EXPECT_EQ(GetFileAttributesW(older.c_str()) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY),
               static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
     EXPECT_EQ(accessOf(older), before);
@@ -449,20 +322,20 @@ TEST(CommandOnWindows, AReplacedPictureKeepsTheOlderFilesSecurityAndAttributes)
 // ends as Ctrl+C ends it, the pictures written stay and no temporary file is left.
 TEST(CommandOnWindows, TheEndOfTheSessionEndsABatchLeavingNoTemporaryFile)
 {
-    ScratchFolder scratch;
+    ScratchFolder scratch(kScratchStem);
     std::vector<std::string> arguments = {"render", "-j", "3", "--size", "800x800", "-o", "out"};
     for (int i = 0; i < 80; ++i) {
         const std::string name = "d" + std::to_string(i) + ".txt";
-        writeFile(scratch.path(name), "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
+        scratch.write(name, "0 0\n" + std::to_string(50 + i) + " 90\n90 0\n0 90\n");
         arguments.push_back(name);
     }
-    StartedCommand command(arguments, scratch);
-    const HWND window = command.sessionWindow();
+    RunningCommand command(arguments, scratch.folder());
+    const HWND window = sessionWindowOf(command);
     ASSERT_NE(window, nullptr);
     const auto pictures = [&scratch] {
         std::size_t count = 0;
         std::error_code ignored;
-        for (const fs::directory_entry& entry : fs::directory_iterator(scratch.path("out"), ignored)) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(pathIn(scratch, "out"), ignored)) {
             const std::string name = entry.path().filename().u8string();
             count += name[0] != '.' && entry.path().extension() == ".png" ? 1 : 0;
         }
@@ -474,9 +347,9 @@ TEST(CommandOnWindows, TheEndOfTheSessionEndsABatchLeavingNoTemporaryFile)
     EXPECT_EQ(SendMessageW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF), TRUE);
     // The command ends while it handles the message: no answer comes.
     SendMessageTimeoutW(window, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG, 5000, nullptr);
-    const Result result = command.wait();
-    EXPECT_EQ(result.status, 129u) << result.err;
-    for (const std::string& name : filesUnder(scratch.folder())) {
+    const CommandResult result = command.wait();
+    EXPECT_EQ(result.status, 129) << result.err;
+    for (const std::string& name : filesUnder(fs::u8path(scratch.folder()))) {
         EXPECT_NE(name.rfind("out/.", 0), 0u) << "a temporary file is left: " << name;
     }
     EXPECT_GE(pictures(), 1u);

@@ -1,3 +1,4 @@
+#include "io/formats/PyembroideryCommands.h"
 #include "io/ReaderChecks.h"
 #include "io/ThreadFormatBytes.h"
 
@@ -233,71 +234,18 @@ private:
     int y_ = 0;
 };
 
-// Each command pyembroidery writes, between a stitch at (0, 0) and one at
-// (30, 40), in each dialect: what it draws.
+// Each command pyembroidery writes, in each dialect.
 TEST(CsvReader, EveryCommandPyembroideryWritesInEachDialect)
 {
-    constexpr unsigned N = VStitch::Normal;
-    constexpr unsigned J = VStitch::Jump;
-    constexpr unsigned C = VStitch::ColorChange;
-    const ExpectedStitch first{0, 0, N, 0};
-    const ExpectedStitch jumpHere{10, 20, J, 0};
-    const ExpectedStitch last{30, 40, N, 0};
-    const ExpectedStitch end{30, 40, VStitch::EndRewind, 0};
-    // A change to colour c, made where the next stitch starts.
-    const auto changed = [&](unsigned char c) {
-        return std::vector<ExpectedStitch>{first, jumpHere, {10, 20, C, c}, {30, 40, N, c},
-                                           {30, 40, VStitch::EndRewind, c}};
-    };
-    const std::vector<ExpectedStitch> nothing = {first, last, end};
-    struct Case {
-        std::vector<std::string> commands;
-        std::vector<ExpectedStitch> read;
-        const char* warning;
-    };
-    const Case cases[] = {
-        {{"STITCH", "SEW_TO", "NEEDLE_AT"}, {first, {10, 20, N, 0}, last, end}, nullptr},
-        {{"JUMP"}, {first, jumpHere, last, end}, nullptr},
-        {{"TRIM", "SEQUENCE_BREAK"}, {first, {10, 20, VStitch::Trim, 0}, last, end}, nullptr},
-        {{"STOP"}, {first, jumpHere, {10, 20, VStitch::Stop, 0}, last, end}, nullptr},
-        {{"END"}, {first, jumpHere, {10, 20, VStitch::EndRewind, 0}}, nullptr},
-        {{"SEQUIN_EJECT"}, {first, {10, 20, VStitch::DropSequin, 0}, last, end}, nullptr},
-        {{"SEQUIN_MODE"}, {first, jumpHere, {10, 20, VStitch::SequinStart, 0}, last, end}, nullptr},
-        {{"COLOR_CHANGE", "COLOR_CHANGE t1", "COLOR_CHANGE t1 n0 o2", "NEEDLE_SET", "NEEDLE_SET n0",
-          "NEEDLE_SET n2", "COLOR_BREAK"},
-         changed(1), nullptr},
-        {{"NEEDLE_SET n5"}, changed(4), nullptr},
-        // The needle sewing already.
-        {{"NEEDLE_SET n1"}, {first, jumpHere, last, end}, nullptr},
-        {{"STITCH_BREAK"}, {first, {30, 40, J, 0}, last, end}, nullptr},
-        {{"FRAME_EJECT"},
-         {first, {0, 0, VStitch::Trim, 0}, jumpHere, {10, 20, VStitch::Stop, 0}, last, end},
-         nullptr},
-        {{"NO_COMMAND", "SLOW", "FAST", "TIE_ON", "TIE_OFF", "SET_CHANGE_SEQUENCE", "CONTINGENCY_TIE_ON_NONE",
-          "CONTINGENCY_LONG_STITCH_SEW_TO", "OPTION_MAX_STITCH_LENGTH", "OPTION_IMPLICIT_TRIM"},
-         nothing, nullptr},
-        {{"MATRIX_TRANSLATE", "MATRIX_SCALE_ORIGIN", "MATRIX_ROTATE_ORIGIN", "MATRIX_SCALE", "MATRIX_ROTATE",
-          "MATRIX_RESET"},
-         nothing, "are not applied"},
-        {{"HOP", "UNKNOWN 245", "CONTINGENCY_"}, {first}, "unknown stitch-list command"},
-        {{"NEEDLE_SET x2", "NEEDLE_SET n", "NEEDLE_SET n-1"}, {first}, "unknown arguments"},
-    };
     for (const Dialect dialect : {Dialect::Absolute, Dialect::Deltas, Dialect::Displacement}) {
-        for (const Case& c : cases) {
-            for (const std::string& command : c.commands) {
-                SCOPED_TRACE(command + " in dialect " + std::to_string(static_cast<int>(dialect)));
+        SCOPED_TRACE("dialect " + std::to_string(static_cast<int>(dialect)));
+        expectPyembroideryCommands(
+            [dialect](const std::string& command) {
                 PyembroideryCsv csv(dialect);
                 csv.row("STITCH", 0, 0).row(command, 10, 20).row("STITCH", 30, 40).row("END", 30, 40);
-                const Design design = readAs(textBytes(csv.text()), "pyembroidery.csv", "CSV");
-                expectStitches(design, c.read);
-                if (c.warning == nullptr) {
-                    EXPECT_TRUE(design.warnings.empty()) << design.warnings.front();
-                } else {
-                    ASSERT_EQ(design.warnings.size(), 1u);
-                    EXPECT_NE(design.warnings[0].find(c.warning), std::string::npos) << design.warnings[0];
-                }
-            }
-        }
+                return readAs(textBytes(csv.text()), "pyembroidery.csv", "CSV");
+            },
+            "");
     }
 }
 

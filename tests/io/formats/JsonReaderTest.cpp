@@ -1,3 +1,4 @@
+#include "io/formats/PyembroideryCommands.h"
 #include "io/ReaderChecks.h"
 #include "io/ThreadFormatBytes.h"
 
@@ -67,64 +68,17 @@ TEST(JsonReader, ReadsThreadsAndStitchesInTenthsWithYDown)
     EXPECT_TRUE(design.warnings.empty()) << design.warnings.front();
 }
 
-// Each command pyembroidery writes, between a stitch at (0, 0) and one at
-// (30, 40): drawn as its CSV reader draws it.
+// Each command pyembroidery writes: drawn as its CSV reader draws it.
 TEST(JsonReader, EveryCommandPyembroideryWrites)
 {
     SKIP_WITHOUT_JSON();
-    constexpr unsigned N = VStitch::Normal;
-    constexpr unsigned J = VStitch::Jump;
-    constexpr unsigned C = VStitch::ColorChange;
-    const ExpectedStitch first{0, 0, N, 0};
-    const ExpectedStitch jumpHere{10, 20, J, 0};
-    const ExpectedStitch last{30, 40, N, 0};
-    const ExpectedStitch end{30, 40, VStitch::EndRewind, 0};
-    const auto changed = [&](unsigned char c) {
-        return std::vector<ExpectedStitch>{first, jumpHere, {10, 20, C, c}, {30, 40, N, c},
-                                           {30, 40, VStitch::EndRewind, c}};
-    };
-    const std::vector<ExpectedStitch> nothing = {first, last, end};
-    struct Case {
-        std::vector<std::string> commands;
-        std::vector<ExpectedStitch> read;
-        const char* warning;
-    };
-    const Case cases[] = {
-        {{"STITCH", "SEW_TO", "NEEDLE_AT"}, {first, {10, 20, N, 0}, last, end}, nullptr},
-        {{"JUMP"}, {first, jumpHere, last, end}, nullptr},
-        {{"TRIM", "SEQUENCE_BREAK"}, {first, {10, 20, VStitch::Trim, 0}, last, end}, nullptr},
-        {{"STOP"}, {first, jumpHere, {10, 20, VStitch::Stop, 0}, last, end}, nullptr},
-        {{"END"}, {first, jumpHere, {10, 20, VStitch::EndRewind, 0}}, nullptr},
-        {{"SEQUIN_EJECT"}, {first, {10, 20, VStitch::DropSequin, 0}, last, end}, nullptr},
-        {{"SEQUIN_MODE"}, {first, jumpHere, {10, 20, VStitch::SequinStart, 0}, last, end}, nullptr},
-        {{"COLOR_CHANGE", "COLOR_CHANGE t1", "NEEDLE_SET n0", "NEEDLE_SET n2", "COLOR_BREAK"}, changed(1), nullptr},
-        {{"NEEDLE_SET n5"}, changed(4), nullptr},
-        {{"STITCH_BREAK"}, {first, {30, 40, J, 0}, last, end}, nullptr},
-        {{"FRAME_EJECT"},
-         {first, {0, 0, VStitch::Trim, 0}, jumpHere, {10, 20, VStitch::Stop, 0}, last, end},
-         nullptr},
-        {{"NO_COMMAND", "SLOW", "FAST", "TIE_ON", "TIE_OFF", "SET_CHANGE_SEQUENCE", "CONTINGENCY_TIE_ON_NONE",
-          "OPTION_IMPLICIT_TRIM"},
-         nothing, nullptr},
-        {{"MATRIX_TRANSLATE", "MATRIX_ROTATE", "MATRIX_RESET"}, nothing, "stitch entry 2: "},
-        {{"HOP", "UNKNOWN 245"}, {first}, "stitch entry 2: unknown stitch-list command"},
-        {{"NEEDLE_SET x2"}, {first}, "stitch entry 2: unknown arguments"},
-    };
-    for (const Case& c : cases) {
-        for (const std::string& command : c.commands) {
-            SCOPED_TRACE(command);
+    expectPyembroideryCommands(
+        [](const std::string& command) {
             const std::string text = pyembroideryJson(
                 {entry("STITCH", 0, 0), entry(command, 10, 20), entry("STITCH", 30, 40), entry("END", 30, 40)});
-            const Design design = readAs(textBytes(text), "pyembroidery.json", "JSON");
-            expectStitches(design, c.read);
-            if (c.warning == nullptr) {
-                EXPECT_TRUE(design.warnings.empty()) << design.warnings.front();
-            } else {
-                ASSERT_EQ(design.warnings.size(), 1u);
-                EXPECT_NE(design.warnings[0].find(c.warning), std::string::npos) << design.warnings[0];
-            }
-        }
-    }
+            return readAs(textBytes(text), "pyembroidery.json", "JSON");
+        },
+        "stitch entry 2: ");
 }
 
 // A design read up to a bad entry or the cut keeps what came before it.

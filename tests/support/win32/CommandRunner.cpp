@@ -64,12 +64,12 @@ private:
 
 }  // namespace
 
-ScratchFolder::ScratchFolder()
+ScratchFolder::ScratchFolder(const std::string& stem)
 {
     static unsigned count = 0;
-    const fs::path folder = fs::temp_directory_path() / ("draw3d-test-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                                         std::to_string(GetTickCount64()) + "-" +
-                                                         std::to_string(count++));
+    const fs::path folder = fs::temp_directory_path() / pathOf(stem + "-" + std::to_string(GetCurrentProcessId()) +
+                                                               "-" + std::to_string(GetTickCount64()) + "-" +
+                                                               std::to_string(count++));
     std::error_code error;
     if (!fs::create_directories(folder, error)) {
         throw std::runtime_error("cannot make a scratch folder");
@@ -130,22 +130,23 @@ bool fileExists(const std::string& path)
     return fs::exists(pathOf(path), error);
 }
 
-CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
-                        const CommandSetting& setting)
+RunningCommand::RunningCommand(const std::vector<std::string>& arguments, const std::string& folder,
+                               const CommandSetting& setting)
 {
     if (setting.inputThroughPipe || setting.zerosAfterInput > 0 || setting.outputToTerminal ||
         setting.fileSizeLimit >= 0 || setting.oneProcessOnly) {
         throw std::logic_error("a setting of the command's process that only POSIX systems give");
     }
-    ScratchFolder capture;
-    capture.write("in", setting.input);
+    // The command's output goes to files outside the folder, so that listing
+    // the folder shows only what the command wrote there.
+    capture_.write("in", setting.input);
     std::wstring commandLine = quoted(pathOf(DRAW3D_COMMAND).wstring());
     for (const std::string& argument : arguments) {
         commandLine += L" " + quoted(pathOf(argument).wstring());
     }
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     const auto open = [&](const char* name, DWORD access, DWORD disposition) {
-        return CreateFileW(pathOf(capture.path(name)).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+        return CreateFileW(pathOf(capture_.path(name)).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                            disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     };
     const Handle in(open("in", GENERIC_READ, OPEN_EXISTING));
@@ -173,16 +174,36 @@ CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::st
     if (!started) {
         throw std::runtime_error("cannot start the command (error " + std::to_string(failure) + ")");
     }
-    const Handle thread(process.hThread);
-    const Handle child(process.hProcess);
+    CloseHandle(process.hThread);
+    process_ = process.hProcess;
+    processId_ = process.dwProcessId;
+}
+
+RunningCommand::~RunningCommand()
+{
+    if (WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
+    }
+    CloseHandle(process_);
+}
+
+CommandResult RunningCommand::wait()
+{
     int status = -1;
-    if (WaitForSingleObject(child.get(), 60000) == WAIT_OBJECT_0) {
+    if (WaitForSingleObject(process_, 60000) == WAIT_OBJECT_0) {
         DWORD code = 0;
-        GetExitCodeProcess(child.get(), &code);
+        GetExitCodeProcess(process_, &code);
         status = static_cast<int>(code);
     } else {
-        TerminateProcess(child.get(), 1);
-        WaitForSingleObject(child.get(), INFINITE);
+        TerminateProcess(process_, 1);
+        WaitForSingleObject(process_, INFINITE);
     }
-    return CommandResult{status, readText(pathOf(capture.path("out"))), readText(pathOf(capture.path("err")))};
+    return CommandResult{status, readText(pathOf(capture_.path("out"))), readText(pathOf(capture_.path("err")))};
+}
+
+CommandResult runDraw3d(const std::vector<std::string>& arguments, const std::string& folder,
+                        const CommandSetting& setting)
+{
+    return RunningCommand(arguments, folder, setting).wait();
 }
