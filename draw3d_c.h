@@ -472,6 +472,23 @@ DRAW3D_C_API int draw3d_info_json(const draw3d_design *design, const draw3d_opti
 DRAW3D_C_API int draw3d_render(const draw3d_design *design, const draw3d_options *options, int width, int height,
                              unsigned char *rgba, ptrdiff_t stride);
 
+/*
+ * Threads kept by the caller for one picture after another, so that no
+ * picture pays for starting them or for the drawing's memory, which is kept
+ * with them too. draw3d_crew_new starts threads - 1 of them (1 to 1024; the
+ * calling thread is the last; fewer when the system will have no more) and
+ * returns NULL for a count out of range or without the memory.
+ * draw3d_render_with is draw3d_render on the crew: the picture on at most
+ * options->threads of its threads, the same pixels as draw3d_render gives.
+ * Calls on one crew from several threads at once take it in turn. Release
+ * it with draw3d_crew_free (NULL is allowed) once no call uses it.
+ */
+typedef struct draw3d_crew draw3d_crew;
+DRAW3D_C_API draw3d_crew *draw3d_crew_new(int threads);
+DRAW3D_C_API void draw3d_crew_free(draw3d_crew *crew);
+DRAW3D_C_API int draw3d_render_with(draw3d_crew *crew, const draw3d_design *design, const draw3d_options *options,
+                                    int width, int height, unsigned char *rgba, ptrdiff_t stride);
+
 /* From any thread: stops the calls that are drawing the design
    (draw3d_render, draw3d_thumbnail, draw3d_paint_hdc and draw3d_frames_render
    of its sequences) at their next pause between parts and bands of the

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstddef>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -34,6 +35,15 @@ std::vector<unsigned char> readStandardInput();
 // security descriptor and attributes). Anything else (a
 // terminal, a pipe, a device) is written directly. Throws FileError.
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes);
+// Receives a file's bytes a piece at a time, in order.
+using ByteSink = std::function<void(const unsigned char* bytes, std::size_t length)>;
+// The same with the bytes as `make` hands them to the sink it is given: into
+// a regular file's temporary file as they come, so that writing them
+// overlaps making them (the sink may be called from any thread, one call at
+// a time). What make throws, like a failed write, leaves the older file as
+// it was and no temporary file, and comes out of here as it was thrown. A
+// terminal, pipe or device gets the bytes once all are made.
+void writeOutputFile(const std::string& path, const std::function<void(const ByteSink&)>& make);
 void writeStandardOutput(const std::vector<unsigned char>& bytes);
 
 // Writes a whole file into the file of that name itself, made when missing:

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <poll.h>
@@ -76,11 +77,11 @@ void waitFor(int fd, short events)
     }
 }
 
-bool writeAll(int fd, const std::vector<unsigned char>& bytes)
+bool writeAll(int fd, const unsigned char* bytes, std::size_t length)
 {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + written, bytes.size() - written);
+    while (written < length) {
+        const ssize_t put = ::write(fd, bytes + written, length - written);
         if (put < 0 && errno == EINTR) {
             continue;
         }
@@ -94,6 +95,20 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
         written += static_cast<std::size_t>(put);
     }
     return true;
+}
+
+bool writeAll(int fd, const std::vector<unsigned char>& bytes)
+{
+    return writeAll(fd, bytes.data(), bytes.size());
+}
+
+using FileBytes = std::function<void(const ByteSink&)>;
+
+std::vector<unsigned char> madeBytes(const FileBytes& make)
+{
+    std::vector<unsigned char> bytes;
+    make([&bytes](const unsigned char* piece, std::size_t length) { bytes.insert(bytes.end(), piece, piece + length); });
+    return bytes;
 }
 
 // Holds the interrupting signals off this thread while it exists, so that a
@@ -370,7 +385,7 @@ bool flush(int fd)
     return done == 0 || errno == EINVAL;
 }
 
-void replaceFile(const std::string& target, const std::vector<unsigned char>& bytes, const std::optional<Older>& older)
+void replaceFile(const std::string& target, const FileBytes& make, const std::optional<Older>& older)
 {
     TemporaryFiles& temporaries = TemporaryFiles::instance();
     const Folder folder(directoryPart(target));
@@ -385,7 +400,20 @@ void replaceFile(const std::string& target, const std::vector<unsigned char>& by
     // for root; else the file is the writer's own, as any file it makes); the
     // mode follows, as a change of owner can clear some of its bits.
     bool ok = !older || ::fchown(file.get(), older->owner, older->group) == 0 || errno == EPERM;
-    ok = ok && ::fchmod(file.get(), older ? older->mode : newFileMode()) == 0 && writeAll(file.get(), bytes);
+    ok = ok && ::fchmod(file.get(), older ? older->mode : newFileMode()) == 0;
+    if (ok) {
+        try {
+            make([&file](const unsigned char* bytes, std::size_t length) {
+                if (!writeAll(file.get(), bytes, length)) {
+                    throw systemError("cannot write");
+                }
+            });
+        } catch (...) {
+            file.close();
+            temporaries.remove(folder, temporary);
+            throw;
+        }
+    }
     // Without the flush a crash soon after the rename can leave an empty file in place of the old one.
     ok = ok && flush(file.get());
     ok = file.close() && ok;
@@ -489,21 +517,26 @@ void writeStandardOutput(const std::vector<unsigned char>& bytes)
 
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
+    writeOutputFile(path, [&bytes](const ByteSink& put) { put(bytes.data(), bytes.size()); });
+}
+
+void writeOutputFile(const std::string& path, const FileBytes& make)
+{
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
         if (errno != ENOENT) {
             throw systemError("cannot write");
         }
         // Missing, or a link to a file yet to be made.
-        replaceFile(followLinks(path), bytes, std::nullopt);
+        replaceFile(followLinks(path), make, std::nullopt);
     } else if (S_ISDIR(status.st_mode)) {
         throw FileError("is a folder");
     } else if (S_ISREG(status.st_mode)) {
         const Older older{static_cast<mode_t>(status.st_mode & 07777), status.st_uid, status.st_gid};
-        replaceFile(resolvedFile(path), bytes, older);
+        replaceFile(resolvedFile(path), make, older);
     } else {
         // Opening follows the links, to the terminal, pipe or device itself (as /dev/stdout is).
-        writeDirectly(path, bytes);
+        writeDirectly(path, madeBytes(make));
     }
 }
 

@@ -80,4 +80,14 @@ std::vector<unsigned char> encodePicture(const Picture& picture, const PictureEn
     return encodePng(picture.pixels, picture.density, encoding.png);
 }
 
+void encodePicture(const Picture& picture, const PictureEncoding& encoding, const PngBytes& put)
+{
+    if (encoding.format == PictureFormat::Png && !encoding.quality) {
+        encodePng(picture.pixels, picture.density, encoding.png, put);
+        return;
+    }
+    const std::vector<unsigned char> bytes = encodePicture(picture, encoding);
+    put(bytes.data(), bytes.size());
+}
+
 }  // namespace draw3d

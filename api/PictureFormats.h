@@ -38,5 +38,8 @@ struct PictureEncoding {
 // format's writer does (a JPEG of a picture that is not opaque, a format
 // this build does not write).
 std::vector<unsigned char> encodePicture(const Picture& picture, const PictureEncoding& encoding);
+// The same handed to `put` a piece at a time, in order: a PNG as its strips
+// are compressed (io/png/PngWriter.h), the other formats whole.
+void encodePicture(const Picture& picture, const PictureEncoding& encoding, const PngBytes& put);
 
 }  // namespace draw3d

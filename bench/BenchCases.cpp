@@ -86,14 +86,15 @@ void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer
     }
 }
 
-void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads)
+void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads,
+                   DrawingThreads* crew)
 {
     _DRAW3DPARAM param = setup.param(picture);
     Draw3DModes modes;
     modes.maskMode = setup.maskMode;
     modes.ghostMode = setup.ghostMode;
     drawStitchesInBands(&param, modes, design.pointers.data(), static_cast<int>(design.pointers.size()),
-                        design.palette, threads);
+                        design.palette, threads, crew);
 }
 
 std::uint64_t pictureChecksum(const DrawBuffer& picture)

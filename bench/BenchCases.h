@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+namespace draw3d {
+class DrawingThreads;
+}
+
 // A design ready to hand to the renderer: its stitches, the pointers the
 // renderer takes and its threads.
 struct BenchDesign {
@@ -48,8 +52,10 @@ PictureSetup fitPicture(const std::vector<VStitch>& stitches, double unitsPerMil
 // modes set, the whole stitch list drawn, the renderer destroyed.
 void renderWithDraw3d(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture);
 
-// The same picture drawn by `threads` threads, each a band of its rows.
-void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads);
+// The same picture drawn by `threads` threads, each a band of its rows: on
+// the crew given, or on threads started for it.
+void renderInBands(BenchDesign& design, const PictureSetup& setup, DrawBuffer& picture, int threads,
+                   draw3d::DrawingThreads* crew = nullptr);
 
 // FNV-1a over every byte of every pixel: equal pictures give equal values.
 std::uint64_t pictureChecksum(const DrawBuffer& picture);

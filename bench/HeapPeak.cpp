@@ -8,6 +8,7 @@ namespace {
 
 std::atomic<std::size_t> heldBytes{0};
 std::atomic<std::size_t> peakBytes{0};
+std::atomic<std::size_t> blocks{0};
 
 // Each block carries its size in front, in a header that keeps the block
 // aligned as malloc aligns it.
@@ -20,6 +21,7 @@ void* allocate(std::size_t size) noexcept
         return nullptr;
     }
     *static_cast<std::size_t*>(block) = size;
+    blocks.fetch_add(1, std::memory_order_relaxed);
     const std::size_t held = heldBytes.fetch_add(size) + size;
     std::size_t peak = peakBytes.load();
     while (held > peak && !peakBytes.compare_exchange_weak(peak, held)) {
@@ -51,6 +53,7 @@ void* allocateOrThrow(std::size_t size)
 std::size_t HeapPeak::current() { return heldBytes.load(); }
 std::size_t HeapPeak::peak() { return peakBytes.load(); }
 void HeapPeak::resetPeak() { peakBytes.store(heldBytes.load()); }
+std::size_t HeapPeak::allocations() { return blocks.load(); }
 
 void* operator new(std::size_t size) { return allocateOrThrow(size); }
 void* operator new[](std::size_t size) { return allocateOrThrow(size); }

@@ -10,4 +10,6 @@ public:
     static std::size_t current();
     static std::size_t peak();
     static void resetPeak();
+    // The blocks handed out so far.
+    static std::size_t allocations();
 };

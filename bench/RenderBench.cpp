@@ -11,6 +11,7 @@
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "bench/HeapPeak.h"
+#include "render3d/DrawingThreads.h"
 
 #ifdef DRAW3D_BENCH_HAS_READERS
 #include "io/Design.h"
@@ -35,6 +36,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -178,6 +180,35 @@ void registerCase(CaseRun& run)
                                          state.counters["s/px"] = benchmark::Counter(covered, perItem);
                                      })
             ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// Case (a) drawn in bands on threads started for each picture, and on one
+// crew kept from picture to picture (with the drawing's pieces, as a job of
+// the command keeps it): the time and the allocations a picture makes.
+void registerKeptCrew(CaseRun& run)
+{
+    for (const bool kept : {false, true}) {
+        for (const int threads : {1, 16}) {
+            const std::string name = run.bench.name + "/bands/" + (kept ? "kept crew" : "crew a picture") +
+                                     "/threads:" + std::to_string(threads);
+            benchmark::RegisterBenchmark(name.c_str(), [&run, kept, threads](benchmark::State& state) {
+                std::optional<DrawingThreads> crew;
+                if (kept) {
+                    crew.emplace(threads);
+                }
+                DrawBuffer picture(run.bench.setup.width, run.bench.setup.height);
+                // The first picture on a kept crew makes its pieces.
+                renderInBands(*run.design, run.bench.setup, picture, threads, crew ? &*crew : nullptr);
+
+                const std::size_t before = HeapPeak::allocations();
+                for (auto _ : state) {
+                    renderInBands(*run.design, run.bench.setup, picture, threads, crew ? &*crew : nullptr);
+                }
+                state.counters["allocations"] = benchmark::Counter(
+                    static_cast<double>(HeapPeak::allocations() - before), benchmark::Counter::kAvgIterations);
+            })->Unit(benchmark::kMillisecond)->UseRealTime();
+        }
     }
 }
 
@@ -539,6 +570,7 @@ int main(int argc, char** argv)
         run->measure();
         registerCase(*run);
     }
+    registerKeptCrew(*runs.front());
     RoundSequins roundSequins;
     registerRoundSequins(roundSequins);
     Catalogue catalogue;

@@ -1,9 +1,15 @@
 // The whole job against cairo's drawing alone: case (a), 100,000 stitches
-// on 2048 x 2048, and case (c), its 256 x 256 thumbnail, drawn by the
-// library on 1 to 8 threads (a band of rows each), and through the draw3d
-// command as stitch text to a PNG file, timed from start to finish (the
-// fastest of five runs), with the largest resident set any run of the
-// command reached. Wall time throughout: threads are what is measured.
+// on 2048 x 2048, case (c), its 256 x 256 thumbnail, and a small design of
+// 1,000 stitches on 2048 x 2048, drawn by the library on 1 to 8 threads (a
+// band of rows each), and through the draw3d command as stitch text to a
+// PNG file, timed from start to finish (the fastest of five runs), with the
+// largest resident set any run of the command reached. Wall time
+// throughout: threads are what is measured.
+//
+//     draw3d_whole_job_bench [--command PATH]... [benchmark options]
+//
+// times the commands given (by default this build's) side by side, a run
+// of each in turn, so that builds compare under the same load.
 #include "bench/Baselines.h"
 #include "bench/BenchCases.h"
 #include "io/Design.h"
@@ -26,19 +32,45 @@ using namespace draw3d;
 
 namespace {
 
-double fastestRun(const std::string& commandLine)
+// The fastest of five runs of each command line, a run of each in turn;
+// -1 for a line whose run failed.
+std::vector<double> fastestRuns(const std::vector<std::string>& commandLines)
 {
-    double best = -1.0;
+    std::vector<double> best(commandLines.size(), -1.0);
+    std::vector<bool> failed(commandLines.size(), false);
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const auto start = std::chrono::steady_clock::now();
-        const int status = std::system((commandLine + " >/dev/null 2>&1").c_str());
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (status != 0) {
-            return -1.0;
+        for (std::size_t i = 0; i < commandLines.size(); ++i) {
+            if (failed[i]) {
+                continue;
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const int status = std::system((commandLines[i] + " >/dev/null 2>&1").c_str());
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            if (status != 0) {
+                failed[i] = true;
+                best[i] = -1.0;
+                continue;
+            }
+            best[i] = best[i] < 0.0 || seconds < best[i] ? seconds : best[i];
         }
-        best = best < 0.0 || seconds < best ? seconds : best;
     }
     return best;
+}
+
+// The --command options, taken out of the arguments.
+std::vector<std::string> takeCommands(int& argc, char** argv)
+{
+    std::vector<std::string> commands;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "--command" && i + 1 < argc) {
+            commands.push_back(argv[++i]);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+    return commands;
 }
 
 // The command's own largest resident set, as GNU time reports it (-1 when
@@ -64,7 +96,11 @@ double peakResidentMB(const std::string& commandLine, const std::filesystem::pat
 
 int main(int argc, char** argv)
 {
-    const std::vector<BenchCase> cases = syntheticCases();
+    std::vector<std::string> commands = takeCommands(argc, argv);
+    std::vector<BenchCase> cases = syntheticCases();
+    // A small design on a large picture: most of the picture is the ground.
+    cases.push_back({"small", "1,000 stitches, 2048 x 2048", {1000, cases[0].recipe.extent, 0.0, 5, {}},
+                     cases[0].setup});
     struct Run {
         explicit Run(const BenchCase& benchCase) : bench(&benchCase), design(generateDesign(benchCase.recipe))
         {
@@ -75,7 +111,7 @@ int main(int argc, char** argv)
         DrawList list;
     };
     std::vector<std::unique_ptr<Run>> runs;
-    for (const std::size_t index : {std::size_t{0}, std::size_t{2}}) {
+    for (const std::size_t index : {std::size_t{0}, std::size_t{2}, cases.size() - 1}) {
         const BenchCase& bench = cases[index];
         runs.push_back(std::make_unique<Run>(bench));
     }
@@ -109,10 +145,16 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
 
 #ifdef DRAW3D_BENCH_COMMAND
+    if (commands.empty()) {
+        commands.push_back(DRAW3D_BENCH_COMMAND);
+    }
     namespace fs = std::filesystem;
     const fs::path folder = fs::temp_directory_path() / ("draw3d_whole_job_" + std::to_string(::getpid()));
     fs::create_directories(folder);
-    std::printf("\nthe draw3d command, stitch text to PNG (wall time, fastest of five):\n");
+    std::printf("\nthe draw3d command, stitch text to PNG (wall time, fastest of five, the commands in turn):\n");
+    for (std::size_t c = 0; c < commands.size(); ++c) {
+        std::printf("  [%zu] %s\n", c, commands[c].c_str());
+    }
     for (const auto& run : runs) {
         Design design;
         design.stitches = run->design.stitches;
@@ -122,16 +164,22 @@ int main(int argc, char** argv)
         const std::string size = std::to_string(run->bench->setup.width) + "x" +
                                  std::to_string(run->bench->setup.height);
         for (const char* jobs : {"1", "8", ""}) {
-            const std::string line = std::string("\"") + DRAW3D_BENCH_COMMAND + "\" render \"" + text.string() +
-                                     "\" -o \"" + (folder / "out.png").string() + "\" --size " + size +
-                                     " --thread-width 4" + (*jobs != '\0' ? std::string(" -j ") + jobs : "");
-            std::printf("  (%s) %s, -j %s: %.1f ms", run->bench->name.c_str(), size.c_str(),
-                        *jobs != '\0' ? jobs : "(cores)", fastestRun(line) * 1e3);
-            const double peak = peakResidentMB(line, folder / "peak.txt");
-            if (peak > 0.0) {
-                std::printf(", largest resident set %.1f MB", peak);
+            std::vector<std::string> lines;
+            for (std::size_t c = 0; c < commands.size(); ++c) {
+                lines.push_back("\"" + commands[c] + "\" render \"" + text.string() + "\" -o \"" +
+                                (folder / ("out" + std::to_string(c) + ".png")).string() + "\" --size " + size +
+                                " --thread-width 4" + (*jobs != '\0' ? std::string(" -j ") + jobs : ""));
             }
-            std::printf("\n");
+            const std::vector<double> best = fastestRuns(lines);
+            for (std::size_t c = 0; c < commands.size(); ++c) {
+                std::printf("  (%s) %s, -j %s, [%zu]: %.1f ms", run->bench->name.c_str(), size.c_str(),
+                            *jobs != '\0' ? jobs : "(cores)", c, best[c] * 1e3);
+                const double peak = peakResidentMB(lines[c], folder / "peak.txt");
+                if (peak > 0.0) {
+                    std::printf(", largest resident set %.1f MB", peak);
+                }
+                std::printf("\n");
+            }
         }
         const double pictureMB = run->bench->setup.width * 4.0 * run->bench->setup.height / (1024.0 * 1024.0);
         std::printf("  (%s) the picture: %.1f MB\n", run->bench->name.c_str(), pictureMB);

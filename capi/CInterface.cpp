@@ -52,6 +52,13 @@ struct draw3d_design {
     mutable std::vector<std::atomic<bool>*> drawing;
 };
 
+struct draw3d_crew {
+    explicit draw3d_crew(int threads) : threads(threads) {}
+
+    DrawingThreads threads;
+    std::mutex turn;  // one call on the crew at a time
+};
+
 struct draw3d_frames {
     const draw3d_design* design;
     RenderSettings settings;
@@ -975,17 +982,58 @@ int draw3d_info_json(const draw3d_design* design, const draw3d_options* options,
     });
 }
 
-int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
-                  unsigned char* rgba, ptrdiff_t stride)
+namespace {
+
+int renderOn(draw3d_crew* crew, const draw3d_design* design, const draw3d_options* options, int width, int height,
+             unsigned char* rgba, ptrdiff_t stride)
 {
     return pictureEntry(design != nullptr, options, width, height, checkPicture(rgba, width, height, stride),
                         [&](RenderSettings& settings) -> int {
         std::atomic<bool> cancelled{false};
         const CancelListing listing(design, cancelled);
         settings.cancel = &cancelled;
+        std::unique_lock<std::mutex> turn;
+        if (crew != nullptr) {
+            turn = std::unique_lock<std::mutex>(crew->turn);
+            settings.crew = &crew->threads;
+        }
         copyPixels(renderDesign(readOnly(design), settings), rgba, stride);
         return DRAW3D_OK;
     });
+}
+
+}  // namespace
+
+int draw3d_render(const draw3d_design* design, const draw3d_options* options, int width, int height,
+                  unsigned char* rgba, ptrdiff_t stride)
+{
+    return renderOn(nullptr, design, options, width, height, rgba, stride);
+}
+
+draw3d_crew* draw3d_crew_new(int threads)
+{
+    if (!optionValueInRange(*optionRowOfField("threads"), threads)) {
+        return nullptr;
+    }
+    try {
+        return new draw3d_crew(threads);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void draw3d_crew_free(draw3d_crew* crew)
+{
+    delete crew;
+}
+
+int draw3d_render_with(draw3d_crew* crew, const draw3d_design* design, const draw3d_options* options, int width,
+                       int height, unsigned char* rgba, ptrdiff_t stride)
+{
+    if (crew == nullptr) {
+        return DRAW3D_ERROR_ARGUMENT;
+    }
+    return renderOn(crew, design, options, width, height, rgba, stride);
 }
 
 int draw3d_frames_start(const draw3d_design* design, const draw3d_options* options, int width, int height,

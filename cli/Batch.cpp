@@ -66,14 +66,14 @@ JobShare shareJobs(int jobsGiven, std::size_t designs)
     return JobShare{jobs, std::clamp(jobs / static_cast<int>(atOnce), 1, usableCores())};
 }
 
-std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
+std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t, int)>& task,
                           Reporter& reporter)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> failures{0};
-    auto work = [&] {
+    auto work = [&](int job) {
         for (std::size_t i = next++; i < count; i = next++) {
-            if (!task(i)) {
+            if (!task(i, job)) {
                 ++failures;
             }
             reporter.advance();
@@ -83,14 +83,14 @@ std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(
     std::vector<std::thread> workers;
     try {
         for (std::size_t i = 1; i < threads; ++i) {
-            workers.emplace_back(work);
+            workers.emplace_back(work, static_cast<int>(i));
         }
     } catch (const std::system_error&) {
         // The system allows no more threads: the ones running share the work.
         reporter.line("warning: only " + std::to_string(workers.size() + 1) + " of " + std::to_string(threads) +
                       " jobs could be started; going on with " + std::to_string(workers.size() + 1));
     }
-    work();
+    work(0);
     for (std::thread& worker : workers) {
         worker.join();
     }

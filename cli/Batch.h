@@ -46,8 +46,10 @@ struct JobShare {
 // and compress one picture together, no more threads a picture than usable cores.
 JobShare shareJobs(int jobsGiven, std::size_t designs);
 
-// Runs task(0) .. task(count - 1) on up to `jobs` threads (each thread taking
-// the next index in turn) and returns how many tasks returned false. When the
-// system refuses more threads, fewer run, with a warning.
-std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t)>& task,
+// Runs task(0, job) .. task(count - 1, job) on up to `jobs` threads (each
+// thread taking the next index in turn; job, from 0 to jobs - 1, names the
+// thread, for what a job keeps from one task to the next) and returns how
+// many tasks returned false. When the system refuses more threads, fewer
+// run, with a warning.
+std::size_t runInParallel(std::size_t count, int jobs, const std::function<bool(std::size_t, int)>& task,
                           Reporter& reporter);

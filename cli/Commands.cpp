@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <map>
 #include <optional>
+#include <vector>
 #include <set>
 #include <thread>
 #include <cstdlib>
@@ -382,15 +383,24 @@ PictureEncoding pictureEncoding(const Options& options, std::size_t inputs)
     return encoding;
 }
 
-// The threads that draw the picture compress it too.
+// The threads that draw the picture compress it too; unless they draw
+// another soon, the drawing's pieces they keep are let go first.
 bool writePicture(Design& design, const RenderSettings& settings, PictureEncoding encoding, const std::string& name,
-                  const std::string& output, Reporter& reporter)
+                  const std::string& output, Reporter& reporter, bool crewDrawsAgain = false)
 {
     try {
         const Picture picture = renderDesign(design, settings);
+        if (settings.crew != nullptr && !crewDrawsAgain) {
+            settings.crew->releaseKept();
+        }
         encoding.png.threads = settings.drawingThreads;
         encoding.png.crew = settings.crew;
-        writeOutput(output, encodePicture(picture, encoding));
+        if (output == kStandardStream) {
+            writeStandardOutput(encodePicture(picture, encoding));
+        } else {
+            // Each strip goes to the file as soon as it is compressed.
+            writeOutputFile(output, [&](const ByteSink& put) { encodePicture(picture, encoding, put); });
+        }
         return true;
     } catch (const RenderError& error) {
         reporter.line(name + ": " +
@@ -572,7 +582,11 @@ int runRender(const Options& options)
     settings.drawingThreads = jobs.threadsPerPicture;
     const TimeLimit timeLimit(options.timeLimit);
     settings.cancel = timeLimit.flag();
-    auto renderOne = [&](std::size_t i) {
+    // Each job's threads that draw and compress its pictures, started with
+    // its first (while its design is read) and kept for the rest, with the
+    // drawing's pieces.
+    std::vector<std::optional<DrawingThreads>> crews(static_cast<std::size_t>(std::max(jobs.jobs, 1)));
+    auto renderOne = [&](std::size_t i, int job) {
         const std::string& input = inputs[i];
         if (const std::optional<std::string> replaced = inputAt(outputs[i], inputs)) {
             reporter.line(shownPath(input) + ": not rendered: the picture " + shownPath(outputs[i], true) +
@@ -582,12 +596,10 @@ int runRender(const Options& options)
         if (!outputFolderIsWritable(outputs[i], reporter) || timeLimit.passed(shownPath(input), reporter)) {
             return false;
         }
-        // The threads that draw and compress the picture, started while the
-        // design is read.
-        std::optional<DrawingThreads> crew;
         RenderSettings drawing = settings;
         if (settings.drawingThreads > 1) {
-            drawing.crew = &crew.emplace(settings.drawingThreads);
+            std::optional<DrawingThreads>& crew = crews[static_cast<std::size_t>(job)];
+            drawing.crew = crew ? &*crew : &crew.emplace(settings.drawingThreads);
         }
         BudgetShare share(budget);
         std::optional<LoadedDesign> loaded = loadDesign(input, options, reporter, &share, limit);
@@ -610,7 +622,9 @@ int runRender(const Options& options)
         if (!checkSomethingIsSewn(loaded->design, settings, options, shownPath(input), reporter)) {
             return false;
         }
-        return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter);
+        // Fewer designs left than jobs: this job may draw no more.
+        const bool drawsAgain = i + static_cast<std::size_t>(jobs.jobs) < count;
+        return writePicture(loaded->design, drawing, encoding, shownPath(input), outputs[i], reporter, drawsAgain);
     };
     const std::size_t failures = runInParallel(count, jobs.jobs, renderOne, reporter);
     reporter.finish();

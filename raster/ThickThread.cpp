@@ -15,6 +15,26 @@ ThickThread::ThickThread(int capacity)
 {
 }
 
+ThickThread::ThickThread(int capacity, Spans kept)
+{
+    if (kept.a && kept.b && kept.capacity >= capacity) {
+        spanA_ = std::move(kept.a);
+        spanB_ = std::move(kept.b);
+        spanCapacity_ = kept.capacity;
+    } else {
+        spanA_.reset(new int[static_cast<std::size_t>(capacity)]);
+        spanB_.reset(new int[static_cast<std::size_t>(capacity)]);
+        spanCapacity_ = capacity;
+    }
+}
+
+ThickThread::Spans ThickThread::releaseSpans()
+{
+    Spans spans{std::move(spanA_), std::move(spanB_), spanCapacity_};
+    spanCapacity_ = 0;
+    return spans;
+}
+
 void ThickThread::draw(double x0, double y0, double x1, double y1, double threadPixels, bool flat, SpanSink& sink)
 {
     const bool sameX = std::fabs(x0 - x1) < 1e-6;

@@ -21,6 +21,17 @@ public:
     // of the picture suffices for every segment inside it).
     explicit ThickThread(int capacity);
 
+    // The span buffers, handed from a rasterizer done with them to the next.
+    struct Spans {
+        std::unique_ptr<int[]> a;
+        std::unique_ptr<int[]> b;
+        int capacity = 0;
+    };
+    // The same in the buffers given where they hold as many lines.
+    ThickThread(int capacity, Spans kept);
+    // Gives its buffers up; it cannot draw slanted bands afterwards.
+    Spans releaseSpans();
+
     // The segment as the pipeline hands it over: a dot when both ends share a
     // pixel position (within 1e-6), a run along a row or a column when one
     // coordinate does, the slanted band otherwise. The caller cuts the

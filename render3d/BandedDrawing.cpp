@@ -12,12 +12,10 @@
 
 namespace draw3d {
 
-std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DModes& modes)
+namespace {
+
+void setModes(BufferDraw3D* renderer, const Draw3DModes& modes)
 {
-    std::unique_ptr<BufferDraw3D> renderer(new (std::nothrow) BufferDraw3D(param));
-    if (!renderer) {
-        return renderer;
-    }
     if (modes.setMaskColor) {
         renderer->setMaskColor(modes.maskColor);
     }
@@ -28,13 +26,40 @@ std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DMod
     renderer->setGhostMode(modes.ghostMode);
     renderer->direct.writer.setSamples(modes.threadSamples, modes.threadSampleBlock);
     renderer->direct.writer.setShades(modes.shadeSamples);
+}
+
+}  // namespace
+
+std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DModes& modes)
+{
+    std::unique_ptr<BufferDraw3D> renderer(new (std::nothrow) BufferDraw3D(param));
+    if (renderer) {
+        setModes(renderer.get(), modes);
+    }
     return renderer;
+}
+
+void buildRendererIn(std::optional<BufferDraw3D>& place, _DRAW3DPARAM* param, const Draw3DModes& modes)
+{
+    raster::ThickThread::Spans kept;
+    if (place) {
+        kept = place->direct.thick.releaseSpans();
+    }
+    place.reset();
+    place.emplace(param, std::move(kept));
+    setModes(&*place, modes);
 }
 
 BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
 {
+    make(param, stitches, count, height, bands);
+}
+
+void BandPlan::make(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands)
+{
     const double rowWeight = static_cast<double>(count) / height;
-    std::vector<double> weight(static_cast<std::size_t>(height), rowWeight);
+    std::vector<double>& weight = weight_;
+    weight.assign(static_cast<std::size_t>(height), rowWeight);
     const double scale = (param.yMax - param.yMin) != 0.0 ? height / (param.yMax - param.yMin) : 0.0;
     double total = rowWeight * height;
     constexpr int kEvery = 4;
@@ -49,6 +74,8 @@ BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int
         }
     }
     bands = std::min(bands, height);
+    edges_.clear();
+    edges_.reserve(static_cast<std::size_t>(bands) + 1);
     edges_.push_back(0);
     double sum = 0.0;
     for (int row = 0; row < height && static_cast<int>(edges_.size()) < bands; ++row) {
@@ -68,16 +95,37 @@ BandPlan::BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int
 
 NotedPart::NotedPart(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette,
                      std::size_t budget)
-    : renderer_(buildRenderer(record, modes)), palette_(palette), adapter_(renderer_.get(), &palette_)
+    : palette_(palette), adapter_(nullptr, &palette_)
 {
-    if (!renderer_) {
-        return;
+    start(record, modes, budget);
+}
+
+void NotedPart::restart(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette,
+                        std::size_t budget)
+{
+    palette_ = palette;
+    start(record, modes, budget);
+}
+
+void NotedPart::start(_DRAW3DPARAM* record, const Draw3DModes& modes, std::size_t budget)
+{
+    // What refers to the renderer goes before it is made again in its place.
+    interpreter_.reset();
+    leadInInterpreter_.reset();
+    noting_.reset();
+    buildRendererIn(renderer_, record, modes);
+    adapter_.draw3d = &*renderer_;
+    if (notes_) {
+        notes_->restart(budget);
+    } else {
+        notes_.emplace(renderer_->direct, budget, DeferredCoverage::WhenFull::Keep);
     }
-    notes_.emplace(renderer_->direct, budget, DeferredCoverage::WhenFull::Keep);
     if (notes_->noting()) {
         noting_.emplace(*renderer_, *notes_);
     }
     interpreter_.emplace(interpreterFor(*renderer_, &adapter_));
+    leadInState_ = RendererState{};
+    end_ = 0;
 }
 
 void NotedPart::startAtListStart(VStitch** stitches)
@@ -140,8 +188,59 @@ int NotedPart::run(VStitch** stitches, int first, int end)
     return next;
 }
 
+BandedDrawingPool::BandedDrawingPool() = default;
+
+BandedDrawingPool::~BandedDrawingPool() = default;
+
+namespace {
+
+template <typename Piece>
+std::vector<std::unique_ptr<Piece>> takeFrom(std::vector<std::unique_ptr<Piece>>& kept, std::size_t count)
+{
+    // The last ones kept, in the order they were kept: a piece comes back to
+    // the place it had, and what it grew to there fits it again.
+    std::vector<std::unique_ptr<Piece>> taken(count);
+    const std::size_t from = kept.size() - std::min(count, kept.size());
+    std::move(kept.begin() + static_cast<std::ptrdiff_t>(from), kept.end(), taken.begin());
+    kept.resize(from);
+    return taken;
+}
+
+template <typename Piece>
+void keepIn(std::vector<std::unique_ptr<Piece>>& kept, std::vector<std::unique_ptr<Piece>>& pieces)
+{
+    for (std::unique_ptr<Piece>& piece : pieces) {
+        if (piece) {
+            kept.push_back(std::move(piece));
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<NotedPart>> BandedDrawingPool::takeParts(std::size_t count)
+{
+    return takeFrom(parts_, count);
+}
+
+std::vector<std::unique_ptr<BandRenderer>> BandedDrawingPool::takeBands(std::size_t count)
+{
+    return takeFrom(bands_, count);
+}
+
+void BandedDrawingPool::keep(std::vector<std::unique_ptr<NotedPart>>& parts)
+{
+    keepIn(parts_, parts);
+}
+
+void BandedDrawingPool::keep(std::vector<std::unique_ptr<BandRenderer>>& bands)
+{
+    keepIn(bands_, bands);
+}
+
 ListParts::ListParts(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette,
-                     VStitch** stitches, int count, int parts, int partStitches, std::size_t budget)
+                     VStitch** stitches, int count, int parts, int partStitches, std::size_t budget,
+                     BandedDrawingPool& pool)
     : record_(record),
       modes_(modes),
       palette_(palette),
@@ -150,15 +249,32 @@ ListParts::ListParts(_DRAW3DPARAM* record, const Draw3DModes& modes, const Threa
       parts_(parts),
       partStitches_(partStitches),
       budget_(budget),
+      pool_(pool),
       list_(static_cast<std::size_t>(parts)),
+      spare_(pool.takeParts(static_cast<std::size_t>(parts) + 1)),
       partStart_(static_cast<std::size_t>(parts) + 1, 0)
 {
+}
+
+ListParts::~ListParts()
+{
+    pool_.keep(list_);
+    pool_.keep(spare_);
+    std::vector<std::unique_ptr<NotedPart>> last(1);
+    last[0] = std::move(lastConfirmed_);
+    pool_.keep(last);
 }
 
 bool ListParts::cutNextStretch()
 {
     if (confirmedParts_ > 0) {
-        lastConfirmed_ = std::move(list_[static_cast<std::size_t>(confirmedParts_) - 1]);
+        // The part the stretch before ended with is kept; the one kept
+        // before it is free to take that place.
+        std::unique_ptr<NotedPart>& freed = list_[static_cast<std::size_t>(confirmedParts_) - 1];
+        std::swap(lastConfirmed_, freed);
+        if (!freed) {
+            freed = std::move(spare_.back());
+        }
     }
     if (stretchStart_ >= count_) {
         return false;
@@ -177,12 +293,23 @@ bool ListParts::notePart(int p)
     const std::size_t at = static_cast<std::size_t>(p);
     const int first = partStart_[at];
     const int end = partStart_[at + 1];
+    std::unique_ptr<NotedPart>& slot = list_[at];
+    if (!slot) {
+        slot = std::move(spare_[at]);
+    }
     if (first >= end) {
-        list_[at].reset();
+        spare_[at] = std::move(slot);
         return true;
     }
-    list_[at] = std::make_unique<NotedPart>(record_, modes_, palette_, budget_);
-    NotedPart& part = *list_[at];
+    if (slot) {
+        slot->restart(record_, modes_, palette_, budget_);
+    } else {
+        slot.reset(new (std::nothrow) NotedPart(record_, modes_, palette_, budget_));
+        if (!slot) {
+            return false;
+        }
+    }
+    NotedPart& part = *slot;
     if (!part.ready()) {
         return false;
     }
@@ -237,11 +364,18 @@ void ListParts::drawBand(int band, DirectCoverage& target, TileClaims& claims) c
 }
 
 BandRenderer::BandRenderer(_DRAW3DPARAM* record, const Draw3DModes& modes, int width, int first, int end)
-    : renderer_(buildRenderer(record, modes)), claims_(width, first, end), first_(first), end_(end)
+    : claims_(width, first, end), first_(first), end_(end)
 {
-    if (!renderer_) {
-        throw std::bad_alloc();
-    }
+    buildRendererIn(renderer_, record, modes);
+    renderer_->direct.writer.setRows(first, end);
+}
+
+void BandRenderer::restart(_DRAW3DPARAM* record, const Draw3DModes& modes, int width, int first, int end)
+{
+    buildRendererIn(renderer_, record, modes);
+    claims_.cover(width, first, end);
+    first_ = first;
+    end_ = end;
     renderer_->direct.writer.setRows(first, end);
 }
 
@@ -285,7 +419,7 @@ int drawWhole(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch** stitches,
 class BandWorkers {
 public:
     BandWorkers(_DRAW3DPARAM* record, const Draw3DModes& modes, VStitch** stitches, int count,
-                const ThreadPalette& palette, int threads, int crewThreads, int width, int height)
+                const ThreadPalette& palette, int threads, DrawingThreads& crew, int width, int height)
         : record_(record),
           modes_(modes),
           stitches_(stitches),
@@ -296,12 +430,23 @@ public:
           budget_(coverageBudget(width, height) / static_cast<std::size_t>(std::min(threads, count))),
           // A part holds about a note a stitch.
           parts_(record, modes, palette, stitches, count, std::min(threads, count),
-                 static_cast<int>(std::max<std::size_t>(budget_ / 48, 1)), budget_),
-          workers_(std::min({threads, crewThreads, std::max(parts_.parts(), bands_)})),
+                 static_cast<int>(std::max<std::size_t>(budget_ / 48, 1)), budget_, crew.bandPool()),
+          workers_(std::min({threads, crew.threads(), std::max(parts_.parts(), bands_)})),
           barrier_(workers_),
-          bandRenderers_(static_cast<std::size_t>(bands_))
+          pool_(crew.bandPool()),
+          bandRenderers_(static_cast<std::size_t>(bands_)),
+          spareBands_(pool_.takeBands(static_cast<std::size_t>(bands_)))
     {
     }
+
+    ~BandWorkers()
+    {
+        pool_.keep(bandRenderers_);
+        pool_.keep(spareBands_);
+    }
+
+    BandWorkers(const BandWorkers&) = delete;
+    BandWorkers& operator=(const BandWorkers&) = delete;
 
     // Runs the drawing on the crew's threads, the caller's among them: false
     // when a part could not have the memory for its notes (what was drawn
@@ -342,7 +487,10 @@ private:
     // the others (or by whichever part ends first).
     const BandPlan& planBands()
     {
-        std::call_once(planned_, [&] { plan_.emplace(*record_, stitches_, count_, height_, bands_); });
+        std::call_once(planned_, [&] {
+            pool_.plan().make(*record_, stitches_, count_, height_, bands_);
+            plan_ = &pool_.plan();
+        });
         return *plan_;
     }
 
@@ -367,9 +515,13 @@ private:
     void drawBands()
     {
         for (int b = nextBand_++; b < bands_ && !failed_ && !cancelled(); b = nextBand_++) {
-            std::optional<BandRenderer>& band = bandRenderers_[static_cast<std::size_t>(b)];
-            if (!band) {
-                band.emplace(record_, modes_, width_, plan_->firstRow(b), plan_->endRow(b));
+            std::unique_ptr<BandRenderer>& band = bandRenderers_[static_cast<std::size_t>(b)];
+            std::unique_ptr<BandRenderer>& spare = spareBands_[static_cast<std::size_t>(b)];
+            if (!band && spare) {
+                spare->restart(record_, modes_, width_, plan_->firstRow(b), plan_->endRow(b));
+                band = std::move(spare);
+            } else if (!band) {
+                band = std::make_unique<BandRenderer>(record_, modes_, width_, plan_->firstRow(b), plan_->endRow(b));
             }
             band->drawStretch(parts_, b);
         }
@@ -421,8 +573,11 @@ private:
     int workers_;
     ThreadBarrier barrier_;
     std::once_flag planned_;
-    std::optional<BandPlan> plan_;
-    std::vector<std::optional<BandRenderer>> bandRenderers_;
+    const BandPlan* plan_ = nullptr;  // the pool's, once made
+    BandedDrawingPool& pool_;
+    std::vector<std::unique_ptr<BandRenderer>> bandRenderers_;
+    // Those kept from drawings before, one a band, started afresh when taken.
+    std::vector<std::unique_ptr<BandRenderer>> spareBands_;
     std::atomic<int> nextBand_{0};
     bool stretchesLeft_ = true;
     // Set by the caller's thread between meetings: the parts noted are not drawn.
@@ -462,7 +617,7 @@ int drawStitchesInBands(_DRAW3DPARAM* param, const Draw3DModes& modes, VStitch**
     if (crew == nullptr) {
         crew = &ownCrew.emplace(threads);
     }
-    BandWorkers workers(&record, modes, stitches, count, palette, threads, crew->threads(), width, height);
+    BandWorkers workers(&record, modes, stitches, count, palette, threads, *crew, width, height);
     const bool noted = workers.run(*crew);
     if (workers.cancelled()) {
         return 2;

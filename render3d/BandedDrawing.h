@@ -26,6 +26,8 @@ namespace draw3d {
 // A renderer built from the record and set as the modes say; null when its
 // own memory cannot be had.
 std::unique_ptr<BufferDraw3D> buildRenderer(_DRAW3DPARAM* param, const Draw3DModes& modes);
+// The same in a place of its own, over whatever renderer was there.
+void buildRendererIn(std::optional<BufferDraw3D>& place, _DRAW3DPARAM* param, const Draw3DModes& modes);
 
 // Where the bands of rows lie, so that each weighs about as much as the
 // others: a band's time follows the stitch points in it (every few are
@@ -38,6 +40,9 @@ public:
     // At most `bands` bands (and no more than the rows) of a picture
     // `height` rows high in the record's view.
     BandPlan(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands);
+    BandPlan() = default;
+    // The same in the memory held already.
+    void make(const _DRAW3DPARAM& param, VStitch** stitches, int count, int height, int bands);
 
     int bands() const { return static_cast<int>(edges_.size()) - 1; }
     int firstRow(int band) const { return edges_[static_cast<std::size_t>(band)]; }
@@ -48,6 +53,7 @@ public:
 private:
     std::vector<int> edges_;  // bands + 1 rows: where each starts, then the height
     std::vector<std::uint32_t> bandOfRow_;
+    std::vector<double> weight_;  // each row's, while the plan is made
 };
 
 // A part of the stitch list run through an interpreter and a renderer of
@@ -63,6 +69,10 @@ public:
 
     NotedPart(const NotedPart&) = delete;
     NotedPart& operator=(const NotedPart&) = delete;
+
+    // As if made again with these, in the memory it holds (its notes' where
+    // they fit the budget).
+    void restart(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette, std::size_t budget);
 
     // Whether it can note at all (it had the memory for its renderer and notes).
     bool ready() const { return notes_ && notes_->noting(); }
@@ -91,8 +101,9 @@ public:
 
 private:
     int run(VStitch** stitches, int first, int end);
+    void start(_DRAW3DPARAM* record, const Draw3DModes& modes, std::size_t budget);
 
-    std::unique_ptr<BufferDraw3D> renderer_;
+    std::optional<BufferDraw3D> renderer_;
     ThreadPalette palette_;
     Draw3DCallback adapter_;
     std::optional<DeferredCoverage> notes_;
@@ -104,6 +115,37 @@ private:
     std::vector<std::vector<std::uint32_t>> byBand_;
 };
 
+class BandRenderer;
+
+// The parts and band renderers of one banded drawing, kept for the next one
+// drawn on the same crew (DrawingThreads::bandPool), so that a picture after
+// the first takes no memory for them and touches no fresh pages. Used
+// between a crew's tasks only.
+class BandedDrawingPool {
+public:
+    BandedDrawingPool();
+    ~BandedDrawingPool();
+    BandedDrawingPool(const BandedDrawingPool&) = delete;
+    BandedDrawingPool& operator=(const BandedDrawingPool&) = delete;
+
+    // Up to `count` of those kept (the rest null), to be started afresh.
+    std::vector<std::unique_ptr<NotedPart>> takeParts(std::size_t count);
+    std::vector<std::unique_ptr<BandRenderer>> takeBands(std::size_t count);
+    // Kept for the next drawing; null ones are left out.
+    void keep(std::vector<std::unique_ptr<NotedPart>>& parts);
+    void keep(std::vector<std::unique_ptr<BandRenderer>>& bands);
+
+    std::size_t partsKept() const { return parts_.size(); }
+    std::size_t bandsKept() const { return bands_.size(); }
+    // Where the bands lie, made again for each drawing.
+    BandPlan& plan() { return plan_; }
+
+private:
+    BandPlan plan_;
+    std::vector<std::unique_ptr<NotedPart>> parts_;
+    std::vector<std::unique_ptr<BandRenderer>> bands_;
+};
+
 // The stitch list a stretch at a time: each stretch cut into a part a
 // thread, noted at once, all but the first part from their lead-ins; then
 // the parts' starts confirmed in order (a part that started elsewhere than
@@ -113,8 +155,12 @@ class ListParts {
 public:
     // `parts` parts a stretch, each of at most `partStitches` stitches and
     // notes of `budget` bytes, from the record, modes and palette.
+    // The parts come from the pool and go back to it.
     ListParts(_DRAW3DPARAM* record, const Draw3DModes& modes, const ThreadPalette& palette, VStitch** stitches,
-              int count, int parts, int partStitches, std::size_t budget);
+              int count, int parts, int partStitches, std::size_t budget, BandedDrawingPool& pool);
+    ~ListParts();
+    ListParts(const ListParts&) = delete;
+    ListParts& operator=(const ListParts&) = delete;
 
     int parts() const { return parts_; }
     // Cuts what is left of the list into the next stretch's parts: false
@@ -143,7 +189,12 @@ private:
     int parts_;
     int partStitches_;
     std::size_t budget_;
+    BandedDrawingPool& pool_;
     std::vector<std::unique_ptr<NotedPart>> list_;
+    // Parts not in use now, one a place of the list (and the last for the
+    // place of the part kept from the stretch before), started afresh when
+    // they are taken.
+    std::vector<std::unique_ptr<NotedPart>> spare_;
     std::vector<int> partStart_;  // parts + 1: where each part starts, then where the last ends
     int confirmedParts_ = 0;      // the parts whose notes are drawn
     std::unique_ptr<NotedPart> lastConfirmed_;  // the stretch before's last part
@@ -156,11 +207,15 @@ class BandRenderer {
 public:
     // Throws std::bad_alloc without the memory for its renderer or claims.
     BandRenderer(_DRAW3DPARAM* record, const Draw3DModes& modes, int width, int first, int end);
+    BandRenderer(const BandRenderer&) = delete;
+    BandRenderer& operator=(const BandRenderer&) = delete;
+    // As if made again with these, in the memory it holds where it is enough.
+    void restart(_DRAW3DPARAM* record, const Draw3DModes& modes, int width, int first, int end);
     // The band's pixels of a stretch, over those of the stretches before.
     void drawStretch(const ListParts& parts, int band);
 
 private:
-    std::unique_ptr<BufferDraw3D> renderer_;
+    std::optional<BufferDraw3D> renderer_;
     TileClaims claims_;
     int first_;
     int end_;

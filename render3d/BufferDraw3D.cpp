@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -26,7 +27,9 @@ double viewScale(int pixels, double extent)
 
 }  // namespace
 
-BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
+BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r) : BufferDraw3D(r, raster::ThickThread::Spans{}) {}
+
+BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r, raster::ThickThread::Spans kept)
     : StitchDraw3D(r->maxStitchLength, r->numJumpsPerTrim, r->jumpsAsSequins ? 1 : 0),
       param(r),
       pixels(r->buffer != nullptr ? r->buffer->getPixels() : nullptr),
@@ -36,7 +39,7 @@ BufferDraw3D::BufferDraw3D(_DRAW3DPARAM* r)
       xMax(r->xMax),
       yMin(r->yMin),
       yMax(r->yMax),
-      direct(pixels, width, height, state.shading, shadeTables)
+      direct(pixels, width, height, state.shading, shadeTables, std::move(kept))
 {
     xScale = viewScale(width, xMax - xMin);
     yScale = viewScale(height, yMax - yMin);

@@ -24,6 +24,8 @@ public:
     static constexpr int kRecentPoints = ::kRecentPoints;
 
     explicit BufferDraw3D(_DRAW3DPARAM* param);
+    // The same in the thick rasterizer's span buffers of a renderer done with them.
+    BufferDraw3D(_DRAW3DPARAM* param, raster::ThickThread::Spans kept);
     ~BufferDraw3D() override;
 
     BufferDraw3D(const BufferDraw3D&) = delete;

@@ -31,20 +31,40 @@ std::size_t coverageBudget(int width, int height)
 DeferredCoverage::DeferredCoverage(DirectCoverage& direct, std::size_t budget, WhenFull whenFull)
     : direct_(direct), whenFull_(whenFull), claims_(0, 0)
 {
-    if (!direct.drawable()) {
+    allot(budget);
+}
+
+void DeferredCoverage::restart(std::size_t budget)
+{
+    discard();
+    capacity_ = 0;
+    stateCapacity_ = 0;
+    allot(budget);
+}
+
+void DeferredCoverage::allot(std::size_t budget)
+{
+    if (!direct_.drawable()) {
         return;
     }
     if (budget == 0) {
-        budget = coverageBudget(direct.width, direct.height);
+        budget = coverageBudget(direct_.width, direct_.height);
     }
     const std::size_t capacity =
         std::max<std::size_t>(budget / (sizeof(Note) + sizeof(ShadingState) / kNotesPerState), 1);
     const std::size_t stateCapacity = std::max<std::size_t>(capacity / kNotesPerState, 1);
+    // Memory kept from a larger picture is let go rather than held idle.
+    if (notes_.capacity() > 2 * capacity) {
+        std::vector<Note>().swap(notes_);
+    }
+    if (states_.capacity() > 2 * stateCapacity) {
+        std::vector<ShadingState>().swap(states_);
+    }
     try {
         notes_.reserve(capacity);
         states_.reserve(stateCapacity);
-        if (whenFull == WhenFull::CarryOut) {
-            claims_ = TileClaims(direct.width, direct.height);
+        if (whenFull_ == WhenFull::CarryOut) {
+            claims_.cover(direct_.width, 0, direct_.height);
         }
     } catch (const std::bad_alloc&) {
         return;
@@ -222,7 +242,8 @@ void DeferredCoverage::listByBand(const std::vector<std::uint32_t>& bandOfRow,
                                   std::vector<std::vector<std::uint32_t>>& lists) const
 {
     // Room for a band's share and a quarter more (for the notes that reach
-    // two bands), so that the lists seldom grow.
+    // two bands), so that the lists seldom grow; lists kept from a drawing
+    // before keep what they grew to.
     const std::size_t share = notes_.size() / std::max<std::size_t>(lists.size(), 1);
     for (std::vector<std::uint32_t>& list : lists) {
         list.clear();

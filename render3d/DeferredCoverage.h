@@ -73,6 +73,10 @@ public:
     bool noting() const { return capacity_ != 0; }
     // Forgets every note.
     void discard();
+    // Forgets every note and notes afresh, for the picture the direct
+    // coverage draws now, within `budget` bytes (0: the budget above), in the
+    // memory it holds when that is enough and not more than twice as much.
+    void restart(std::size_t budget);
     // Carries out the notes, last first, through the direct coverage of
     // another renderer of the same settings, whose writer leaves alone the
     // pixels `claims` holds (and adds those it writes to them): the notes of
@@ -125,6 +129,8 @@ private:
     bool rowsOf(const Note& note, int rows, int& low, int& high) const;
     // The loop of carryOutInto, the writer already set to the claims.
     void carryOutNotes(DirectCoverage& target, const TileClaims& claims, const std::vector<std::uint32_t>* only) const;
+    // The capacities for the budget, and the memory for them.
+    void allot(std::size_t budget);
 
     DirectCoverage& direct_;
     std::size_t capacity_ = 0;

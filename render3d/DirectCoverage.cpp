@@ -3,15 +3,16 @@
 #include "raster/RasterWindow.h"
 
 #include <algorithm>
+#include <utility>
 
 DirectCoverage::DirectCoverage(_DRAWRGBAQUAD* pixels, int width, int height, ShadingState& shading,
-                               ShadeTables& tables)
+                               ShadeTables& tables, raster::ThickThread::Spans kept)
     : pixels(pixels),
       width(width),
       height(height),
       shading(shading),
       writer(pixels, width, height, shading, tables),
-      thick(std::max(2 * width, 2 * height))
+      thick(std::max(2 * width, 2 * height), std::move(kept))
 {
 }
 

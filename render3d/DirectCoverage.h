@@ -13,7 +13,9 @@
 // buffers, all the runs of one segment through one queue.
 class DirectCoverage final : public CoverageSink {
 public:
-    DirectCoverage(_DRAWRGBAQUAD* pixels, int width, int height, ShadingState& shading, ShadeTables& tables);
+    // The thick rasterizer's span buffers are those kept, where they are enough.
+    DirectCoverage(_DRAWRGBAQUAD* pixels, int width, int height, ShadingState& shading, ShadeTables& tables,
+                   raster::ThickThread::Spans kept = {});
 
     void thickSegment(double x0, double y0, double x1, double y1) override;
     void row(int x0, int x1, int y) override { writer.row(x0, x1, y); }

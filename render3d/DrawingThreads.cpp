@@ -1,5 +1,7 @@
 #include "render3d/DrawingThreads.h"
 
+#include "render3d/BandedDrawing.h"
+
 #include <algorithm>
 #include <system_error>
 
@@ -24,7 +26,7 @@ void WaitPoint::pause()
 #endif
 }
 
-DrawingThreads::DrawingThreads(int threads)
+DrawingThreads::DrawingThreads(int threads) : bandPool_(std::make_unique<BandedDrawingPool>())
 {
     for (int index = 1; index < threads; ++index) {
         try {
@@ -33,6 +35,11 @@ DrawingThreads::DrawingThreads(int threads)
             break;  // the system will have no more: fewer threads
         }
     }
+}
+
+void DrawingThreads::releaseKept()
+{
+    bandPool_ = std::make_unique<BandedDrawingPool>();
 }
 
 DrawingThreads::~DrawingThreads()

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -48,9 +49,12 @@ private:
     std::atomic<int> sleepers_{0};
 };
 
+class BandedDrawingPool;
+
 // Threads kept for the drawing and the compressing of one picture after
 // another: started once, waiting between tasks, so that no picture pays for
-// starting them. One task runs at a time.
+// starting them. One task runs at a time. The pieces of the banded drawing
+// are kept with them (render3d/BandedDrawing.h).
 class DRAW3D_API DrawingThreads {
 public:
     // `threads` in all, the caller's thread among them: threads - 1 are
@@ -68,6 +72,13 @@ public:
     // exception from one is thrown here then.
     void run(int workers, const std::function<void(int)>& task);
 
+    // The banded drawing's pieces kept from one picture to the next, used
+    // between tasks only.
+    BandedDrawingPool& bandPool() { return *bandPool_; }
+    // Lets the kept pieces go, when no picture will be drawn on the crew
+    // soon: their memory is not held while the picture is compressed.
+    void releaseKept();
+
 private:
     void serve(int index);
 
@@ -75,6 +86,7 @@ private:
     // wakes for one round never reads the workers of the next.
     static constexpr unsigned long long kRoundStep = 1ULL << 32;
 
+    std::unique_ptr<BandedDrawingPool> bandPool_;
     std::vector<std::thread> helpers_;
     const std::function<void(int)>* task_ = nullptr;
     std::atomic<unsigned long long> round_{0};

@@ -5,11 +5,16 @@
 TileClaims::TileClaims(int width, int height) : TileClaims(width, 0, height) {}
 
 TileClaims::TileClaims(int width, int first, int end)
-    : firstTileRow_(std::max(first, 0) >> 3),
-      endTileRow_(std::max(first, end) > 0 ? ((std::max(first, end) - 1) >> 3) + 1 : 0),
-      tilesAcross_((static_cast<std::size_t>(std::max(width, 0)) + 7) / 8),
-      tiles_(tilesAcross_ * static_cast<std::size_t>(std::max(endTileRow_ - firstTileRow_, 0)))
 {
+    cover(width, first, end);
+}
+
+void TileClaims::cover(int width, int first, int end)
+{
+    firstTileRow_ = std::max(first, 0) >> 3;
+    endTileRow_ = std::max(first, end) > 0 ? ((std::max(first, end) - 1) >> 3) + 1 : 0;
+    tilesAcross_ = (static_cast<std::size_t>(std::max(width, 0)) + 7) / 8;
+    tiles_.assign(tilesAcross_ * static_cast<std::size_t>(std::max(endTileRow_ - firstTileRow_, 0)), 0);
 }
 
 void TileClaims::clear()

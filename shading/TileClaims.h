@@ -19,6 +19,10 @@ public:
     // beyond them.
     TileClaims(int width, int first, int end);
 
+    // Marks for those rows of another picture, all free, in the memory held
+    // already where it is enough.
+    void cover(int width, int first, int end);
+
     // Frees every pixel.
     void clear();
     // Frees the pixels of rows first to end - 1 (and of the rows that share
@@ -83,7 +87,7 @@ private:
     std::size_t tileRow(int y) const { return static_cast<std::size_t>((y >> 3) - firstTileRow_); }
 
     int firstTileRow_ = 0;
-    int endTileRow_;
-    std::size_t tilesAcross_;
+    int endTileRow_ = 0;
+    std::size_t tilesAcross_ = 0;
     std::vector<std::uint64_t> tiles_;  // row after row
 };

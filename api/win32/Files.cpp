@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -61,19 +62,33 @@ FileError tooLarge(const std::string& size)
                      " bytes)");
 }
 
-bool writeAll(HANDLE file, const std::vector<unsigned char>& bytes)
+bool writeAll(HANDLE file, const unsigned char* bytes, std::size_t length)
 {
     std::size_t written = 0;
-    while (written < bytes.size()) {
-        const std::size_t left = bytes.size() - written;
+    while (written < length) {
+        const std::size_t left = length - written;
         const DWORD part = left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(left);
         DWORD put = 0;
-        if (!WriteFile(file, bytes.data() + written, part, &put, nullptr) || put == 0) {
+        if (!WriteFile(file, bytes + written, part, &put, nullptr) || put == 0) {
             return false;
         }
         written += put;
     }
     return true;
+}
+
+bool writeAll(HANDLE file, const std::vector<unsigned char>& bytes)
+{
+    return writeAll(file, bytes.data(), bytes.size());
+}
+
+using FileBytes = std::function<void(const ByteSink&)>;
+
+std::vector<unsigned char> madeBytes(const FileBytes& make)
+{
+    std::vector<unsigned char> bytes;
+    make([&bytes](const unsigned char* piece, std::size_t length) { bytes.insert(bytes.end(), piece, piece + length); });
+    return bytes;
 }
 
 std::vector<unsigned char> readAll(HANDLE file)
@@ -174,7 +189,7 @@ bool takeAttributesFrom(DWORD attributes, HANDLE file)
 // security and attributes, is flushed and then moved over the older one in
 // one step, written through. A read-only older file is replaced too, as on
 // other systems, where that is the folder's to allow.
-void replaceFile(const std::string& path, const std::vector<unsigned char>& bytes, DWORD olderAttributes)
+void replaceFile(const std::string& path, const FileBytes& make, DWORD olderAttributes)
 {
     const std::wstring target = wide(path);
     const bool older = olderAttributes != INVALID_FILE_ATTRIBUTES;
@@ -186,7 +201,20 @@ void replaceFile(const std::string& path, const std::vector<unsigned char>& byte
         throw systemError("cannot create a file in the folder");
     }
     DWORD error = older ? takeSecurityFrom(target, temporary.name()) : ERROR_SUCCESS;
-    bool ok = error == ERROR_SUCCESS && writeAll(file.get(), bytes) && FlushFileBuffers(file.get()) &&
+    if (error == ERROR_SUCCESS) {
+        try {
+            make([&file](const unsigned char* bytes, std::size_t length) {
+                if (!writeAll(file.get(), bytes, length)) {
+                    throw systemError("cannot write");
+                }
+            });
+        } catch (...) {
+            file.close();
+            DeleteFileW(temporary.name().c_str());
+            throw;
+        }
+    }
+    bool ok = error == ERROR_SUCCESS && FlushFileBuffers(file.get()) &&
               (!older || takeAttributesFrom(olderAttributes, file.get()));
     error = ok || error != ERROR_SUCCESS ? error : GetLastError();
     ok = file.close() && ok;
@@ -248,6 +276,11 @@ void writeStandardOutput(const std::vector<unsigned char>& bytes)
 
 void writeOutputFile(const std::string& path, const std::vector<unsigned char>& bytes)
 {
+    writeOutputFile(path, [&bytes](const ByteSink& put) { put(bytes.data(), bytes.size()); });
+}
+
+void writeOutputFile(const std::string& path, const FileBytes& make)
+{
     const std::string target = followLinks(path);
     const DWORD attributes = attributesOf(target);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -255,13 +288,13 @@ void writeOutputFile(const std::string& path, const std::vector<unsigned char>& 
         if (error != ERROR_FILE_NOT_FOUND) {
             throw systemError("cannot write", error);
         }
-        replaceFile(target, bytes, INVALID_FILE_ATTRIBUTES);
+        replaceFile(target, make, INVALID_FILE_ATTRIBUTES);
     } else if ((attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         throw FileError("is a folder");
     } else if ((attributes & FILE_ATTRIBUTE_DEVICE) != 0) {
-        writeDirectly(target, bytes);
+        writeDirectly(target, madeBytes(make));
     } else {
-        replaceFile(target, bytes, attributes);
+        replaceFile(target, make, attributes);
     }
 }
 

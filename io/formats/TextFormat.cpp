@@ -173,19 +173,20 @@ unsigned parseKinds(std::string_view text, std::size_t line)
     }
 }
 
-std::vector<std::string_view> splitWords(std::string_view line)
+// The words of the line into `words`, whose memory serves line after line.
+void splitWords(std::string_view line, std::vector<std::string_view>& words)
 {
-    std::vector<std::string_view> words;
+    words.clear();
     std::size_t at = 0;
     while (true) {
         at = line.find_first_not_of(" \t\r", at);
         if (at == std::string_view::npos) {
-            return words;
+            return;
         }
         const std::size_t end = line.find_first_of(" \t\r", at);
         words.push_back(line.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at));
         if (end == std::string_view::npos) {
-            return words;
+            return;
         }
         at = end;
     }
@@ -442,6 +443,7 @@ Design readTextDesign(std::string_view text)
     design.unitsPerMillimetre = 0.0;
     std::size_t lineNumber = 0;
     StitchList stitches;
+    std::vector<std::string_view> words;
     const std::optional<BadRecord> fault = readUpToBadRecord(design, [&] {
         while (!text.empty()) {
             ++lineNumber;
@@ -454,7 +456,7 @@ Design readTextDesign(std::string_view text)
                 continue;
             }
             line = line.substr(0, line.find('#'));
-            const std::vector<std::string_view> words = splitWords(line);
+            splitWords(line, words);
             if (words.empty()) {
                 continue;
             }

@@ -10,7 +10,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <functional>
 #include <initializer_list>
+#include <mutex>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -31,6 +34,11 @@ namespace {
 
 constexpr std::size_t kStripBytes = std::size_t{1} << 18;
 constexpr std::size_t kWindowBytes = std::size_t{1} << 15;
+
+// What the receiver of the file's bytes threw, carried past the encoder's own failures.
+struct PngOutputError {
+    std::exception_ptr cause;
+};
 
 enum FilterType : unsigned char { kFilterSub = 1, kFilterUp = 2, kFilterPaeth = 4 };
 
@@ -269,21 +277,28 @@ std::vector<Strip> cutStrips(int height, std::size_t rowLength)
 }
 
 // Compresses every strip on up to `threads` threads (the crew's, or ones
-// started here), each taking the next strip left. A failure on any thread
-// is thrown here once all have stopped.
+// started here), each taking the next strip left and handing it to done(i)
+// once compressed. A failure on any thread stops them all; the first is
+// thrown here once all have stopped, an encoder's as the encoder's failure.
 void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height, Settings settings, int threads,
-                    DrawingThreads* crew)
+                    DrawingThreads* crew, const std::function<void(std::size_t)>& done)
 {
     std::atomic<std::size_t> next{0};
     std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
     const auto work = [&](int) {
         try {
             StripCompressor compressor(rows, height, settings);
             for (std::size_t i = next++; i < strips.size() && !failed; i = next++) {
                 compressor.compress(strips[i]);
+                done(i);
             }
         } catch (...) {
-            failed = true;
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!failed.exchange(true)) {
+                failure = std::current_exception();
+            }
         }
     };
     const int wanted = static_cast<int>(std::min<std::size_t>(strips.size(), static_cast<std::size_t>(std::max(threads, 1))));
@@ -294,8 +309,16 @@ void compressStrips(std::vector<Strip>& strips, const RowBytes& rows, int height
     } else {
         DrawingThreads(wanted).run(wanted, work);
     }
-    if (failed) {
-        throw std::runtime_error("the PNG encoder failed");
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const PngOutputError&) {
+            throw;
+        } catch (...) {
+            throw std::runtime_error("the PNG encoder failed");
+        }
     }
 }
 
@@ -328,36 +351,116 @@ constexpr unsigned char kColourTypeRgb = 2;
 constexpr unsigned char kColourTypeRgba = 6;
 constexpr unsigned char kUnitMetre = 1;
 
-// The file: the header, the physical size when known, one IDAT chunk a
-// strip (the zlib header before the first, the Adler-32 after the last), the end.
-void writeChunks(int width, int height, bool opaque, std::optional<PixelsPerMetre> density,
-                 const std::vector<Strip>& strips, const unsigned char* header, const unsigned char* trailer,
-                 std::vector<unsigned char>& out)
-{
-    out.insert(out.end(), kSignature, kSignature + sizeof kSignature);
-    std::vector<unsigned char> fields;
-    appendBigEndian(fields, static_cast<std::uint32_t>(width));
-    appendBigEndian(fields, static_cast<std::uint32_t>(height));
-    // 8 bits a channel; deflate, the adaptive filters, no interlacing.
-    const unsigned char rest[5] = {8, opaque ? kColourTypeRgb : kColourTypeRgba, 0, 0, 0};
-    fields.insert(fields.end(), rest, rest + sizeof rest);
-    appendChunk(out, "IHDR", {{fields.data(), fields.size()}});
-    if (density) {
-        fields.clear();
-        appendBigEndian(fields, density->x);
-        appendBigEndian(fields, density->y);
-        fields.push_back(kUnitMetre);
-        appendChunk(out, "pHYs", {{fields.data(), fields.size()}});
+// The file, handed on in order: the header and the physical size when known
+// at once, one IDAT chunk a strip (the zlib header before the first, the
+// Adler-32 after the last) as soon as the strip and those before it are
+// compressed, whichever thread compressed it, then the end.
+class ChunkWriter {
+public:
+    ChunkWriter(const PngBytes& put, std::vector<Strip>& strips, int level)
+        : put_(put), strips_(strips), done_(strips.size())
+    {
+        // The window is 32 KiB; the level hint is the one zlib itself writes.
+        const int levelHint = level == 1 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+        const unsigned cmf = 0x78;
+        unsigned flg = static_cast<unsigned>(levelHint) << 6;
+        flg += (31 - (cmf * 256 + flg) % 31) % 31;
+        header_[0] = static_cast<unsigned char>(cmf);
+        header_[1] = static_cast<unsigned char>(flg);
     }
-    for (std::size_t i = 0; i < strips.size(); ++i) {
+
+    void writeHead(int width, int height, bool opaque, std::optional<PixelsPerMetre> density)
+    {
+        chunk_.assign(kSignature, kSignature + sizeof kSignature);
+        std::vector<unsigned char> fields;
+        appendBigEndian(fields, static_cast<std::uint32_t>(width));
+        appendBigEndian(fields, static_cast<std::uint32_t>(height));
+        // 8 bits a channel; deflate, the adaptive filters, no interlacing.
+        const unsigned char rest[5] = {8, opaque ? kColourTypeRgb : kColourTypeRgba, 0, 0, 0};
+        fields.insert(fields.end(), rest, rest + sizeof rest);
+        appendChunk(chunk_, "IHDR", {{fields.data(), fields.size()}});
+        if (density) {
+            fields.clear();
+            appendBigEndian(fields, density->x);
+            appendBigEndian(fields, density->y);
+            fields.push_back(kUnitMetre);
+            appendChunk(chunk_, "pHYs", {{fields.data(), fields.size()}});
+        }
+        put(chunk_);
+    }
+
+    // From the thread that compressed strip i: it and every strip after it
+    // that is done go out now, unless another thread is writing, which then
+    // writes them.
+    void stripDone(std::size_t i)
+    {
+        done_[i].store(true);
+        while (!stopped_.load() && written_.load() < strips_.size() && done_[written_.load()].load()) {
+            std::unique_lock<std::mutex> writing(writing_, std::try_to_lock);
+            if (!writing.owns_lock()) {
+                return;
+            }
+            for (std::size_t at = written_.load(); !stopped_.load() && at < strips_.size() && done_[at].load();
+                 at = written_.load()) {
+                writeStrip(at);
+                written_.store(at + 1);
+            }
+            // A strip done after the last look but before the unlock is
+            // written on the next round of this loop.
+        }
+    }
+
+    // Once every strip is done: those no thread wrote (a lock may be
+    // refused for no reason now and then), then the end.
+    void writeEnd()
+    {
+        for (std::size_t at = written_.load(); at < strips_.size(); ++at) {
+            writeStrip(at);
+        }
+        written_.store(strips_.size());
+        chunk_.clear();
+        appendChunk(chunk_, "IEND", {});
+        put(chunk_);
+    }
+
+private:
+    void writeStrip(std::size_t i)
+    {
+        Strip& strip = strips_[i];
+        adler_ = adler32_combine(adler_, strip.adler, static_cast<z_off_t>(strip.length));
         const bool first = i == 0;
-        const bool last = i + 1 == strips.size();
-        const std::vector<unsigned char>& data = strips[i].deflated;
-        appendChunk(out, "IDAT",
-                    {{header, first ? 2 : 0}, {data.data(), data.size()}, {trailer, last ? 4 : 0}});
+        const bool last = i + 1 == strips_.size();
+        const unsigned char trailer[4] = {static_cast<unsigned char>(adler_ >> 24),
+                                          static_cast<unsigned char>(adler_ >> 16),
+                                          static_cast<unsigned char>(adler_ >> 8), static_cast<unsigned char>(adler_)};
+        chunk_.clear();
+        appendChunk(chunk_, "IDAT",
+                    {{header_, first ? 2 : 0}, {strip.deflated.data(), strip.deflated.size()}, {trailer, last ? 4 : 0}});
+        std::vector<unsigned char>().swap(strip.deflated);
+        put(chunk_);
     }
-    appendChunk(out, "IEND", {});
-}
+
+    void put(const std::vector<unsigned char>& bytes)
+    {
+        try {
+            put_(bytes.data(), bytes.size());
+        } catch (...) {
+            // Nothing more goes out after a failed write.
+            stopped_.store(true);
+            throw PngOutputError{std::current_exception()};
+        }
+    }
+
+    const PngBytes& put_;
+    std::vector<Strip>& strips_;
+    std::vector<std::atomic<bool>> done_;
+    std::atomic<std::size_t> written_{0};
+    std::atomic<bool> stopped_{false};
+    std::mutex writing_;
+    unsigned char header_[2];
+    uLong adler_ = 1;
+    std::vector<unsigned char> chunk_;
+};
 
 }  // namespace
 
@@ -372,8 +475,23 @@ std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<Pi
     return encodePngWith(picture, density, options, defaultDeflateEngine());
 }
 
+void encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density, const PngOptions& options,
+               const PngBytes& put)
+{
+    encodePngWith(picture, density, options, defaultDeflateEngine(), put);
+}
+
 std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                          const PngOptions& options, DeflateEngine engine)
+{
+    std::vector<unsigned char> out;
+    encodePngWith(picture, density, options, engine,
+                  [&out](const unsigned char* bytes, std::size_t length) { out.insert(out.end(), bytes, bytes + length); });
+    return out;
+}
+
+void encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density, const PngOptions& options,
+                   DeflateEngine engine, const PngBytes& put)
 {
     const int width = picture.getWidth();
     const int height = picture.getHeight();
@@ -382,31 +500,19 @@ std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optiona
     }
     const Settings settings = settingsFor(options.compression, availableEngine(engine));
     const bool opaque = !options.alpha && everyPixelOpaque(picture);
-    std::vector<unsigned char> out;
     try {
         const RowBytes rows(picture, opaque);
         std::vector<Strip> strips = cutStrips(height, rows.length());
-        compressStrips(strips, rows, height, settings, options.threads, options.crew);
-        uLong adler = 1;
-        std::size_t total = 0;
-        for (const Strip& strip : strips) {
-            adler = adler32_combine(adler, strip.adler, static_cast<z_off_t>(strip.length));
-            total += strip.deflated.size() + 12;
-        }
-        // The window is 32 KiB; the level hint is the one zlib itself writes.
-        const int levelHint = settings.level == 1 ? 0 : settings.level < 6 ? 1 : settings.level == 6 ? 2 : 3;
-        const unsigned cmf = 0x78;
-        unsigned flg = static_cast<unsigned>(levelHint) << 6;
-        flg += (31 - (cmf * 256 + flg) % 31) % 31;
-        const unsigned char header[2] = {static_cast<unsigned char>(cmf), static_cast<unsigned char>(flg)};
-        const unsigned char trailer[4] = {static_cast<unsigned char>(adler >> 24), static_cast<unsigned char>(adler >> 16),
-                                     static_cast<unsigned char>(adler >> 8), static_cast<unsigned char>(adler)};
-        out.reserve(total + 128);
-        writeChunks(width, height, opaque, density, strips, header, trailer, out);
+        ChunkWriter writer(put, strips, settings.level);
+        writer.writeHead(width, height, opaque, density);
+        compressStrips(strips, rows, height, settings, options.threads, options.crew,
+                       [&writer](std::size_t i) { writer.stripDone(i); });
+        writer.writeEnd();
     } catch (const std::bad_alloc&) {
         throw std::runtime_error("the PNG encoder ran out of memory");
+    } catch (const PngOutputError& error) {
+        std::rethrow_exception(error.cause);
     }
-    return out;
 }
 
 }  // namespace draw3d

@@ -4,6 +4,8 @@
 #include "platform/Export.h"
 #include "render3d/DrawingThreads.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -42,5 +44,17 @@ struct PngOptions {
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density);
 DRAW3D_IO_API std::vector<unsigned char> encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                                    const PngOptions& options);
+
+// Receives a file's bytes a piece at a time, in order; may throw, which
+// stops the encoding and comes out of it as it was thrown.
+using PngBytes = std::function<void(const unsigned char* bytes, std::size_t length)>;
+
+// The same file handed to `put` as it is made: each strip of rows as soon
+// as it and those before it are compressed, from whichever thread
+// compressed it (one at a time), so that writing overlaps compressing and
+// the compressed picture is never held whole. On a failure what was put is
+// a part of the file only.
+DRAW3D_IO_API void encodePng(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
+                             const PngOptions& options, const PngBytes& put);
 
 }  // namespace draw3d

@@ -49,5 +49,7 @@ std::uint32_t crc32Of(const unsigned char* data, std::size_t length);
 // The writer with a given encoder, for comparing the two.
 std::vector<unsigned char> encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density,
                                          const PngOptions& options, DeflateEngine engine);
+void encodePngWith(const DrawBuffer& picture, std::optional<PixelsPerMetre> density, const PngOptions& options,
+                   DeflateEngine engine, const PngBytes& put);
 
 }  // namespace draw3d

@@ -1,7 +1,7 @@
 /* The C interface on several threads at once: designs read and rendered
  * side by side, one design rendered by several threads, and seeded random
- * variation among them, each picture the same as when drawn alone; and
- * long drawings cancelled from another thread. */
+ * variation among them, each picture the same as when drawn alone; a crew
+ * kept by the caller; and long drawings cancelled from another thread. */
 #define _POSIX_C_SOURCE 200809L
 
 #include <draw3d_c.h>
@@ -65,6 +65,73 @@ static void *runJob(void *argument)
     }
     free(rgba);
     return NULL;
+}
+
+struct CrewJob {
+    draw3d_crew *crew;
+    const draw3d_design *design;
+    const unsigned char *expected;
+    int failed;
+};
+
+/* Pictures on a crew that another thread draws on too, on 1 to 4 of its threads. */
+static void *runOnCrew(void *argument)
+{
+    struct CrewJob *job = (struct CrewJob *)argument;
+    unsigned char *rgba = (unsigned char *)malloc(BYTES);
+    draw3d_options options;
+    int round;
+    if (rgba == NULL) {
+        job->failed = 1;
+        return NULL;
+    }
+    optionsFor(&options, 0);
+    for (round = 0; round < 3 * ROUNDS && !job->failed; ++round) {
+        options.threads = 1 + round % 4;
+        job->failed = draw3d_render_with(job->crew, job->design, &options, SIDE, SIDE, rgba, SIDE * 4) != DRAW3D_OK ||
+                      memcmp(rgba, job->expected, BYTES) != 0;
+    }
+    free(rgba);
+    return NULL;
+}
+
+/* A crew kept by the caller: the pictures of draw3d_render on any number of
+   its threads, from two threads taking it in turn; counts out of range and
+   no crew refused. */
+static int testCrew(const draw3d_design *design, const unsigned char *expected)
+{
+    struct CrewJob jobs[2];
+    pthread_t threads[2];
+    int failures = 0;
+    int i;
+    draw3d_crew *crew = draw3d_crew_new(4);
+    unsigned char pixel[4];
+    if (crew == NULL || draw3d_crew_new(0) != NULL || draw3d_crew_new(1025) != NULL ||
+        draw3d_render_with(NULL, design, NULL, 1, 1, pixel, 4) != DRAW3D_ERROR_ARGUMENT) {
+        fprintf(stderr, "ThreadsTest: a crew's counts or its absence were not checked\n");
+        draw3d_crew_free(crew);
+        return 1;
+    }
+    for (i = 0; i < 2; ++i) {
+        jobs[i].crew = crew;
+        jobs[i].design = design;
+        jobs[i].expected = expected;
+        jobs[i].failed = 0;
+        if (pthread_create(&threads[i], NULL, runOnCrew, &jobs[i]) != 0) {
+            fprintf(stderr, "ThreadsTest: cannot start a thread\n");
+            return 1;
+        }
+    }
+    for (i = 0; i < 2; ++i) {
+        pthread_join(threads[i], NULL);
+        if (jobs[i].failed) {
+            fprintf(stderr, "ThreadsTest: a picture on the kept crew differed from draw3d_render's\n");
+            ++failures;
+        }
+    }
+    draw3d_crew_free(crew);
+    draw3d_crew_free(NULL);
+    return failures;
 }
 
 /* A design long enough to draw that a cancel from another thread comes
@@ -286,6 +353,7 @@ int main(void)
             ++failures;
         }
     }
+    failures += testCrew(demo, demoPlain);
     draw3d_free(demo);
     failures += testCancel();
     return failures == 0 ? 0 : 1;

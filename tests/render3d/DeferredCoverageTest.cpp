@@ -7,6 +7,7 @@
 #include "platform/GSequinShapeTable.h"
 #include "platform/ThreadPalette.h"
 #include "platform/VStitch.h"
+#include "render3d/BandedDrawing.h"
 #include "render3d/DeferredCoverage.h"
 #include "render3d/Draw3D.h"
 #include "render3d/DrawingThreads.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -221,6 +223,101 @@ TEST(DrawnInBands, GivesThePictureOfOneRenderer)
             }
         }
     }
+}
+
+// The threads living in this process, where the system tells (-1 elsewhere).
+int threadsOfThisProcess()
+{
+    std::error_code error;
+    int count = 0;
+    for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+         task.increment(error)) {
+        ++count;
+    }
+    return error || count == 0 ? -1 : count;
+}
+
+// One crew kept for many pictures, as a batch or a caller of the C interface
+// keeps it: a list long enough to be noted in several stretches, pictures of
+// other sizes and modes between, each the picture of one renderer; the
+// crew's threads and the pieces it keeps are as many after the last picture
+// as after the first, so nothing piles up from one picture to the next; let
+// go, the pieces are made again.
+TEST(DrawnInBands, ManyPicturesOnOneCrewGiveThePicturesOfOneRendererAndKeepNoMore)
+{
+    DrawingThreads kept(4);
+    if (kept.threads() < 4) {
+        GTEST_SKIP() << "this system starts no more threads (the WebAssembly build)";
+    }
+    // 4 parts of at most 2 MiB / 4 of notes, about 48 bytes a stitch: 3 stretches or more.
+    std::vector<VStitch> longList = crowdedDesign(41, 140000);
+    std::vector<VStitch> shortList = crowdedDesign(42, 1500);
+    const auto pointersOf = [](std::vector<VStitch>& stitches) {
+        std::vector<VStitch*> pointers;
+        for (VStitch& stitch : stitches) {
+            pointers.push_back(&stitch);
+        }
+        return pointers;
+    };
+    std::vector<VStitch*> longPointers = pointersOf(longList);
+    std::vector<VStitch*> shortPointers = pointersOf(shortList);
+    std::vector<PictureCase> pictures;
+    for (const PictureCase& picture : pictureCases()) {
+        if (picture.name == "width 4.000000" || picture.name == "zoomed out" || picture.name == "mask mode") {
+            pictures.push_back(picture);
+        }
+    }
+    ASSERT_EQ(pictures.size(), 3u);
+    PictureCase small = pictures[0];
+    small.name = "64 x 64";
+    small.setup = viewOf(64, 64, -10.0, -10.0, 210.0, 210.0);
+    small.setup.threadWidth = 4.0;
+    std::vector<DrawBuffer> expected;
+    for (const PictureCase& picture : pictures) {
+        expected.push_back(drawn(picture, shortList, Order::BackToFront));
+    }
+    const DrawBuffer longExpected = drawn(small, longList, Order::BackToFront);
+    int threadsAfterFirst = -1;
+    std::size_t partsAfterFirst = 0;
+    std::size_t bandsAfterFirst = 0;
+    for (int round = 0; round < 6; ++round) {
+        DrawBuffer longPicture(small.setup.width, small.setup.height);
+        _DRAW3DPARAM param = small.setup.param(longPicture);
+        EXPECT_EQ(drawStitchesInBands(&param, small.bandModes, longPointers.data(),
+                                      static_cast<int>(longPointers.size()), eightThreads(), 4, &kept),
+                  0);
+        EXPECT_EQ(firstDifference(longPicture, longExpected), -1) << "the long list, round " << round;
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const int threads = 2 + (round + static_cast<int>(i)) % 3;
+            DrawBuffer picture(pictures[i].setup.width, pictures[i].setup.height);
+            param = pictures[i].setup.param(picture);
+            EXPECT_EQ(drawStitchesInBands(&param, pictures[i].bandModes, shortPointers.data(),
+                                          static_cast<int>(shortPointers.size()), eightThreads(), threads, &kept),
+                      0);
+            EXPECT_EQ(firstDifference(picture, expected[i]), -1)
+                << pictures[i].name << ", " << threads << " threads, round " << round;
+        }
+        if (round == 0) {
+            threadsAfterFirst = threadsOfThisProcess();
+            partsAfterFirst = kept.bandPool().partsKept();
+            bandsAfterFirst = kept.bandPool().bandsKept();
+        }
+    }
+    EXPECT_EQ(threadsOfThisProcess(), threadsAfterFirst);
+    EXPECT_EQ(kept.bandPool().partsKept(), partsAfterFirst);
+    EXPECT_EQ(kept.bandPool().bandsKept(), bandsAfterFirst);
+    // A part a thread and the one kept across stretches; a band a thread.
+    EXPECT_LE(partsAfterFirst, 5u);
+    EXPECT_LE(bandsAfterFirst, 4u);
+    // Let go, they are made afresh for the next picture.
+    kept.releaseKept();
+    EXPECT_EQ(kept.bandPool().partsKept(), 0u);
+    DrawBuffer afterRelease(small.setup.width, small.setup.height);
+    _DRAW3DPARAM param = small.setup.param(afterRelease);
+    EXPECT_EQ(drawStitchesInBands(&param, small.bandModes, longPointers.data(), static_cast<int>(longPointers.size()),
+                                  eightThreads(), 4, &kept),
+              0);
+    EXPECT_EQ(firstDifference(afterRelease, longExpected), -1) << "after the pieces were let go";
 }
 
 // Parts of the list drawn on other threads start from the state the

@@ -136,6 +136,70 @@ TEST(PngCompression, EveryEncoderCompressionAndThreadCountDecodesToThePixelsAndT
     }
 }
 
+// The file handed on a piece at a time as its strips are done, on threads
+// started for it or on a crew kept picture after picture: the pieces make
+// the very file encodePng returns, for any number of threads. A receiver
+// that fails stops the encoding: what it threw comes out as it was, and
+// nothing is handed on after it.
+TEST(PngCompression, TheFileHandedOnAsItsStripsAreDoneIsTheSameAndAFailedWriteStopsIt)
+{
+    const DrawBuffer pictures[] = {strokedPicture(300, 1400, true, 8), mostlyEmptyPicture(640, 2000, false),
+                                   strokedPicture(5, 3, true, 5)};
+    DrawingThreads kept(4);
+    for (const DrawBuffer& picture : pictures) {
+        const std::vector<unsigned char> whole = encodePng(picture, PixelsPerMetre{3937, 3937}, PngOptions{});
+        for (int round = 0; round < 3; ++round) {
+            for (const int threads : {1, 3, 4, 8}) {
+                PngOptions options{PngCompression::Fast, threads};
+                options.crew = round > 0 && threads <= 4 ? &kept : nullptr;
+                std::vector<unsigned char> pieces;
+                std::size_t calls = 0;
+                encodePng(picture, PixelsPerMetre{3937, 3937}, options,
+                          [&](const unsigned char* bytes, std::size_t length) {
+                              pieces.insert(pieces.end(), bytes, bytes + length);
+                              ++calls;
+                          });
+                EXPECT_TRUE(pieces == whole) << picture.getWidth() << "x" << picture.getHeight() << ", " << threads
+                                             << " threads, round " << round;
+                // The header, a chunk a strip, the end.
+                EXPECT_GE(calls, 3u);
+            }
+        }
+    }
+    struct WriteFailed : std::runtime_error {
+        using std::runtime_error::runtime_error;
+    };
+    for (const int failAt : {0, 1, 5}) {
+        for (const int threads : {1, 4}) {
+            PngOptions options{PngCompression::Fast, threads};
+            options.crew = threads > 1 ? &kept : nullptr;
+            int calls = 0;
+            int afterFailure = 0;
+            bool failed = false;
+            try {
+                encodePng(pictures[0], std::nullopt, options, [&](const unsigned char*, std::size_t) {
+                    afterFailure += failed ? 1 : 0;
+                    if (calls++ == failAt) {
+                        failed = true;
+                        throw WriteFailed("disk full");
+                    }
+                });
+                ADD_FAILURE() << "no failure came out, failing piece " << failAt;
+            } catch (const WriteFailed& error) {
+                EXPECT_STREQ(error.what(), "disk full");
+            }
+            EXPECT_EQ(afterFailure, 0) << "failing piece " << failAt << ", " << threads << " threads";
+        }
+    }
+    // The crew goes on after the failures.
+    std::vector<unsigned char> after;
+    PngOptions options{PngCompression::Fast, 4};
+    options.crew = &kept;
+    encodePng(pictures[1], PixelsPerMetre{3937, 3937}, options,
+              [&](const unsigned char* bytes, std::size_t length) { after.insert(after.end(), bytes, bytes + length); });
+    EXPECT_TRUE(after == encodePng(pictures[1], PixelsPerMetre{3937, 3937}, PngOptions{}));
+}
+
 // Raw deflate streams as an encoder of whole buffers makes them, each ended
 // by a final block: stored, fixed and dynamic blocks, and several blocks.
 std::vector<unsigned char> wholeStream(const std::vector<unsigned char>& input, int level, int strategy)
