@@ -316,23 +316,41 @@ def _give_threads(handle, data, name):
         raise Draw3dError(_text(message.value) or _library.error_text(code), code)
 
 
-def _side_thread_file(path):
-    """The thread-colour file of the design's own name beside it, as the command finds it."""
-    stem, extension = os.path.splitext(path)
-    if not extension:
-        stem = path
-    folder, base = os.path.split(stem)
+def _folder_listing(folder):
+    """The folder's names by their lower case, each with its names of that spelling in sorted order."""
+    listing = {}
     try:
         entries = sorted(os.listdir(folder or "."))
     except OSError:
         entries = []
+    for entry in entries:
+        listing.setdefault(entry.lower(), []).append(entry)
+    return listing
+
+
+def _side_thread_file(path, listings=None):
+    """The thread-colour file of the design's own name beside it, as the command finds it.
+
+    listings, a dictionary, keeps each folder's names between calls, so that a walk of a large folder lists it
+    once rather than once a design."""
+    stem, extension = os.path.splitext(path)
+    if not extension:
+        stem = path
+    folder, base = os.path.split(stem)
+    if listings is None:
+        listing = _folder_listing(folder)
+    else:
+        listing = listings.get(folder)
+        if listing is None:
+            listing = listings[folder] = _folder_listing(folder)
     for ending in _THREAD_FILE_EXTENSIONS:
         wanted = f"{base}.{ending}"
-        if os.path.isfile(os.path.join(folder, wanted)):
-            return os.path.join(folder, wanted)
         # Whatever the case of its name ("GEO.COL" beside "geo.dst"), as the command finds it.
-        for entry in entries:
-            if entry.lower() == wanted.lower() and os.path.isfile(os.path.join(folder, entry)):
+        spellings = listing.get(wanted.lower())
+        if not spellings:
+            continue
+        for entry in [wanted] + spellings:
+            if os.path.isfile(os.path.join(folder, entry)):
                 return os.path.join(folder, entry)
     return None
 
@@ -362,6 +380,11 @@ def read(source: Union[_PathLike, bytes, bytearray, memoryview, BinaryIO], name:
     Raises Draw3dError with the command's message, such as
     "star.dst: read as DST: too short to hold the 512-byte DST header (at byte 3)".
     """
+    return _read(source, name, colours)
+
+
+def _read(source, name, colours, listings=None):
+    """read(), with the folder listings of a walk kept for the thread-colour files beside designs."""
     if isinstance(source, (bytes, bytearray, memoryview)) or hasattr(source, "read"):
         if hasattr(source, "read"):
             data = source.read(_MOST_INPUT_BYTES + 1)
@@ -386,7 +409,7 @@ def read(source: Union[_PathLike, bytes, bytearray, memoryview, BinaryIO], name:
         colours = os.fsdecode(os.fspath(colours))
         _give_threads(design._handle, _file_bytes(colours), colours)
     elif path is not None and _lib.draw3d_thread_count(design._handle) == 0:
-        side = _side_thread_file(path)
+        side = _side_thread_file(path, listings)
         if side is not None:
             try:
                 _give_threads(design._handle, _file_bytes(side), side)

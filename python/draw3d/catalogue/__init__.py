@@ -96,11 +96,11 @@ def _designs(source, destination):
     return sorted({os.path.relpath(p, root).replace(os.sep, "/"): p for p in paths}.items())
 
 
-def _stamp(path, settings):
+def _stamp(path, settings, listings):
     """What tells a design to draw again: the settings, its size and time, and those of its thread-colour file."""
     status = os.stat(path)
     stamp = {"size": status.st_size, "mtime_ns": status.st_mtime_ns, "settings": settings}
-    side = draw3d._side_thread_file(path)
+    side = draw3d._side_thread_file(path, listings)
     if side is not None:
         side_status = os.stat(side)
         stamp["colours"] = [os.path.basename(side), side_status.st_size, side_status.st_mtime_ns]
@@ -137,12 +137,13 @@ def _draw_batch(batch, destination, settings):
     """A task: draws and saves each design of the batch; gives its index rows."""
     rows = []
     extension = _FORMATS[settings["format"]]
+    listings = {}
     for relative, absolute, stamp in batch:
         picture_path = os.path.join(destination, *relative.split("/")) + "." + extension
         row = {"path": relative}
         try:
             os.makedirs(os.path.dirname(picture_path), exist_ok=True)
-            with draw3d.read(absolute) as design:
+            with draw3d._read(absolute, None, None, listings) as design:
                 facts = design.info()
                 _save_picture(design, picture_path, settings)
             row.update(facts)
@@ -297,9 +298,10 @@ def run(source, destination, *, size=256, look="realistic", format="png", qualit
 
     rows = {}
     work = []
+    listings = {}
     for relative, absolute in designs:
         try:
-            stamp = _stamp(absolute, settings)
+            stamp = _stamp(absolute, settings, listings)
         except OSError as error:
             rows[relative] = {"path": relative, "error": f"{absolute}: {error.strerror or error}"}
             continue
