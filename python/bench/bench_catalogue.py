@@ -80,11 +80,11 @@ def catalogue_seconds(client, source, destination, **options):
 def command_seconds(command, files, destination, jobs, size):
     shutil.rmtree(destination, ignore_errors=True)
     destination.mkdir()
-    # The thumbnail command's pictures but its smooth edges (at least twice larger): no margin, transparent,
-    # supersampled as the thread needs.
+    # The thumbnails' look (realistic: its colours, light and smooth edges), no margin, transparent; the
+    # command adds the look's soft shadow, which thumbnails leave out.
     started = time.perf_counter()
     subprocess.run([command, "render", *files, "-o", f"{destination}/", "-j", str(jobs), "--fit", f"{size}x{size}",
-                    "--margin", "0", "--background", "none", "--supersample", "auto"],
+                    "--margin", "0", "--background", "none", "--look", "realistic"],
                    check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     return time.perf_counter() - started
 
@@ -98,7 +98,7 @@ def cluster(workers):
 def throughput(arguments, scratch):
     files = tree(scratch / "designs", sample_designs(), arguments.designs)
     print(f"throughput: {arguments.designs} designs at 256 x 256, best of {arguments.repeats}")
-    print("| workers | catalogue | designs a second | to one worker / N | draw3d render -j N | catalogue / render |")
+    print("| workers | catalogue | designs a second | to one worker / N | draw3d render -j N | render / catalogue |")
     print("|---|---|---|---|---|---|")
     single = None
     for workers in arguments.workers:
