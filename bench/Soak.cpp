@@ -192,6 +192,9 @@ Result draw(const std::vector<unsigned char>& bytes, const std::string& name, Bu
             continue;
         }
         if (code == 0) {
+            // The library holds the drawing to the share taken for it: with
+            // auto supersampling it draws fewer times larger rather than more.
+            options.memory_limit = static_cast<int>(std::max<std::size_t>(needed >> 20, 1));
             options.has_view = 1;
             options.view_x0 = view[0];
             options.view_y0 = view[1];
