@@ -2,6 +2,7 @@
 
 import os
 import pathlib
+import signal
 import subprocess
 
 import pytest
@@ -9,6 +10,12 @@ import pytest
 from pngread import read_png
 
 REPOSITORY = pathlib.Path(__file__).resolve().parents[2]
+
+# A shell that starts the tests in the background without job control leaves
+# Ctrl-C ignored, and the programs they start inherit that; the Ctrl-C tests
+# need it delivered (a handled signal is reset to its default across exec).
+if signal.getsignal(signal.SIGINT) is signal.SIG_IGN:
+    signal.signal(signal.SIGINT, signal.default_int_handler)
 EXAMPLES = sorted((REPOSITORY / "examples" / "designs").glob("*.txt"))
 
 
