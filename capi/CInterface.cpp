@@ -529,6 +529,26 @@ int guarded(Work work)
     }
 }
 
+// The same for the reading entries, which also tell the caller why in its
+// message buffer: a design's own fault in the reader's words, the rest in
+// the code's.
+template <typename Work>
+int reporting(char* message, size_t message_size, Work work)
+{
+    try {
+        return work();
+    } catch (const LoadError& error) {
+        copyMessage(error.what(), message, message_size);
+        return DRAW3D_ERROR_DESIGN;
+    } catch (const std::bad_alloc&) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
+        return DRAW3D_ERROR_MEMORY;
+    } catch (...) {
+        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
+        return DRAW3D_ERROR_INTERNAL;
+    }
+}
+
 // The start the picture entries share, each step with its code: the entry's
 // own arguments (false: a pointer is null or a number out of range), then the
 // caller's picture (`pictureCode`: what checkPicture or checkPictureSize
@@ -739,7 +759,7 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
         copyMessage("draw3d_read: a NULL argument", message, message_size);
         return DRAW3D_ERROR_ARGUMENT;
     }
-    try {
+    return reporting(message, message_size, [&]() -> int {
         const std::string name(file_name);
         if (size > kMaxInputBytes) {
             copyMessage(name + ": is " + std::to_string(size) + " bytes, too large for a design", message,
@@ -751,16 +771,7 @@ int draw3d_read(const void* bytes, size_t size, const char* file_name, draw3d_de
         *design = new draw3d_design{std::move(loaded.design), loaded.format->name, name, std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
-    } catch (const LoadError& error) {
-        copyMessage(error.what(), message, message_size);
-        return DRAW3D_ERROR_DESIGN;
-    } catch (const std::bad_alloc&) {
-        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_read_file(const char* path, draw3d_design** design, char* message, size_t message_size)
@@ -772,7 +783,7 @@ int draw3d_read_file(const char* path, draw3d_design** design, char* message, si
         copyMessage("draw3d_read_file: a NULL argument", message, message_size);
         return DRAW3D_ERROR_ARGUMENT;
     }
-    try {
+    return reporting(message, message_size, [&]() -> int {
         const std::string name = printableText(path);
         std::vector<unsigned char> bytes;
         try {
@@ -785,16 +796,7 @@ int draw3d_read_file(const char* path, draw3d_design** design, char* message, si
         *design = new draw3d_design{std::move(loaded.design), loaded.format->name, std::string(path), std::string()};
         copyMessage(std::string(), message, message_size);
         return DRAW3D_OK;
-    } catch (const LoadError& error) {
-        copyMessage(error.what(), message, message_size);
-        return DRAW3D_ERROR_DESIGN;
-    } catch (const std::bad_alloc&) {
-        copyMessage(draw3d_error_text(DRAW3D_ERROR_MEMORY), message, message_size);
-        return DRAW3D_ERROR_MEMORY;
-    } catch (...) {
-        copyMessage(draw3d_error_text(DRAW3D_ERROR_INTERNAL), message, message_size);
-        return DRAW3D_ERROR_INTERNAL;
-    }
+    });
 }
 
 int draw3d_read_threads(draw3d_design* design, const void* bytes, size_t size, const char* file_name, char* message,
