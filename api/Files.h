@@ -43,7 +43,16 @@ using ByteSink = std::function<void(const unsigned char* bytes, std::size_t leng
 // a time). What make throws, like a failed write, leaves the older file as
 // it was and no temporary file, and comes out of here as it was thrown. A
 // terminal, pipe or device gets the bytes once all are made.
-void writeOutputFile(const std::string& path, const std::function<void(const ByteSink&)>& make);
+using FileBytes = std::function<void(const ByteSink&)>;
+void writeOutputFile(const std::string& path, const FileBytes& make);
+
+// The bytes make hands out, gathered, for outputs that take them at once.
+inline std::vector<unsigned char> madeBytes(const FileBytes& make)
+{
+    std::vector<unsigned char> bytes;
+    make([&bytes](const unsigned char* piece, std::size_t length) { bytes.insert(bytes.end(), piece, piece + length); });
+    return bytes;
+}
 void writeStandardOutput(const std::vector<unsigned char>& bytes);
 
 // Writes a whole file into the file of that name itself, made when missing:

@@ -102,15 +102,6 @@ bool writeAll(int fd, const std::vector<unsigned char>& bytes)
     return writeAll(fd, bytes.data(), bytes.size());
 }
 
-using FileBytes = std::function<void(const ByteSink&)>;
-
-std::vector<unsigned char> madeBytes(const FileBytes& make)
-{
-    std::vector<unsigned char> bytes;
-    make([&bytes](const unsigned char* piece, std::size_t length) { bytes.insert(bytes.end(), piece, piece + length); });
-    return bytes;
-}
-
 // Holds the interrupting signals off this thread while it exists, so that a
 // handler never runs in a thread that is changing the temporary files.
 class SignalsHeldOff {

@@ -82,15 +82,6 @@ bool writeAll(HANDLE file, const std::vector<unsigned char>& bytes)
     return writeAll(file, bytes.data(), bytes.size());
 }
 
-using FileBytes = std::function<void(const ByteSink&)>;
-
-std::vector<unsigned char> madeBytes(const FileBytes& make)
-{
-    std::vector<unsigned char> bytes;
-    make([&bytes](const unsigned char* piece, std::size_t length) { bytes.insert(bytes.end(), piece, piece + length); });
-    return bytes;
-}
-
 std::vector<unsigned char> readAll(HANDLE file)
 {
     const DWORD type = GetFileType(file);
